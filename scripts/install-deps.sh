@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every package Korvane needs to build, test and run on Debian 12.
+# Idempotent: when everything is present it only checks and prints nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang
+  qtbase5-dev qtkeychain-qt5-dev
+  libxlsxwriter-dev libminizip-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  python3 python3-openpyxl
+)
+# Optional groups, asked for by the scripts that need them.
+for group in "$@"; do
+  case "$group" in
+    bench) packages+=(hyperfine) ;;
+    gui)   packages+=(xvfb x11-apps imagemagick) ;;
+    wine)  packages+=(g++-mingw-w64-x86-64 wine xvfb libwine-dev) ;;
+    *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "install-deps: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

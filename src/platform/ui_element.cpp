@@ -1,0 +1,299 @@
+#include "platform/ui_element.h"
+
+#include <functional>
+
+#include "platform/clock.h"
+
+namespace korvane::platform {
+
+const char* control_type_name(ControlType type) {
+    switch (type) {
+        case ControlType::Window: return "Window";
+        case ControlType::Button: return "Button";
+        case ControlType::Edit: return "Edit";
+        case ControlType::List: return "List";
+        case ControlType::ListItem: return "ListItem";
+        case ControlType::Group: return "Group";
+        case ControlType::CheckBox: return "CheckBox";
+        case ControlType::RadioButton: return "RadioButton";
+        case ControlType::Text: return "Text";
+        case ControlType::ToolBar: return "ToolBar";
+        case ControlType::Pane: return "Pane";
+        case ControlType::Image: return "Image";
+        case ControlType::Menu: return "Menu";
+        case ControlType::MenuItem: return "MenuItem";
+        case ControlType::Document: return "Document";
+        case ControlType::ComboBox: return "ComboBox";
+        case ControlType::ScrollBar: return "ScrollBar";
+        case ControlType::Hyperlink: return "Hyperlink";
+        case ControlType::Tab: return "Tab";
+        case ControlType::TabItem: return "TabItem";
+        case ControlType::Custom: return "Custom";
+        case ControlType::Other: break;
+    }
+    return "Other";
+}
+
+namespace {
+struct KeyNameEntry {
+    Key key;
+    const char* name;
+};
+// Braced names as operators write them; the first name of a key is its canonical one.
+constexpr KeyNameEntry kKeyNames[] = {
+    {Key::Enter, "ENTER"},   {Key::Tab, "TAB"},         {Key::Escape, "ESC"},
+    {Key::Escape, "ESCAPE"}, {Key::Backspace, "BACK"},  {Key::Backspace, "BACKSPACE"},
+    {Key::Delete, "DEL"},    {Key::Delete, "DELETE"},   {Key::Space, "SPACE"},
+    {Key::PageUp, "PGUP"},   {Key::PageUp, "PAGEUP"},   {Key::PageDown, "PGDN"},
+    {Key::PageDown, "PAGEDOWN"}, {Key::Home, "HOME"},   {Key::End, "END"},
+    {Key::Left, "LEFT"},     {Key::Up, "UP"},           {Key::Right, "RIGHT"},
+    {Key::Down, "DOWN"},     {Key::F5, "F5"},           {Key::A, "A"},
+    {Key::C, "C"},           {Key::F, "F"},             {Key::V, "V"},
+    {Key::X, "X"},
+};
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+}  // namespace
+
+const char* key_name(Key key) {
+    for (const auto& e : kKeyNames)
+        if (e.key == key) return e.name;
+    return "?";
+}
+
+std::optional<Key> key_from_name(const std::string& name) {
+    const std::string upper = upper_ascii(name);
+    for (const auto& e : kKeyNames)
+        if (upper == e.name) return e.key;
+    return std::nullopt;
+}
+
+std::vector<KeyStroke> parse_key_text(const std::string& text) {
+    std::vector<KeyStroke> out;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty()) out.push_back({std::nullopt, run});
+        run.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '{') {
+            const auto close = text.find('}', i + 1);
+            if (close != std::string::npos) {
+                const std::string name = text.substr(i + 1, close - i - 1);
+                if (auto key = key_from_name(name); key && name.size() > 1) {
+                    flush();
+                    out.push_back({key, {}});
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        run += text[i++];
+    }
+    flush();
+    return out;
+}
+
+std::string Conditions::describe() const {
+    std::string out;
+    auto add = [&](const char* label, const std::optional<std::string>& v) {
+        if (!v) return;
+        if (!out.empty()) out += ", ";
+        out += label;
+        out += "=\"" + *v + "\"";
+    };
+    add("Name", name);
+    add("ClassName", class_name);
+    add("AutomationId", automation_id);
+    return out;
+}
+
+UiElement::UiElement(Desktop& desktop, NodePtr node) : state_(std::make_shared<State>()) {
+    state_->desktop = &desktop;
+    state_->node = std::move(node);
+}
+
+UiElement UiElement::desktop_root(Desktop& desktop) { return UiElement(desktop, desktop.root()); }
+
+bool UiElement::is_pending() const { return state_ && !state_->node && state_->lookup.has_value(); }
+
+Desktop* UiElement::desktop() const { return state_ ? state_->desktop : nullptr; }
+
+std::string UiElement::describe() const {
+    if (!state_) return "(no element)";
+    if (state_->lookup) {
+        const Lookup& l = *state_->lookup;
+        std::string out = l.type ? control_type_name(*l.type) : "element";
+        out += " [" + l.conditions.describe() + "]";
+        if (l.max_depth) out += " within depth " + std::to_string(*l.max_depth);
+        return out;
+    }
+    if (state_->node) {
+        try {
+            return std::string(control_type_name(state_->node->control_type())) + " \"" + state_->node->name() + "\"";
+        } catch (const std::exception&) {
+            return "(element no longer available)";
+        }
+    }
+    return "(no element)";
+}
+
+namespace {
+bool matches(const ElementNode& node, const std::optional<ControlType>& type, const Conditions& c) {
+    if (type && node.control_type() != *type) return false;
+    if (c.name && node.name() != *c.name) return false;
+    if (c.class_name && node.class_name() != *c.class_name) return false;
+    if (c.automation_id && node.automation_id() != *c.automation_id) return false;
+    return true;
+}
+
+// Depth-first pre-order below start (start itself is no candidate); unreadable nodes are skipped.
+NodePtr search_below(const NodePtr& start, const std::optional<ControlType>& type, const Conditions& c,
+                     std::optional<int> max_depth) {
+    std::function<NodePtr(const NodePtr&, int)> visit = [&](const NodePtr& node, int depth) -> NodePtr {
+        std::vector<NodePtr> kids;
+        try {
+            kids = node->children();
+        } catch (const ElementUnavailable&) {
+            return nullptr;
+        }
+        for (const auto& child : kids) {
+            try {
+                if (matches(*child, type, c)) return child;
+            } catch (const ElementUnavailable&) {
+                continue;
+            }
+            if (!max_depth || depth + 1 < *max_depth)
+                if (auto found = visit(child, depth + 1)) return found;
+        }
+        return nullptr;
+    };
+    return visit(start, 0);
+}
+}  // namespace
+
+NodePtr UiElement::search_once() const {
+    const Lookup& l = *state_->lookup;
+    NodePtr start;
+    try {
+        start = UiElement(l.parent).node();
+    } catch (const ElementNotFound&) {
+        return nullptr;
+    }
+    return search_below(start, l.type, l.conditions, l.max_depth);
+}
+
+NodePtr UiElement::node() const {
+    if (!state_) throw ElementNotFound("no element to use");
+    if (state_->node) return state_->node;
+    Clock& clock = state_->desktop->clock();
+    const double start = clock.steady_seconds();
+    for (;;) {
+        if (NodePtr found = search_once()) {
+            state_->node = found;
+            return found;
+        }
+        if (clock.steady_seconds() - start >= kSearchTimeout) break;
+        clock.sleep(kSearchInterval);
+    }
+    throw ElementNotFound("element not found: " + describe());
+}
+
+std::string UiElement::Name() const { return node()->name(); }
+std::string UiElement::ClassName() const { return node()->class_name(); }
+std::string UiElement::AutomationId() const { return node()->automation_id(); }
+ControlType UiElement::GetControlType() const { return node()->control_type(); }
+Rect UiElement::BoundingRectangle() const { return node()->bounding_rectangle(); }
+long UiElement::ProcessId() const { return node()->process_id(); }
+NativeHandle UiElement::NativeWindowHandle() const { return node()->native_window_handle(); }
+
+std::vector<UiElement> UiElement::child_elements() const {
+    std::vector<UiElement> out;
+    for (auto& child : node()->children()) out.emplace_back(*state_->desktop, std::move(child));
+    return out;
+}
+
+UiElement UiElement::find_first(std::optional<ControlType> type, Conditions conditions,
+                                std::optional<int> max_depth) const {
+    if (!state_) throw ElementNotFound("no element to search from");
+    auto pending = std::make_shared<State>();
+    pending->desktop = state_->desktop;
+    pending->lookup = Lookup{state_, type, std::move(conditions), max_depth};
+    return UiElement(pending);
+}
+
+bool UiElement::wait_exists(double max_wait, double interval) const {
+    if (!state_) return false;
+    Clock& clock = state_->desktop->clock();
+    const double start = clock.steady_seconds();
+    for (;;) {
+        if (state_->lookup) {
+            if (NodePtr found = search_once()) {
+                state_->node = found;
+                return true;
+            }
+        } else if (state_->node && state_->node->is_alive()) {
+            return true;
+        }
+        if (clock.steady_seconds() - start >= max_wait) return false;
+        clock.sleep(interval > 0 ? interval : kSearchInterval);
+    }
+}
+
+void UiElement::click_centre() const {
+    const Rect r = BoundingRectangle();
+    Desktop& d = *state_->desktop;
+    d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    d.click(MouseButton::Left);
+}
+
+void UiElement::focus() const { node()->set_focus(); }
+
+namespace {
+NativeHandle window_handle_of(const UiElement& e) {
+    const NativeHandle h = e.NativeWindowHandle();
+    if (!h) throw ElementUnavailable("no native window behind " + e.describe());
+    return h;
+}
+}  // namespace
+
+void UiElement::make_topmost(bool topmost) const {
+    if (!state_->desktop->set_topmost(window_handle_of(*this), topmost))
+        throw ElementUnavailable("cannot change always-on-top of " + describe());
+}
+
+void UiElement::activate() const {
+    if (!state_->desktop->set_foreground(window_handle_of(*this)))
+        throw ElementUnavailable("cannot bring " + describe() + " to the foreground");
+}
+
+void UiElement::press_keys(const std::string& text) const {
+    focus();
+    Desktop& d = *state_->desktop;
+    for (const KeyStroke& s : parse_key_text(text)) {
+        if (s.key)
+            d.press_key(*s.key);
+        else
+            d.type_text(s.text);
+    }
+}
+
+void UiElement::set_text_value(const std::string& text) const { node()->set_value(text); }
+
+void UiElement::wheel_up_once() const {
+    const Rect r = BoundingRectangle();
+    Desktop& d = *state_->desktop;
+    d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    d.wheel(120);
+}
+
+bool UiElement::same_element(const UiElement& other) const {
+    if (!state_ || !other.state_) return false;
+    return node()->same_as(*other.node());
+}
+
+}  // namespace korvane::platform

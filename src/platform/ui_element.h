@@ -1,0 +1,276 @@
+#pragma once
+// The desktop port. Every element lookup, property read, click, wheel turn, key press,
+// window move, clipboard write and process call of the program goes through the types
+// declared here; adapters (memory/, windows/) implement ElementNode and Desktop.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace korvane::platform {
+
+class Clock;
+
+struct Rect {
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+
+    long width() const { return right - left; }
+    long height() const { return bottom - top; }
+    bool contains(long x, long y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool operator==(const Rect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const Rect& o) const { return !(*this == o); }
+};
+
+struct Point {
+    long x = 0;
+    long y = 0;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const Point& o) const { return !(*this == o); }
+};
+
+struct Size {
+    long width = 0;
+    long height = 0;
+};
+
+// The control types the program uses; Other stands for any type it does not name.
+enum class ControlType {
+    Other,
+    Window,
+    Button,
+    Edit,
+    List,
+    ListItem,
+    Group,
+    CheckBox,
+    RadioButton,
+    Text,
+    ToolBar,
+    Pane,
+    Image,
+    Menu,
+    MenuItem,
+    Document,
+    ComboBox,
+    ScrollBar,
+    Hyperlink,
+    Tab,
+    TabItem,
+    Custom,
+};
+
+const char* control_type_name(ControlType type);
+
+using NativeHandle = std::uintptr_t;
+
+// A pending element that could not be found. The message says what was looked for.
+class ElementNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reading or acting on an element failed (it has gone, the platform refused the call).
+class ElementUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One live element of the desktop tree, as an adapter exposes it. Reads may throw
+// ElementUnavailable. Implementations must be safe to use from the thread that made them.
+class ElementNode {
+public:
+    virtual ~ElementNode() = default;
+    virtual std::string name() const = 0;
+    virtual std::string class_name() const = 0;
+    virtual std::string automation_id() const = 0;
+    virtual ControlType control_type() const = 0;
+    virtual Rect bounding_rectangle() const = 0;
+    virtual long process_id() const = 0;
+    virtual NativeHandle native_window_handle() const = 0;
+    virtual std::vector<std::shared_ptr<ElementNode>> children() const = 0;
+    // Whether the element still exists on the desktop.
+    virtual bool is_alive() const = 0;
+    virtual void set_focus() = 0;
+    // Replaces the element's content through the Value pattern.
+    virtual void set_value(const std::string& text) = 0;
+    // Same element as another node (identity, not equal properties).
+    virtual bool same_as(const ElementNode& other) const = 0;
+};
+
+using NodePtr = std::shared_ptr<ElementNode>;
+
+enum class Key {
+    Enter,
+    Tab,
+    Escape,
+    Backspace,
+    Delete,
+    Space,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    Left,
+    Up,
+    Right,
+    Down,
+    F5,
+    // letters, for chords
+    A,
+    C,
+    F,
+    V,
+    X,
+};
+
+enum KeyModifier : unsigned { NoModifier = 0, Ctrl = 1, Shift = 2, Alt = 4 };
+
+const char* key_name(Key key);
+// "ENTER", "PGDN", "TAB", ... as written inside braces in press_keys text; nullopt if unknown.
+std::optional<Key> key_from_name(const std::string& name);
+
+enum class MouseButton { Left, Right };
+
+struct ProcessInfo {
+    long pid = 0;
+    std::string image_name;
+};
+
+// A thread's use of the platform (COM apartment on Windows); released when destroyed.
+class ThreadScope {
+public:
+    virtual ~ThreadScope() = default;
+};
+
+// The desktop: element tree root, synthetic input, windows, clipboard, processes.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual NodePtr root() = 0;
+    virtual Clock& clock() = 0;
+    // Sets up this thread for the platform; keep the scope alive while the thread uses it.
+    virtual std::unique_ptr<ThreadScope> enter_thread() = 0;
+
+    // Synthetic input. Clicks and wheel turns act where the pointer is.
+    virtual void move_pointer(Point p) = 0;
+    virtual Point pointer_position() = 0;
+    virtual void click(MouseButton button) = 0;
+    virtual void wheel(int delta) = 0;  // positive: away from the user
+    virtual void press_key(Key key, unsigned modifiers = NoModifier) = 0;
+    virtual void type_text(const std::string& utf8) = 0;
+    virtual Size screen_size() = 0;
+
+    // Windows by native handle.
+    virtual bool move_window(NativeHandle window, long x, long y, long width, long height) = 0;
+    virtual bool set_topmost(NativeHandle window, bool topmost) = 0;
+    virtual bool set_foreground(NativeHandle window) = 0;
+    virtual NativeHandle foreground_window() = 0;
+    virtual bool post_input_language_request(NativeHandle window, unsigned language_id) = 0;
+
+    // Clipboard text (UTF-8).
+    virtual bool set_clipboard_text(const std::string& text) = 0;
+    virtual std::optional<std::string> clipboard_text() = 0;
+
+    // Processes. Image names compare without regard to case, as on Windows.
+    virtual std::vector<ProcessInfo> list_processes(const std::string& image_name) = 0;
+    virtual int kill_processes(const std::string& image_name) = 0;
+    virtual bool start_program(const std::string& path, const std::vector<std::string>& args = {}) = 0;
+    virtual bool open_path(const std::string& path) = 0;
+
+    // Saves a picture of a screen rectangle as PNG.
+    virtual bool capture_screen(const Rect& area, const std::string& png_path) = 0;
+};
+
+// Exact conditions of a lookup; a condition left empty is not tested.
+struct Conditions {
+    std::optional<std::string> name;
+    std::optional<std::string> class_name;
+    std::optional<std::string> automation_id;
+
+    bool empty() const { return !name && !class_name && !automation_id; }
+    std::string describe() const;
+};
+
+// A handle on one element, resolved (bound) or pending (a lookup searched on first use).
+// Copies share the binding, so a pending handle resolved through one copy is resolved for all.
+class UiElement {
+public:
+    // Global wait for resolving a pending handle, and wait_exists defaults.
+    static constexpr double kSearchTimeout = 5.0;
+    static constexpr double kSearchInterval = 0.2;
+    static constexpr double kDefaultMaxWait = 5.0;
+    static constexpr double kDefaultPollInterval = 0.5;
+
+    UiElement() = default;  // an empty handle; using it throws ElementNotFound
+    UiElement(Desktop& desktop, NodePtr node);
+
+    static UiElement desktop_root(Desktop& desktop);
+
+    bool is_empty() const { return !state_; }
+    bool is_pending() const;
+    Desktop* desktop() const;
+
+    std::string Name() const;
+    std::string ClassName() const;
+    std::string AutomationId() const;
+    ControlType GetControlType() const;
+    Rect BoundingRectangle() const;
+    long ProcessId() const;
+    NativeHandle NativeWindowHandle() const;
+
+    std::vector<UiElement> child_elements() const;
+    UiElement find_first(std::optional<ControlType> type, Conditions conditions,
+                         std::optional<int> max_depth = std::nullopt) const;
+    bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
+
+    void click_centre() const;
+    void focus() const;
+    void make_topmost(bool topmost) const;
+    void activate() const;
+    void press_keys(const std::string& text) const;
+    void set_text_value(const std::string& text) const;
+    void wheel_up_once() const;
+
+    // The bound node, resolving a pending handle first (throws ElementNotFound).
+    NodePtr node() const;
+    // What this handle stands for, for error texts.
+    std::string describe() const;
+    bool same_element(const UiElement& other) const;
+
+private:
+    struct State;
+    struct Lookup {
+        std::shared_ptr<State> parent;
+        std::optional<ControlType> type;
+        Conditions conditions;
+        std::optional<int> max_depth;
+    };
+    struct State {
+        Desktop* desktop = nullptr;
+        NodePtr node;
+        std::optional<Lookup> lookup;
+    };
+    explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    NodePtr search_once() const;
+
+    std::shared_ptr<State> state_;
+};
+
+// Splits press_keys text into typed runs and braced key names ("{ENTER}"); an unknown
+// name in braces is typed as it stands.
+struct KeyStroke {
+    std::optional<Key> key;
+    std::string text;
+};
+std::vector<KeyStroke> parse_key_text(const std::string& text);
+
+}  // namespace korvane::platform
