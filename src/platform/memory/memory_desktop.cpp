@@ -30,7 +30,7 @@ MemoryNode::MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<Me
     : desktop_(&desktop), props_(std::move(props)), parent_(std::move(parent)) {}
 
 void MemoryNode::check_readable() const {
-    desktop_->notify_read();
+    desktop_->notify_read(*this);
     if (!alive_) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
     if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
 }
@@ -280,11 +280,11 @@ NodePtr MemoryDesktop::root() { return root_; }
 
 std::unique_ptr<ThreadScope> MemoryDesktop::enter_thread() { return std::make_unique<NoScope>(); }
 
-void MemoryDesktop::notify_read() const {
-    if (read_hook_) read_hook_();
+void MemoryDesktop::notify_read(const MemoryNode& node) const {
+    if (read_hook_) read_hook_(node);
 }
 
-void MemoryDesktop::on_read(std::function<void()> hook) {
+void MemoryDesktop::on_read(std::function<void(const MemoryNode&)> hook) {
     Lock lock(mutex_);
     read_hook_ = std::move(hook);
 }
