@@ -1,0 +1,96 @@
+#include "utils/formats/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace korvane::formats {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path to_path(const std::string& utf8_path) {
+    return fs::u8path(utf8_path);
+}
+
+std::string temp_suffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    std::ostringstream s;
+    s << ".~tmp" << std::hex << seed << '-' << counter.fetch_add(1);
+    return s.str();
+}
+
+std::FILE* open_exclusive(const fs::path& p) {
+#ifdef _WIN32
+    return _wfopen(p.c_str(), L"wbx");
+#else
+    return std::fopen(p.c_str(), "wbx");
+#endif
+}
+
+bool flush_to_disk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return ::fsync(fileno(f)) == 0;
+#endif
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(to_path(path), std::ios::binary);
+    if (!in) throw FileError("cannot open " + path + ": " + std::strerror(errno));
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) throw FileError("cannot read " + path);
+    return out.str();
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(to_path(path), ec);
+}
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+    const fs::path target = to_path(path);
+    fs::path temp = target;
+    temp += temp_suffix();
+
+    std::FILE* f = open_exclusive(temp);
+    if (f == nullptr) {
+        throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+    }
+    const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) &&
+                         flush_to_disk(f);
+    const int saved_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!written || !closed) {
+        fs::remove(temp, ec);
+        throw FileError("cannot write " + path + ": " + std::strerror(saved_errno));
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(temp, ec);
+        throw FileError("cannot replace " + path + ": " + why);
+    }
+}
+
+}  // namespace korvane::formats

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. Every file the program owns is written
+// to a temporary file in the target's folder and then renamed over the target, so a
+// crash or a failed write never leaves half a file behind. Paths are UTF-8.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvane::formats {
+
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file's bytes. Throws FileError when it cannot be opened or read.
+std::string read_file(const std::string& path);
+
+bool file_exists(const std::string& path);
+
+// Replaces the target with the bytes: temporary file in the same folder, flushed to disk,
+// then renamed over the target. The folder is never created; a missing folder, a failed
+// write or a failed rename throws FileError and leaves the old target as it was.
+void write_file_atomically(const std::string& path, std::string_view bytes);
+
+}  // namespace korvane::formats
