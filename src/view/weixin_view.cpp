@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -136,7 +137,12 @@ void WeixinView::setup_tab03() {
 
 void WeixinView::setup_tab04() {
     mass_message_tab = new MassMessageTab;
-    tab_widget->addTab(mass_message_tab, QStringLiteral("群发消息"));
+    // The tab's rows are wider than the window on small fonts; scroll rather than widen it.
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(mass_message_tab);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tab_widget->addTab(scroll, QStringLiteral("群发消息"));
     connect(mass_message_tab->now_button, &QPushButton::clicked, this, &WeixinView::set_current_time);
     mass_message_tab->update_pagination_ui(0, 0, controller_.page_size);
 }
