@@ -79,7 +79,7 @@ public:
 inline const std::string kStamp = "2024-03-05 09:00:00 ";
 
 class ShellTest : public ::testing::Test {
-protected:
+public:
     QTemporaryDir dir;
     QString previous_cwd;
     FastClock clock;
