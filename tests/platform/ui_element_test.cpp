@@ -57,7 +57,7 @@ TEST_F(UiElementTest, PendingHandleFindsAnElementThatAppearsWhileItWaits) {
     auto w = window("W", {0, 0, 100, 100});
     auto late = root().find_first(ControlType::Button, named("late"));
     bool added = false;
-    desktop.on_read([&] {
+    desktop.on_read([&](const auto&) {
         if (!added && clock.steady_seconds() >= 1.0) {
             added = true;
             child(w, ControlType::Button, "late", {10, 10, 20, 20});

@@ -94,6 +94,19 @@ private:
     friend class MemoryDesktop;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
+    // Runs a property read under the tree's lock, after the liveness and readability checks.
+    template <typename F>
+    auto read(F f) const {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        check_readable();
+        return f();
+    }
+    template <typename Hook>
+    void set_hook(Hook& slot, Hook hook) {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        slot = std::move(hook);
+    }
+    std::recursive_mutex& tree_mutex() const;
     void mark_dead();
     MemoryNodePtr make_child(const NodeProps& props);
 
@@ -178,7 +191,7 @@ public:
     // Called after a window was moved or resized, so a model can lay it out again.
     void on_window_moved(MoveHook hook);
     // Called on every property or children read of any node; tests use it to make reads slow.
-    void on_read(std::function<void()> hook);
+    void on_read(std::function<void(const MemoryNode&)> hook);
 
     std::vector<InputEvent> inputs() const;
     void clear_inputs();
@@ -195,7 +208,7 @@ private:
     MemoryNodePtr hit_test(Point p) const;
     void record(InputEvent e);
     void bring_to_front(const MemoryNodePtr& window);
-    void notify_read() const;
+    void notify_read(const MemoryNode& node) const;
 
     Clock& clock_;
     Size screen_;
@@ -213,7 +226,7 @@ private:
     NativeHandle next_handle_ = 0x10010;
     StartHook start_hook_;
     MoveHook move_hook_;
-    std::function<void()> read_hook_;
+    std::function<void(const MemoryNode&)> read_hook_;
 };
 
 }  // namespace korvane::platform::memory
