@@ -136,7 +136,7 @@ TEST(IniDifferential, GeneratedFilesReadAsConfigparserReadsThem) {
     for (int i = 0; i < kFiles; ++i) {
         texts.push_back(corpus.file());
         paths.push_back(dir.file(std::to_string(i) + ".ini"));
-        write_file_atomically(paths.back(), texts.back());
+        testing::write_bytes(paths.back(), texts.back());
     }
     const auto theirs = nlohmann::json::parse(testing::run_python_script("ini_read.py", paths));
     ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kFiles));

@@ -59,6 +59,12 @@ std::string run_python_script(const std::string& script, const std::vector<std::
     return slurp(out);
 }
 
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
 TempDir::TempDir() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;

@@ -17,6 +17,9 @@ std::optional<std::string> python_missing(const std::vector<std::string>& module
 // Fails the current test (and returns empty) when the script exits with an error.
 std::string run_python_script(const std::string& script, const std::vector<std::string>& args);
 
+// Writes a file plainly (no flush to disk): corpora of hundreds of files stay fast.
+void write_bytes(const std::string& path, const std::string& bytes);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:

@@ -29,58 +29,30 @@ InputEvent event_of(InputEvent::Kind kind) {
 MemoryNode::MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent)
     : desktop_(&desktop), props_(std::move(props)), parent_(std::move(parent)) {}
 
+std::recursive_mutex& MemoryNode::tree_mutex() const { return desktop_->mutex_; }
+
 void MemoryNode::check_readable() const {
     desktop_->notify_read(*this);
     if (!alive_) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
     if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
 }
 
-std::string MemoryNode::name() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return props_.name;
-}
+std::string MemoryNode::name() const { return read([&] { return props_.name; }); }
 
-std::string MemoryNode::class_name() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return props_.class_name;
-}
+std::string MemoryNode::class_name() const { return read([&] { return props_.class_name; }); }
 
-std::string MemoryNode::automation_id() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return props_.automation_id;
-}
+std::string MemoryNode::automation_id() const { return read([&] { return props_.automation_id; }); }
 
-ControlType MemoryNode::control_type() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return props_.type;
-}
+ControlType MemoryNode::control_type() const { return read([&] { return props_.type; }); }
 
-Rect MemoryNode::bounding_rectangle() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return props_.rect;
-}
+Rect MemoryNode::bounding_rectangle() const { return read([&] { return props_.rect; }); }
 
-long MemoryNode::process_id() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return pid_;
-}
+long MemoryNode::process_id() const { return read([&] { return pid_; }); }
 
-NativeHandle MemoryNode::native_window_handle() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return handle_;
-}
+NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
 
 std::vector<NodePtr> MemoryNode::children() const {
-    Lock lock(desktop_->mutex_);
-    check_readable();
-    return {children_.begin(), children_.end()};
+    return read([&] { return std::vector<NodePtr>(children_.begin(), children_.end()); });
 }
 
 bool MemoryNode::is_alive() const {
@@ -227,30 +199,12 @@ bool MemoryNode::hidden() const {
     return hidden_;
 }
 
-void MemoryNode::on_click(ClickHook hook) {
-    Lock lock(desktop_->mutex_);
-    click_hook_ = std::move(hook);
-}
-void MemoryNode::on_value(ValueHook hook) {
-    Lock lock(desktop_->mutex_);
-    value_hook_ = std::move(hook);
-}
-void MemoryNode::on_key(KeyHook hook) {
-    Lock lock(desktop_->mutex_);
-    key_hook_ = std::move(hook);
-}
-void MemoryNode::on_text(TextHook hook) {
-    Lock lock(desktop_->mutex_);
-    text_hook_ = std::move(hook);
-}
-void MemoryNode::on_wheel(WheelHook hook) {
-    Lock lock(desktop_->mutex_);
-    wheel_hook_ = std::move(hook);
-}
-void MemoryNode::on_focus(FocusHook hook) {
-    Lock lock(desktop_->mutex_);
-    focus_hook_ = std::move(hook);
-}
+void MemoryNode::on_click(ClickHook hook) { set_hook(click_hook_, std::move(hook)); }
+void MemoryNode::on_value(ValueHook hook) { set_hook(value_hook_, std::move(hook)); }
+void MemoryNode::on_key(KeyHook hook) { set_hook(key_hook_, std::move(hook)); }
+void MemoryNode::on_text(TextHook hook) { set_hook(text_hook_, std::move(hook)); }
+void MemoryNode::on_wheel(WheelHook hook) { set_hook(wheel_hook_, std::move(hook)); }
+void MemoryNode::on_focus(FocusHook hook) { set_hook(focus_hook_, std::move(hook)); }
 
 // ---------------------------------------------------------------- MemoryDesktop
 

@@ -94,6 +94,19 @@ private:
     friend class MemoryDesktop;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
+    // Runs a property read under the tree's lock, after the liveness and readability checks.
+    template <typename F>
+    auto read(F f) const {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        check_readable();
+        return f();
+    }
+    template <typename Hook>
+    void set_hook(Hook& slot, Hook hook) {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        slot = std::move(hook);
+    }
+    std::recursive_mutex& tree_mutex() const;
     void mark_dead();
     MemoryNodePtr make_child(const NodeProps& props);
 

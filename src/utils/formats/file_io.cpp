@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -42,6 +41,10 @@ std::FILE* open_exclusive(const fs::path& p) {
 #endif
 }
 
+bool denied(int error_number) {
+    return error_number == EACCES || error_number == EPERM;
+}
+
 bool flush_to_disk(std::FILE* f) {
     if (std::fflush(f) != 0) return false;
 #ifdef _WIN32
@@ -54,12 +57,28 @@ bool flush_to_disk(std::FILE* f) {
 }  // namespace
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) throw FileError("cannot open " + path + ": " + std::strerror(errno));
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) throw FileError("cannot read " + path);
-    return out.str();
+    const fs::path p = to_path(path);
+#ifdef _WIN32
+    std::FILE* f = _wfopen(p.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+#endif
+    if (f == nullptr) {
+        const int e = errno;
+        throw FileError("cannot open " + path + ": " + std::strerror(e), denied(e));
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int saved_errno = errno;
+    std::fclose(f);
+    if (failed) throw FileError("cannot read " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
+    return bytes;
 }
 
 bool file_exists(const std::string& path) {
@@ -74,7 +93,8 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
 
     std::FILE* f = open_exclusive(temp);
     if (f == nullptr) {
-        throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+        const int e = errno;
+        throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(e), denied(e));
     }
     const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) &&
                          flush_to_disk(f);
@@ -83,13 +103,14 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
     std::error_code ec;
     if (!written || !closed) {
         fs::remove(temp, ec);
-        throw FileError("cannot write " + path + ": " + std::strerror(saved_errno));
+        throw FileError("cannot write " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
     }
     fs::rename(temp, target, ec);
     if (ec) {
         const std::string why = ec.message();
+        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
         fs::remove(temp, ec);
-        throw FileError("cannot replace " + path + ": " + why);
+        throw FileError("cannot replace " + path + ": " + why, refused);
     }
 }
 

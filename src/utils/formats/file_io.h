@@ -11,7 +11,13 @@ namespace korvane::formats {
 
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& what, bool permission_denied = false)
+        : std::runtime_error(what), permission_denied_(permission_denied) {}
+    // Another program holds the file (a spreadsheet keeps it open) or access is refused.
+    bool permission_denied() const { return permission_denied_; }
+
+private:
+    bool permission_denied_;
 };
 
 // The file's bytes. Throws FileError when it cannot be opened or read.

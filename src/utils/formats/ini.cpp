@@ -1,6 +1,5 @@
 #include "utils/formats/ini.h"
 
-#include <limits>
 
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
@@ -351,45 +350,8 @@ bool ini_boolean(std::string_view value) {
 }
 
 std::int64_t ini_integer(std::string_view value) {
-    const std::u32string text = strip_space(utf8::decode(value));
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == U'+' || text[i] == U'-')) negative = text[i++] == U'-';
-    bool digit_before = false;
-    bool any = false;
-    // Accumulate as a negative number so that the minimum fits; saturate beyond the range.
-    std::int64_t acc = 0;
-    bool overflow = false;
-    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-    for (; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (c == U'_') {
-            if (!digit_before || i + 1 >= text.size() || text[i + 1] < U'0' || text[i + 1] > U'9') {
-                any = false;
-                break;
-            }
-            digit_before = false;
-            continue;
-        }
-        if (c < U'0' || c > U'9') {
-            any = false;
-            break;
-        }
-        const int d = static_cast<int>(c - U'0');
-        if (!overflow) {
-            if (acc < (kMin + d) / 10) {
-                overflow = true;
-            } else {
-                acc = acc * 10 - d;
-            }
-        }
-        digit_before = true;
-        any = true;
-    }
-    if (!any || i != text.size()) throw IniError("not a whole number: \"" + std::string(value) + "\"");
-    if (overflow) return negative ? kMin : std::numeric_limits<std::int64_t>::max();
-    if (!negative) return acc == kMin ? std::numeric_limits<std::int64_t>::max() : -acc;
-    return acc;
+    if (auto n = parse_whole_number(value)) return *n;
+    throw IniError("not a whole number: \"" + std::string(value) + "\"");
 }
 
 // --- writing ----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "utils/formats/text_rules.h"
 
+#include <limits>
+
 #include "utils/core/utf8.h"
 
 namespace korvane::formats {
@@ -43,6 +45,35 @@ std::u32string fold_case(std::u32string_view s) {
     std::u32string out(s);
     for (auto& c : out) c = fold_case(c);
     return out;
+}
+
+std::optional<std::int64_t> parse_whole_number(std::string_view value) {
+    const std::u32string text = strip_space(utf8::decode(value));
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == U'+' || text[i] == U'-')) negative = text[i++] == U'-';
+    if (i >= text.size()) return std::nullopt;
+    // Accumulate as a negative number so that the minimum fits; saturate beyond the range.
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    std::int64_t acc = 0;
+    bool overflow = false;
+    for (; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c == U'_') {
+            const bool between = i > 0 && text[i - 1] >= U'0' && text[i - 1] <= U'9' && i + 1 < text.size() &&
+                                 text[i + 1] >= U'0' && text[i + 1] <= U'9';
+            if (!between) return std::nullopt;
+            continue;
+        }
+        if (c < U'0' || c > U'9') return std::nullopt;
+        const int d = static_cast<int>(c - U'0');
+        if (!overflow) {
+            if (acc < (kMin + d) / 10) overflow = true; else acc = acc * 10 - d;
+        }
+    }
+    if (overflow) return negative ? kMin : std::numeric_limits<std::int64_t>::max();
+    if (!negative) return acc == kMin ? std::numeric_limits<std::int64_t>::max() : -acc;
+    return acc;
 }
 
 int first_invalid_utf8_line(std::string_view bytes) {
