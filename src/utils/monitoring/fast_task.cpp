@@ -13,6 +13,7 @@
 #include "utils/chat/sync_batches.h"
 #include "utils/chat/template_answer.h"
 #include "utils/core/utf8.h"
+#include "utils/replies/reply_template.h"
 
 namespace korvane::monitoring {
 
@@ -190,6 +191,12 @@ private:
 }  // namespace
 
 UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::make_shared<std::mt19937>(seed)); }
+
+ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
+    return [&settings, log](const std::string& path, const std::string& text) {
+        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, settings, log).answer;
+    };
+}
 
 UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
 

@@ -21,12 +21,14 @@ UniformInt seeded_uniform_int(std::uint32_t seed);
 UniformInt random_uniform_int();
 
 // The reply template's answer for a message text ("" when nothing matches).
-using ReplyLookup = std::function<std::string(const std::string& csv_path, const std::string& message_text)>;
+using ReplySource = std::function<std::string(const std::string& csv_path, const std::string& message_text)>;
+// The operator's reply template file, read afresh at every lookup; its lines go to log.
+ReplySource template_reply_source(const LiveSettings& settings, LineSink log);
 
 struct FastTaskEnv {
     const LiveSettings& settings;
     UniformInt random;
-    ReplyLookup reply;
+    ReplySource reply;
 };
 
 inline constexpr int kChatListTopAttempts = 10;
