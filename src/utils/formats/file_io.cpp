@@ -86,6 +86,52 @@ bool file_exists(const std::string& path) {
     return fs::is_regular_file(to_path(path), ec);
 }
 
+namespace {
+void rename_over(const fs::path& temp, const fs::path& target, const std::string& path) {
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+        fs::remove(temp, ec);
+        throw FileError("cannot replace " + path + ": " + why, refused);
+    }
+}
+
+bool sync_file(const fs::path& p) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(p.c_str(), L"rb+");
+#else
+    std::FILE* f = std::fopen(p.c_str(), "rb+");
+#endif
+    if (f == nullptr) return false;
+    const bool ok = flush_to_disk(f);
+    return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+void replace_file_atomically(const std::string& path, const std::function<void(const std::string& temp_path)>& write) {
+    const fs::path target = to_path(path);
+    fs::path temp = target;
+    temp += temp_suffix();
+    std::error_code ec;
+    if (!fs::is_directory(target.has_parent_path() ? target.parent_path() : fs::path("."), ec)) {
+        throw FileError("cannot write " + path + ": the folder does not exist");
+    }
+    try {
+        write(temp.u8string());
+    } catch (...) {
+        fs::remove(temp, ec);
+        throw;
+    }
+    if (!sync_file(temp)) {
+        const int e = errno;
+        fs::remove(temp, ec);
+        throw FileError("cannot write " + path + ": " + std::strerror(e), denied(e));
+    }
+    rename_over(temp, target, path);
+}
+
 void write_file_atomically(const std::string& path, std::string_view bytes) {
     const fs::path target = to_path(path);
     fs::path temp = target;
@@ -105,13 +151,7 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
         fs::remove(temp, ec);
         throw FileError("cannot write " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
-        fs::remove(temp, ec);
-        throw FileError("cannot replace " + path + ": " + why, refused);
-    }
+    rename_over(temp, target, path);
 }
 
 }  // namespace korvane::formats

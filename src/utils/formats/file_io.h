@@ -3,6 +3,7 @@
 // to a temporary file in the target's folder and then renamed over the target, so a
 // crash or a failed write never leaves half a file behind. Paths are UTF-8.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,5 +30,10 @@ bool file_exists(const std::string& path);
 // then renamed over the target. The folder is never created; a missing folder, a failed
 // write or a failed rename throws FileError and leaves the old target as it was.
 void write_file_atomically(const std::string& path, std::string_view bytes);
+
+// Lets `write` produce the file under a temporary name in the target's folder (it must create
+// that file itself), flushes it to disk and renames it over the target. Whatever `write` throws
+// passes through after the temporary file is removed; a failed rename throws FileError.
+void replace_file_atomically(const std::string& path, const std::function<void(const std::string& temp_path)>& write);
 
 }  // namespace korvane::formats
