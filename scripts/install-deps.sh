@@ -13,7 +13,7 @@ packages=(
 # Optional groups, asked for by the scripts that need them.
 for group in "$@"; do
   case "$group" in
-    bench) packages+=(hyperfine) ;;
+    bench) packages+=(hyperfine libbenchmark-dev) ;;
     gui)   packages+=(xvfb x11-apps imagemagick) ;;
     wine)  packages+=(g++-mingw-w64-x86-64 wine xvfb libwine-dev) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;

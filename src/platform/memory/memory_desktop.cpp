@@ -1,0 +1,551 @@
+#include "platform/memory/memory_desktop.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/png_writer.h"
+
+namespace korvane::platform::memory {
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class NoScope final : public ThreadScope {};
+
+InputEvent event_of(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- MemoryNode
+
+MemoryNode::MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent)
+    : desktop_(&desktop), props_(std::move(props)), parent_(std::move(parent)) {}
+
+std::recursive_mutex& MemoryNode::tree_mutex() const { return desktop_->mutex_; }
+
+void MemoryNode::check_readable() const {
+    desktop_->notify_read(*this);
+    if (!alive_) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
+    if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
+}
+
+std::string MemoryNode::name() const { return read([&] { return props_.name; }); }
+
+std::string MemoryNode::class_name() const { return read([&] { return props_.class_name; }); }
+
+std::string MemoryNode::automation_id() const { return read([&] { return props_.automation_id; }); }
+
+ControlType MemoryNode::control_type() const { return read([&] { return props_.type; }); }
+
+Rect MemoryNode::bounding_rectangle() const { return read([&] { return props_.rect; }); }
+
+long MemoryNode::process_id() const { return read([&] { return pid_; }); }
+
+NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
+
+std::vector<NodePtr> MemoryNode::children() const {
+    return read([&] { return std::vector<NodePtr>(children_.begin(), children_.end()); });
+}
+
+bool MemoryNode::is_alive() const {
+    Lock lock(desktop_->mutex_);
+    return alive_;
+}
+
+void MemoryNode::set_focus() {
+    Lock lock(desktop_->mutex_);
+    check_readable();
+    desktop_->focused_ = shared_from_this();
+    if (focus_hook_) focus_hook_(*this);
+}
+
+void MemoryNode::set_value(const std::string& text) {
+    Lock lock(desktop_->mutex_);
+    check_readable();
+    value_ = text;
+    if (value_hook_) value_hook_(*this, text);
+}
+
+bool MemoryNode::same_as(const ElementNode& other) const { return this == &other; }
+
+MemoryNodePtr MemoryNode::make_child(const NodeProps& props) {
+    auto child = MemoryNodePtr(new MemoryNode(*desktop_, props, weak_from_this()));
+    child->pid_ = pid_;
+    return child;
+}
+
+MemoryNodePtr MemoryNode::add_child(const NodeProps& props) {
+    Lock lock(desktop_->mutex_);
+    auto child = make_child(props);
+    children_.push_back(child);
+    return child;
+}
+
+MemoryNodePtr MemoryNode::insert_child(std::size_t index, const NodeProps& props) {
+    Lock lock(desktop_->mutex_);
+    auto child = make_child(props);
+    children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())), child);
+    return child;
+}
+
+void MemoryNode::mark_dead() {
+    alive_ = false;
+    for (auto& c : children_) c->mark_dead();
+}
+
+void MemoryNode::remove_child(const MemoryNodePtr& child) {
+    Lock lock(desktop_->mutex_);
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    (*it)->mark_dead();
+    children_.erase(it);
+}
+
+void MemoryNode::remove_all_children() {
+    Lock lock(desktop_->mutex_);
+    for (auto& c : children_) c->mark_dead();
+    children_.clear();
+}
+
+void MemoryNode::remove() {
+    Lock lock(desktop_->mutex_);
+    if (auto p = parent_.lock()) p->remove_child(shared_from_this());
+}
+
+std::vector<MemoryNodePtr> MemoryNode::memory_children() const {
+    Lock lock(desktop_->mutex_);
+    return children_;
+}
+
+MemoryNodePtr MemoryNode::parent() const {
+    Lock lock(desktop_->mutex_);
+    return parent_.lock();
+}
+
+MemoryNodePtr MemoryNode::top_window() const {
+    Lock lock(desktop_->mutex_);
+    MemoryNodePtr node = std::const_pointer_cast<MemoryNode>(shared_from_this());
+    for (;;) {
+        MemoryNodePtr up = node->parent_.lock();
+        if (!up || up == desktop_->root_) return up ? node : nullptr;
+        node = up;
+    }
+}
+
+void MemoryNode::set_name(const std::string& name) {
+    Lock lock(desktop_->mutex_);
+    props_.name = name;
+}
+
+void MemoryNode::set_class_name(const std::string& class_name) {
+    Lock lock(desktop_->mutex_);
+    props_.class_name = class_name;
+}
+
+void MemoryNode::set_automation_id(const std::string& id) {
+    Lock lock(desktop_->mutex_);
+    props_.automation_id = id;
+}
+
+void MemoryNode::set_rect(const Rect& rect) {
+    Lock lock(desktop_->mutex_);
+    props_.rect = rect;
+}
+
+void MemoryNode::offset(long dx, long dy) {
+    Lock lock(desktop_->mutex_);
+    props_.rect.left += dx;
+    props_.rect.right += dx;
+    props_.rect.top += dy;
+    props_.rect.bottom += dy;
+    for (auto& c : children_) c->offset(dx, dy);
+}
+
+void MemoryNode::set_process_id(long pid) {
+    Lock lock(desktop_->mutex_);
+    pid_ = pid;
+}
+
+std::string MemoryNode::value() const {
+    Lock lock(desktop_->mutex_);
+    return value_;
+}
+
+void MemoryNode::assign_value(const std::string& text) {
+    Lock lock(desktop_->mutex_);
+    value_ = text;
+}
+
+void MemoryNode::set_unreadable(bool unreadable) {
+    Lock lock(desktop_->mutex_);
+    unreadable_ = unreadable;
+}
+
+void MemoryNode::set_hidden(bool hidden) {
+    Lock lock(desktop_->mutex_);
+    hidden_ = hidden;
+}
+
+bool MemoryNode::hidden() const {
+    Lock lock(desktop_->mutex_);
+    return hidden_;
+}
+
+void MemoryNode::on_click(ClickHook hook) { set_hook(click_hook_, std::move(hook)); }
+void MemoryNode::on_value(ValueHook hook) { set_hook(value_hook_, std::move(hook)); }
+void MemoryNode::on_key(KeyHook hook) { set_hook(key_hook_, std::move(hook)); }
+void MemoryNode::on_text(TextHook hook) { set_hook(text_hook_, std::move(hook)); }
+void MemoryNode::on_wheel(WheelHook hook) { set_hook(wheel_hook_, std::move(hook)); }
+void MemoryNode::on_focus(FocusHook hook) { set_hook(focus_hook_, std::move(hook)); }
+
+// ---------------------------------------------------------------- MemoryDesktop
+
+MemoryDesktop::MemoryDesktop(Clock& clock, Size screen) : clock_(clock), screen_(screen) {
+    root_ = MemoryNodePtr(new MemoryNode(*this, NodeProps{"桌面 1", "#32769", "", ControlType::Pane,
+                                                          Rect{0, 0, screen.width, screen.height}},
+                                         {}));
+}
+
+MemoryDesktop::~MemoryDesktop() {
+    // Hooks may hold handles on nodes; drop them so the tree is freed.
+    std::vector<MemoryNodePtr> stack{root_};
+    while (!stack.empty()) {
+        auto n = stack.back();
+        stack.pop_back();
+        n->click_hook_ = nullptr;
+        n->value_hook_ = nullptr;
+        n->key_hook_ = nullptr;
+        n->text_hook_ = nullptr;
+        n->wheel_hook_ = nullptr;
+        n->focus_hook_ = nullptr;
+        for (auto& c : n->children_) stack.push_back(c);
+    }
+}
+
+NodePtr MemoryDesktop::root() { return root_; }
+
+std::unique_ptr<ThreadScope> MemoryDesktop::enter_thread() { return std::make_unique<NoScope>(); }
+
+void MemoryDesktop::notify_read(const MemoryNode& node) const {
+    if (read_hook_) read_hook_(node);
+}
+
+void MemoryDesktop::on_read(std::function<void(const MemoryNode&)> hook) {
+    Lock lock(mutex_);
+    read_hook_ = std::move(hook);
+}
+
+void MemoryDesktop::record(InputEvent e) {
+    e.point = pointer_;
+    inputs_.push_back(std::move(e));
+}
+
+MemoryNodePtr MemoryDesktop::hit_test(Point p) const {
+    for (const auto& window : root_->children_) {
+        if (window->hidden_ || !window->props_.rect.contains(p.x, p.y)) continue;
+        // Descend into the last child containing the point: later siblings lie on top.
+        MemoryNodePtr node = window;
+        for (;;) {
+            MemoryNodePtr next;
+            for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
+                if (!(*it)->hidden_ && (*it)->props_.rect.contains(p.x, p.y)) {
+                    next = *it;
+                    break;
+                }
+            if (!next) return node;
+            node = next;
+        }
+    }
+    return nullptr;
+}
+
+void MemoryDesktop::bring_to_front(const MemoryNodePtr& window) {
+    auto& wins = root_->children_;
+    auto it = std::find(wins.begin(), wins.end(), window);
+    if (it == wins.end()) return;
+    wins.erase(it);
+    // Always-on-top windows stay in front of the others.
+    auto pos = wins.begin();
+    if (!window->topmost_)
+        while (pos != wins.end() && (*pos)->topmost_) ++pos;
+    wins.insert(pos, window);
+}
+
+void MemoryDesktop::move_pointer(Point p) {
+    Lock lock(mutex_);
+    pointer_ = p;
+    record(event_of(InputEvent::Kind::Move));
+}
+
+Point MemoryDesktop::pointer_position() {
+    Lock lock(mutex_);
+    return pointer_;
+}
+
+void MemoryDesktop::click(MouseButton button) {
+    Lock lock(mutex_);
+    InputEvent e = event_of(InputEvent::Kind::Click);
+    e.button = button;
+    record(e);
+    MemoryNodePtr target = hit_test(pointer_);
+    if (!target) return;
+    if (auto window = target->top_window()) bring_to_front(window);
+    focused_ = target;
+    // The click goes to the nearest element that handles clicks, as a real control's
+    // parent handles clicks on its decoration.
+    for (MemoryNodePtr n = target; n; n = n->parent_.lock())
+        if (n->click_hook_) {
+            auto hook = n->click_hook_;
+            hook(*target, button);
+            return;
+        }
+}
+
+void MemoryDesktop::wheel(int delta) {
+    Lock lock(mutex_);
+    InputEvent e = event_of(InputEvent::Kind::Wheel);
+    e.delta = delta;
+    record(e);
+    MemoryNodePtr target = hit_test(pointer_);
+    for (MemoryNodePtr n = target; n; n = n->parent_.lock())
+        if (n->wheel_hook_) {
+            auto hook = n->wheel_hook_;
+            hook(*target, delta);
+            return;
+        }
+}
+
+void MemoryDesktop::press_key(Key key, unsigned modifiers) {
+    Lock lock(mutex_);
+    InputEvent e = event_of(InputEvent::Kind::Key);
+    e.key = key;
+    e.modifiers = modifiers;
+    record(e);
+    MemoryNodePtr target = focused_.lock();
+    if (!target || !target->alive_) return;
+    for (MemoryNodePtr n = target; n; n = n->parent_.lock())
+        if (n->key_hook_) {
+            auto hook = n->key_hook_;
+            hook(*target, key, modifiers);
+            return;
+        }
+    // Ctrl+V with nobody handling it pastes into an edit, as a plain edit control does.
+    if (key == Key::V && modifiers == Ctrl && target->props_.type == ControlType::Edit && clipboard_)
+        target->value_ += *clipboard_;
+}
+
+void MemoryDesktop::type_text(const std::string& utf8) {
+    Lock lock(mutex_);
+    InputEvent e = event_of(InputEvent::Kind::Text);
+    e.text = utf8;
+    record(e);
+    MemoryNodePtr target = focused_.lock();
+    if (!target || !target->alive_) return;
+    for (MemoryNodePtr n = target; n; n = n->parent_.lock())
+        if (n->text_hook_) {
+            auto hook = n->text_hook_;
+            hook(*target, utf8);
+            return;
+        }
+    if (target->props_.type == ControlType::Edit) target->value_ += utf8;
+}
+
+Size MemoryDesktop::screen_size() { return screen_; }
+
+bool MemoryDesktop::move_window(NativeHandle window, long x, long y, long width, long height) {
+    Lock lock(mutex_);
+    auto w = window_by_handle(window);
+    if (!w) return false;
+    w->offset(x - w->props_.rect.left, y - w->props_.rect.top);
+    w->props_.rect.right = x + width;
+    w->props_.rect.bottom = y + height;
+    if (move_hook_) move_hook_(*w);
+    return true;
+}
+
+bool MemoryDesktop::set_topmost(NativeHandle window, bool topmost) {
+    Lock lock(mutex_);
+    auto w = window_by_handle(window);
+    if (!w) return false;
+    w->topmost_ = topmost;
+    bring_to_front(w);
+    return true;
+}
+
+bool MemoryDesktop::set_foreground(NativeHandle window) {
+    Lock lock(mutex_);
+    auto w = window_by_handle(window);
+    if (!w) return false;
+    bring_to_front(w);
+    return true;
+}
+
+NativeHandle MemoryDesktop::foreground_window() {
+    Lock lock(mutex_);
+    for (const auto& w : root_->children_)
+        if (!w->hidden_) return w->handle_;
+    return 0;
+}
+
+bool MemoryDesktop::post_input_language_request(NativeHandle window, unsigned language_id) {
+    Lock lock(mutex_);
+    if (!window_by_handle(window)) return false;
+    language_requests_.emplace_back(window, language_id);
+    return true;
+}
+
+bool MemoryDesktop::set_clipboard_text(const std::string& text) {
+    Lock lock(mutex_);
+    clipboard_ = text;
+    return true;
+}
+
+std::optional<std::string> MemoryDesktop::clipboard_text() {
+    Lock lock(mutex_);
+    return clipboard_;
+}
+
+std::vector<ProcessInfo> MemoryDesktop::list_processes(const std::string& image_name) {
+    Lock lock(mutex_);
+    std::vector<ProcessInfo> out;
+    for (const auto& [pid, image] : processes_)
+        if (lower(image) == lower(image_name)) out.push_back({pid, image});
+    return out;
+}
+
+int MemoryDesktop::kill_processes(const std::string& image_name) {
+    Lock lock(mutex_);
+    int n = 0;
+    for (const auto& p : list_processes(image_name)) {
+        end_process(p.pid);
+        ++n;
+    }
+    return n;
+}
+
+bool MemoryDesktop::start_program(const std::string& path, const std::vector<std::string>& args) {
+    Lock lock(mutex_);
+    started_programs_.push_back(path);
+    return start_hook_ ? start_hook_(path, args) : false;
+}
+
+bool MemoryDesktop::open_path(const std::string& path) {
+    Lock lock(mutex_);
+    opened_paths_.push_back(path);
+    return true;
+}
+
+bool MemoryDesktop::capture_screen(const Rect& area, const std::string& png_path) {
+    const long w = area.width(), h = area.height();
+    if (w <= 0 || h <= 0 || w > 10000 || h > 10000) return false;
+    // A flat picture tinted by the window under the area, enough to tell captures apart.
+    std::uint8_t tint = 0x80;
+    {
+        Lock lock(mutex_);
+        if (auto hit = hit_test({area.left + w / 2, area.top + h / 2}))
+            tint = static_cast<std::uint8_t>(std::hash<std::string>{}(hit->props_.name) & 0xFF);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 3));
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = tint;
+        pixels[i + 1] = 0x60;
+        pixels[i + 2] = static_cast<std::uint8_t>(0xFF - tint);
+    }
+    return write_png_rgb(png_path, static_cast<int>(w), static_cast<int>(h), pixels);
+}
+
+MemoryNodePtr MemoryDesktop::open_window(const NodeProps& props, long pid) {
+    Lock lock(mutex_);
+    auto w = root_->make_child(props);
+    w->pid_ = pid;
+    w->handle_ = next_handle_;
+    next_handle_ += 0x10;
+    root_->children_.insert(root_->children_.begin(), w);
+    bring_to_front(w);
+    return w;
+}
+
+MemoryNodePtr MemoryDesktop::window_by_handle(NativeHandle handle) const {
+    Lock lock(mutex_);
+    if (!handle) return nullptr;
+    for (const auto& w : root_->children_)
+        if (w->handle_ == handle) return w;
+    return nullptr;
+}
+
+std::vector<MemoryNodePtr> MemoryDesktop::windows() const {
+    Lock lock(mutex_);
+    return root_->children_;
+}
+
+bool MemoryDesktop::is_topmost(NativeHandle window) const {
+    Lock lock(mutex_);
+    auto w = window_by_handle(window);
+    return w && w->topmost_;
+}
+
+MemoryNodePtr MemoryDesktop::focused() const {
+    Lock lock(mutex_);
+    return focused_.lock();
+}
+
+long MemoryDesktop::add_process(const std::string& image_name) {
+    Lock lock(mutex_);
+    const long pid = next_pid_;
+    next_pid_ += 4;
+    processes_[pid] = image_name;
+    return pid;
+}
+
+void MemoryDesktop::end_process(long pid) {
+    Lock lock(mutex_);
+    processes_.erase(pid);
+    auto wins = root_->children_;
+    for (auto& w : wins)
+        if (w->pid_ == pid) root_->remove_child(w);
+}
+
+void MemoryDesktop::on_start_program(StartHook hook) {
+    Lock lock(mutex_);
+    start_hook_ = std::move(hook);
+}
+
+void MemoryDesktop::on_window_moved(MoveHook hook) {
+    Lock lock(mutex_);
+    move_hook_ = std::move(hook);
+}
+
+std::vector<InputEvent> MemoryDesktop::inputs() const {
+    Lock lock(mutex_);
+    return inputs_;
+}
+
+void MemoryDesktop::clear_inputs() {
+    Lock lock(mutex_);
+    inputs_.clear();
+}
+
+std::vector<std::string> MemoryDesktop::opened_paths() const {
+    Lock lock(mutex_);
+    return opened_paths_;
+}
+
+std::vector<std::pair<NativeHandle, unsigned>> MemoryDesktop::language_requests() const {
+    Lock lock(mutex_);
+    return language_requests_;
+}
+
+std::vector<std::string> MemoryDesktop::started_programs() const {
+    Lock lock(mutex_);
+    return started_programs_;
+}
+
+}  // namespace korvane::platform::memory

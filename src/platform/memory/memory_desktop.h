@@ -1,0 +1,232 @@
+#pragma once
+// The in-memory desktop: an element tree built in code plus a synthetic-input facility that
+// hit-tests clicks and wheel turns against element rectangles, routes keys to the focused
+// element, and records every input. Models of other programs (the simulated client) react
+// through the hooks of MemoryNode and MemoryDesktop.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui_element.h"
+
+namespace korvane::platform::memory {
+
+class MemoryDesktop;
+class MemoryNode;
+using MemoryNodePtr = std::shared_ptr<MemoryNode>;
+
+struct NodeProps {
+    std::string name;
+    std::string class_name;
+    std::string automation_id;
+    ControlType type = ControlType::Other;
+    Rect rect;
+};
+
+// One element. Rectangles are absolute screen coordinates; moving a window moves its subtree.
+class MemoryNode final : public ElementNode, public std::enable_shared_from_this<MemoryNode> {
+public:
+    using ClickHook = std::function<void(MemoryNode& target, MouseButton button)>;
+    using ValueHook = std::function<void(MemoryNode& target, const std::string& value)>;
+    using KeyHook = std::function<void(MemoryNode& target, Key key, unsigned modifiers)>;
+    using TextHook = std::function<void(MemoryNode& target, const std::string& text)>;
+    using WheelHook = std::function<void(MemoryNode& target, int delta)>;
+    using FocusHook = std::function<void(MemoryNode& target)>;
+
+    // ElementNode
+    std::string name() const override;
+    std::string class_name() const override;
+    std::string automation_id() const override;
+    ControlType control_type() const override;
+    Rect bounding_rectangle() const override;
+    long process_id() const override;
+    NativeHandle native_window_handle() const override;
+    std::vector<NodePtr> children() const override;
+    bool is_alive() const override;
+    void set_focus() override;
+    void set_value(const std::string& text) override;
+    bool same_as(const ElementNode& other) const override;
+
+    // Building and changing the tree (the model's side). All are thread-safe.
+    MemoryNodePtr add_child(const NodeProps& props);
+    MemoryNodePtr insert_child(std::size_t index, const NodeProps& props);
+    void remove_child(const MemoryNodePtr& child);
+    void remove_all_children();
+    // Detaches this node (and its subtree) from the tree; it is no longer alive.
+    void remove();
+    std::vector<MemoryNodePtr> memory_children() const;
+    MemoryNodePtr parent() const;
+    // The top-level window this node belongs to (itself for a window).
+    MemoryNodePtr top_window() const;
+
+    void set_name(const std::string& name);
+    void set_class_name(const std::string& class_name);
+    void set_automation_id(const std::string& id);
+    void set_rect(const Rect& rect);
+    // Moves this node and every descendant by (dx, dy).
+    void offset(long dx, long dy);
+    void set_process_id(long pid);
+    // The text held through the Value pattern or typed into the element.
+    std::string value() const;
+    // Sets the value without calling the value hook (the model's own change).
+    void assign_value(const std::string& text);
+    // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.
+    void set_unreadable(bool unreadable);
+    // A hidden node takes no input and is skipped by hit-testing, but stays in the tree.
+    void set_hidden(bool hidden);
+    bool hidden() const;
+
+    void on_click(ClickHook hook);
+    void on_value(ValueHook hook);
+    void on_key(KeyHook hook);
+    void on_text(TextHook hook);
+    void on_wheel(WheelHook hook);
+    void on_focus(FocusHook hook);
+
+    MemoryDesktop& desktop() const { return *desktop_; }
+
+private:
+    friend class MemoryDesktop;
+    MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
+    void check_readable() const;
+    // Runs a property read under the tree's lock, after the liveness and readability checks.
+    template <typename F>
+    auto read(F f) const {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        check_readable();
+        return f();
+    }
+    template <typename Hook>
+    void set_hook(Hook& slot, Hook hook) {
+        std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+        slot = std::move(hook);
+    }
+    std::recursive_mutex& tree_mutex() const;
+    void mark_dead();
+    MemoryNodePtr make_child(const NodeProps& props);
+
+    MemoryDesktop* desktop_;
+    NodeProps props_;
+    std::weak_ptr<MemoryNode> parent_;
+    std::vector<MemoryNodePtr> children_;
+    long pid_ = 0;
+    NativeHandle handle_ = 0;
+    std::string value_;
+    bool alive_ = true;
+    bool unreadable_ = false;
+    bool hidden_ = false;
+    bool topmost_ = false;
+
+    ClickHook click_hook_;
+    ValueHook value_hook_;
+    KeyHook key_hook_;
+    TextHook text_hook_;
+    WheelHook wheel_hook_;
+    FocusHook focus_hook_;
+};
+
+// One synthetic input as recorded by the desktop.
+struct InputEvent {
+    enum class Kind { Move, Click, Wheel, Key, Text };
+    Kind kind = Kind::Move;
+    Point point;                      // pointer position at the time
+    MouseButton button = MouseButton::Left;
+    int delta = 0;
+    Key key = Key::Enter;
+    unsigned modifiers = NoModifier;
+    std::string text;
+};
+
+class MemoryDesktop final : public Desktop {
+public:
+    explicit MemoryDesktop(Clock& clock, Size screen = {1920, 1080});
+    ~MemoryDesktop() override;
+
+    // Desktop
+    NodePtr root() override;
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<ThreadScope> enter_thread() override;
+    void move_pointer(Point p) override;
+    Point pointer_position() override;
+    void click(MouseButton button) override;
+    void wheel(int delta) override;
+    void press_key(Key key, unsigned modifiers = NoModifier) override;
+    void type_text(const std::string& utf8) override;
+    Size screen_size() override;
+    bool move_window(NativeHandle window, long x, long y, long width, long height) override;
+    bool set_topmost(NativeHandle window, bool topmost) override;
+    bool set_foreground(NativeHandle window) override;
+    NativeHandle foreground_window() override;
+    bool post_input_language_request(NativeHandle window, unsigned language_id) override;
+    bool set_clipboard_text(const std::string& text) override;
+    std::optional<std::string> clipboard_text() override;
+    std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
+    int kill_processes(const std::string& image_name) override;
+    bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
+    bool open_path(const std::string& path) override;
+    bool capture_screen(const Rect& area, const std::string& png_path) override;
+
+    // Model side.
+    MemoryNodePtr memory_root() const { return root_; }
+    // Opens a top-level window in front of the others (behind always-on-top ones).
+    MemoryNodePtr open_window(const NodeProps& props, long pid);
+    MemoryNodePtr window_by_handle(NativeHandle handle) const;
+    // Top-level windows, front first.
+    std::vector<MemoryNodePtr> windows() const;
+    bool is_topmost(NativeHandle window) const;
+    MemoryNodePtr focused() const;
+
+    long add_process(const std::string& image_name);
+    // Ends a process and closes its windows.
+    void end_process(long pid);
+
+    using StartHook = std::function<bool(const std::string& path, const std::vector<std::string>& args)>;
+    using MoveHook = std::function<void(MemoryNode& window)>;
+    void on_start_program(StartHook hook);
+    // Called after a window was moved or resized, so a model can lay it out again.
+    void on_window_moved(MoveHook hook);
+    // Called on every property or children read of any node; tests use it to make reads slow.
+    void on_read(std::function<void(const MemoryNode&)> hook);
+
+    std::vector<InputEvent> inputs() const;
+    void clear_inputs();
+    std::vector<std::string> opened_paths() const;
+    std::vector<std::pair<NativeHandle, unsigned>> language_requests() const;
+    std::vector<std::string> started_programs() const;
+
+    // The tree's lock: every node operation takes it; hooks run under it, so a model may
+    // change the tree from a hook. Recursive for that reason.
+    std::recursive_mutex& mutex() const { return mutex_; }
+
+private:
+    friend class MemoryNode;
+    MemoryNodePtr hit_test(Point p) const;
+    void record(InputEvent e);
+    void bring_to_front(const MemoryNodePtr& window);
+    void notify_read(const MemoryNode& node) const;
+
+    Clock& clock_;
+    Size screen_;
+    mutable std::recursive_mutex mutex_;
+    MemoryNodePtr root_;
+    std::weak_ptr<MemoryNode> focused_;
+    Point pointer_;
+    std::optional<std::string> clipboard_;
+    std::vector<InputEvent> inputs_;
+    std::vector<std::string> opened_paths_;
+    std::vector<std::string> started_programs_;
+    std::vector<std::pair<NativeHandle, unsigned>> language_requests_;
+    std::map<long, std::string> processes_;
+    long next_pid_ = 1000;
+    NativeHandle next_handle_ = 0x10010;
+    StartHook start_hook_;
+    MoveHook move_hook_;
+    std::function<void(const MemoryNode&)> read_hook_;
+};
+
+}  // namespace korvane::platform::memory

@@ -1,0 +1,54 @@
+#pragma once
+// Facts of the chat client's element tree that several flows rely on. Each flow keeps the
+// further identifiers of its own surface beside its code.
+
+#include <optional>
+#include <vector>
+
+#include "platform/ui_element.h"
+
+namespace korvane::weixin {
+
+inline constexpr const char* kProcessImage = "Weixin.exe";
+
+inline constexpr const char* kMainWindowClass = "mmui::MainWindow";
+inline constexpr const char* kMainWindowName = "微信";
+
+// Navigation buttons of a main window.
+inline constexpr const char* kChatListButton = "微信";
+inline constexpr const char* kContactsButton = "通讯录";
+inline constexpr const char* kMomentsButton = "朋友圈";
+
+// Search: the box, and the results list led by a "联系人" entry when contacts match.
+inline constexpr const char* kSearchBoxClass = "mmui::XValidatorTextEdit";
+inline constexpr const char* kSearchBoxName = "搜索";
+inline constexpr const char* kSearchContactsHeader = "联系人";
+
+// Chat.
+inline constexpr const char* kChatInputClass = "mmui::ChatInputField";
+inline constexpr const char* kSendButtonName = "发送(S)";
+
+// Moments window and its tool bar.
+inline constexpr const char* kMomentsWindowName = "朋友圈";
+inline constexpr const char* kMomentsToolBarClass = "mmui::SNSWindowToolBar";
+inline constexpr const char* kMomentsCloseButton = "关闭";
+
+// Small pop-up panels (tag picker, visibility picker, profile card).
+inline constexpr const char* kPopupWindowName = "Weixin";
+
+// Where each main window stands while it is served, and where the run's set-up puts it.
+inline constexpr platform::Rect kServedPlacement{0, 0, 692, 758};
+inline constexpr platform::Rect kStartupPlacement{0, 0, 692, 750};
+inline constexpr platform::Rect kToolStartupPlacement{721, 0, 721 + 550, 700};
+
+// The module-level handle of the first main window: a pending lookup of the first Window
+// named "微信" under the desktop root. Make it once and keep it, as its binding sticks.
+platform::UiElement make_weixin_win_handle(platform::Desktop& desktop);
+
+// The main windows on the desktop now, in the desktop's order (class and name both match).
+std::vector<platform::UiElement> main_windows(platform::Desktop& desktop);
+
+// The first top-level Window named "微信", looked up afresh; nothing when there is none.
+std::optional<platform::UiElement> first_main_window(platform::Desktop& desktop);
+
+}  // namespace korvane::weixin

@@ -1,0 +1,99 @@
+#include "utils/automation/window_routines.h"
+
+#include "platform/clock.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/core/app_identity.h"
+#include "utils/core/console.h"
+
+namespace korvane::automation {
+
+using platform::ControlType;
+
+namespace {
+constexpr unsigned kEnglishUnitedStates = 0x0409;
+
+// Top-level windows in desktop order; one that vanishes while read is passed over.
+template <typename Pred>
+std::optional<UiElement> first_top_window(Desktop& desktop, Pred pred) {
+    for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
+        try {
+            if (w.GetControlType() == ControlType::Window && pred(w.Name())) return w;
+        } catch (const platform::ElementUnavailable&) {
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+void set_windows_position(Desktop& desktop, long x, long y, long width, long height, const std::string& title) {
+    auto target = first_top_window(desktop, [&](const std::string& name) { return name == title; });
+    if (!target) {
+        console_line("⚠️ 没有找到标题为 " + title + " 的窗口");
+        return;
+    }
+    desktop.move_window(target->NativeWindowHandle(), x, y, width, height);
+}
+
+void set_control_position(const UiElement* element, long x, long y, long width, long height) {
+    if (!element || element->is_empty()) {
+        console_line("⚠️ 无效的窗口控件");
+        return;
+    }
+    element->desktop()->move_window(element->NativeWindowHandle(), x, y, width, height);
+}
+
+void bring_window_to_front(const UiElement& window) {
+    try {
+        if (!window.wait_exists(1.0, 0.5)) return;
+        window.make_topmost(true);
+        window.activate();
+        window.focus();
+        console_line("✅ " + window.Name() + " 窗口已置顶");
+    } catch (const std::exception& e) {
+        console_line(std::string("❌ 错误：") + e.what());
+    }
+}
+
+void scroll_screen(const UiElement& element, const std::string& direction, int pages, const std::string& method) {
+    element.focus();
+    Desktop& desktop = *element.desktop();
+    for (int i = 0; i < pages; ++i) {
+        if (method == "key") {
+            if (direction == "up") desktop.press_key(platform::Key::PageDown);
+            if (direction == "down") desktop.press_key(platform::Key::PageUp);
+        } else if (method == "mouse") {
+            if (direction == "down") desktop.wheel(50);
+            if (direction == "up") desktop.wheel(-50);
+        } else {
+            console_line("⚠️ 不支持的滚动方式: " + method);
+            return;
+        }
+    }
+}
+
+bool set_english_input(Desktop& desktop) {
+    const bool posted = desktop.post_input_language_request(desktop.foreground_window(), kEnglishUnitedStates);
+    desktop.clock().sleep(0.1);
+    return posted;
+}
+
+bool is_weixin_running(Desktop& desktop) {
+    auto found = first_top_window(desktop, [](const std::string& name) {
+        return !name.empty() && name.find(weixin::kMainWindowName) != std::string::npos;
+    });
+    if (!found) return false;
+    bring_window_to_front(*found);
+    return true;
+}
+
+void check_and_launch_weixin(Desktop& desktop, const UiElement& weixin_win) {
+    console_line("检查微信是否运行中...");
+    if (!is_weixin_running(desktop)) console_line("微信未运行，请先手动启动微信...");
+    bring_window_to_front(weixin_win);
+    const auto& p = weixin::kStartupPlacement;
+    set_windows_position(desktop, p.left, p.top, p.width(), p.height(), weixin::kMainWindowName);
+    const auto& t = weixin::kToolStartupPlacement;
+    set_windows_position(desktop, t.left, t.top, t.width(), t.height(), kMainWindowTitle);
+}
+
+}  // namespace korvane::automation

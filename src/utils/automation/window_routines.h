@@ -1,0 +1,38 @@
+#pragma once
+// Placing and raising windows, scrolling lists and the input language: the flows click at
+// fixed points, so every window they touch must stand at a known place, in front.
+
+#include <string>
+
+#include "platform/ui_element.h"
+
+namespace korvane::automation {
+
+using platform::Desktop;
+using platform::UiElement;
+
+// Moves the first top-level Window whose Name equals title (desktop order).
+void set_windows_position(Desktop& desktop, long x, long y, long width, long height, const std::string& title);
+
+// Moves the native window behind element; a null element only writes a console line.
+// Lets the element-not-found error of an unresolvable handle through.
+void set_control_position(const UiElement* element, long x, long y, long width, long height);
+
+// Makes the window always-on-top, active and focused if it exists within 1 s. Never throws.
+void bring_window_to_front(const UiElement& window);
+
+// "down" moves the content down (shows what lies above), "up" the other way; method "key"
+// sends Page Up/Down, "mouse" turns the wheel by ±50 where the pointer is.
+void scroll_screen(const UiElement& element, const std::string& direction = "down", int pages = 1,
+                   const std::string& method = "key");
+
+// Asks the foreground window to switch its input language to English (United States).
+bool set_english_input(Desktop& desktop);
+
+// Whether a top-level Window with "微信" in its name exists; the first such is raised.
+bool is_weixin_running(Desktop& desktop);
+
+// The screen set-up made once at the start of a monitoring run.
+void check_and_launch_weixin(Desktop& desktop, const UiElement& weixin_win);
+
+}  // namespace korvane::automation

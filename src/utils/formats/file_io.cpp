@@ -1,0 +1,157 @@
+#include "utils/formats/file_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace korvane::formats {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path to_path(const std::string& utf8_path) {
+    return fs::u8path(utf8_path);
+}
+
+std::string temp_suffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    std::ostringstream s;
+    s << ".~tmp" << std::hex << seed << '-' << counter.fetch_add(1);
+    return s.str();
+}
+
+std::FILE* open_exclusive(const fs::path& p) {
+#ifdef _WIN32
+    return _wfopen(p.c_str(), L"wbx");
+#else
+    return std::fopen(p.c_str(), "wbx");
+#endif
+}
+
+bool denied(int error_number) {
+    return error_number == EACCES || error_number == EPERM;
+}
+
+bool flush_to_disk(std::FILE* f) {
+    if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return ::fsync(fileno(f)) == 0;
+#endif
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+    const fs::path p = to_path(path);
+#ifdef _WIN32
+    std::FILE* f = _wfopen(p.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+#endif
+    if (f == nullptr) {
+        const int e = errno;
+        throw FileError("cannot open " + path + ": " + std::strerror(e), denied(e));
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        bytes.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int saved_errno = errno;
+    std::fclose(f);
+    if (failed) throw FileError("cannot read " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
+    return bytes;
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(to_path(path), ec);
+}
+
+namespace {
+void rename_over(const fs::path& temp, const fs::path& target, const std::string& path) {
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+        fs::remove(temp, ec);
+        throw FileError("cannot replace " + path + ": " + why, refused);
+    }
+}
+
+bool sync_file(const fs::path& p) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(p.c_str(), L"rb+");
+#else
+    std::FILE* f = std::fopen(p.c_str(), "rb+");
+#endif
+    if (f == nullptr) return false;
+    const bool ok = flush_to_disk(f);
+    return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+void replace_file_atomically(const std::string& path, const std::function<void(const std::string& temp_path)>& write) {
+    const fs::path target = to_path(path);
+    fs::path temp = target;
+    temp += temp_suffix();
+    std::error_code ec;
+    if (!fs::is_directory(target.has_parent_path() ? target.parent_path() : fs::path("."), ec)) {
+        throw FileError("cannot write " + path + ": the folder does not exist");
+    }
+    try {
+        write(temp.u8string());
+    } catch (...) {
+        fs::remove(temp, ec);
+        throw;
+    }
+    if (!sync_file(temp)) {
+        const int e = errno;
+        fs::remove(temp, ec);
+        throw FileError("cannot write " + path + ": " + std::strerror(e), denied(e));
+    }
+    rename_over(temp, target, path);
+}
+
+void write_file_atomically(const std::string& path, std::string_view bytes) {
+    const fs::path target = to_path(path);
+    fs::path temp = target;
+    temp += temp_suffix();
+
+    std::FILE* f = open_exclusive(temp);
+    if (f == nullptr) {
+        const int e = errno;
+        throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(e), denied(e));
+    }
+    const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) &&
+                         flush_to_disk(f);
+    const int saved_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!written || !closed) {
+        fs::remove(temp, ec);
+        throw FileError("cannot write " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
+    }
+    rename_over(temp, target, path);
+}
+
+}  // namespace korvane::formats

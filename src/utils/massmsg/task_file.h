@@ -1,0 +1,43 @@
+#pragma once
+// The mass-message task queue's file: a JSON array of task objects, 4-space indented, raw
+// non-ASCII, members in the order they were created or read, no newline at the end.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "utils/core/console.h"
+#include "utils/massmsg/content_template.h"
+
+namespace korvane::massmsg {
+
+using Task = nlohmann::ordered_json;
+using ContactRecord = std::vector<std::string>;  // 8 texts, see the Contacts workbook
+
+struct TaskQueue {
+    std::vector<Task> tasks;
+    std::int64_t next_task_id = 1;
+};
+
+// Loads and normalises the queue: missing status → "待执行", "进行中" → "已取消", progress and
+// total_to_send made integers, messages made an array, missing IDs assigned after the greatest.
+// Writes the Part's message-log lines to `log` and the count to the console. Any failure gives
+// an empty queue; an unreadable file is first copied aside (".unreadable", ".unreadable-2", …)
+// so that the next save of the empty queue cannot destroy the operator's tasks.
+TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log);
+
+// The record of a new task, members in creation order.
+Task make_task(std::int64_t id, const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,
+               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time);
+
+// The exact text of the file.
+std::string render_task_file(const std::vector<Task>& tasks);
+// Writes the file atomically; the folder is not created. Throws FileError.
+void save_mass_message_tasks(const std::string& path, const std::vector<Task>& tasks);
+
+// The greatest integer "ID" plus one (1 for none).
+std::int64_t next_id_after(const std::vector<Task>& tasks);
+
+}  // namespace korvane::massmsg

@@ -1,0 +1,29 @@
+#pragma once
+// The reply template and the friend-verification rules: two operator-written CSV files read
+// afresh at every lookup. Simple mode gives one answer text; detailed mode gives the five rule
+// values (prefix, suffix, tags, description, group) and knows a default "*" row.
+
+#include <string>
+#include <vector>
+
+#include "utils/core/console.h"
+#include "utils/core/live_settings.h"
+
+namespace korvane::replies {
+
+enum class ReplyMode { Simple, Detailed };
+
+struct ReplyLookup {
+    std::string answer;               // simple mode: the answer, or empty
+    std::vector<std::string> values;  // detailed mode: exactly five texts, or empty
+};
+
+// Looks the message up in the file. The match rule follows the setting `strict_matching`,
+// read from the settings for every row. Every message-log line goes to `log`.
+ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
+                               const LiveSettings& settings, const LineSink& log);
+
+// Python-style trimming of the keyword and the message (white space per str.strip).
+std::string trim_blanks(const std::string& text);
+
+}  // namespace korvane::replies
