@@ -3,8 +3,6 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/windows/command_line.h"
@@ -31,18 +29,12 @@ std::string copy_helper_as(const std::string& image) {
     return target;
 }
 
-HWND wait_for_window(const std::wstring& title) {
-    HWND found = nullptr;
-    wait_until([&] { return (found = FindWindowW(testwin::kClassName, title.c_str())) != nullptr; }, 10.0);
-    return found;
-}
-
 TEST(Processes, StartedListedAndForceEndedByImageName) {
     AdapterDesktop d;
     const std::string program = copy_helper_as("korvane_victim.exe");
     const std::wstring title = L"Korvane 进程 \"测试\"";
     ASSERT_TRUE(d.desktop->start_program(program, {utf8(title), "60", "420"}));
-    HWND window = wait_for_window(title);  // the quoted title arrived intact
+    HWND window = wait_for_test_window(title);  // the quoted title arrived intact
     ASSERT_TRUE(window);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
@@ -71,7 +63,7 @@ TEST(Processes, OpenPathRunsThroughTheShellAndMissingPathsFail) {
     AdapterDesktop d;
     const std::string program = copy_helper_as("korvane_opened.exe");
     ASSERT_TRUE(d.desktop->open_path(program));
-    HWND window = wait_for_window(L"Korvane test window");
+    HWND window = wait_for_test_window(L"Korvane test window");
     EXPECT_TRUE(window);
     EXPECT_EQ(d.desktop->kill_processes("korvane_opened.exe"), 1);
 
@@ -81,8 +73,12 @@ TEST(Processes, OpenPathRunsThroughTheShellAndMissingPathsFail) {
 
 // Pixels of a PNG as this adapter writes it (stored deflate blocks): RGB triples.
 bool read_png(const std::string& path, long& width, long& height, std::string& rgb) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string png;
+    if (FILE* f = _wfopen(wide(path).c_str(), L"rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) png.append(buffer, n);
+        std::fclose(f);
+    }
     if (png.size() < 8 || png.compare(1, 3, "PNG") != 0) return false;
     auto be32 = [&](std::size_t at) {
         return (static_cast<unsigned long>(static_cast<unsigned char>(png[at])) << 24) |
@@ -127,7 +123,7 @@ TEST(ScreenCapture, SavesTheRectangleAsPng) {
     POINT origin{testwin::kRedArea.left + 5, testwin::kRedArea.top + 5};
     ClientToScreen(w.hwnd, &origin);
     const platform::Rect area{origin.x, origin.y, origin.x + 60, origin.y + 40};
-    const std::string path = program_folder() + "capture.png";
+    const std::string path = program_folder() + "截图 capture.png";  // a UTF-8 path needs the wide calls
 
     long width = 0, height = 0;
     std::string rgb;

@@ -72,11 +72,21 @@ const DrivenWindow& other_process_window() {
         const std::wstring title = L"Korvane 测试窗口 B";
         AdapterDesktop d;
         d.desktop->start_program(helper_program(), {utf8(title), "500", "40"});
-        HWND found = nullptr;
-        wait_until([&] { return (found = FindWindowW(testwin::kClassName, title.c_str())) != nullptr; }, 10.0);
-        w.other_parts = parts_of(found, title, {500, 40});
+        w.other_parts = parts_of(wait_for_test_window(title), title, {500, 40});
     }
     return w.other_parts;
+}
+
+HWND wait_for_test_window(const std::wstring& title) {
+    // Shown once complete; FindWindow alone would also find it while its controls are made.
+    HWND found = nullptr;
+    wait_until(
+        [&] {
+            found = FindWindowW(testwin::kClassName, title.c_str());
+            return found && IsWindowVisible(found);
+        },
+        10.0);
+    return found;
 }
 
 const DrivenWindow& test_window(Where where) {

@@ -31,6 +31,8 @@ std::string where_name(const ::testing::TestParamInfo<Where>& info);
 const DrivenWindow& in_process_window();
 const DrivenWindow& other_process_window();
 const DrivenWindow& test_window(Where where);
+// A test window of any process, once it is shown; null if none appears within 10 s.
+HWND wait_for_test_window(const std::wstring& title);
 
 // Folder of the running test program, UTF-8, with a trailing backslash.
 std::string program_folder();

@@ -3,7 +3,6 @@
 set(KORVANE_WINDOWS_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_sequence.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/png_encoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uia_node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf16.cpp
 )

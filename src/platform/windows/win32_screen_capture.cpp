@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/windows/png_encoder.h"
+#include "platform/png_writer.h"
 #include "platform/windows/win32_facilities.h"
 
 namespace korvane::platform::windows::win32 {
@@ -42,10 +42,17 @@ bool capture_screen(const Rect& area, const std::string& png_path) {
         GdiFlush();
         SelectObject(memory, old);
         if (ok) {
-            const auto png = encode_png_from_bgra(static_cast<std::size_t>(width), static_cast<std::size_t>(height),
-                                                  static_cast<const std::uint8_t*>(bits),
-                                                  static_cast<std::size_t>(width) * 4);
-            ok = write_file_replacing(png_path, png);
+            // The bitmap holds BGRA quadruples; the picture wants RGB.
+            const auto* bgra = static_cast<const std::uint8_t*>(bits);
+            const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+            std::vector<std::uint8_t> rgb(count * 3);
+            for (std::size_t i = 0; i < count; ++i) {
+                rgb[3 * i] = bgra[4 * i + 2];
+                rgb[3 * i + 1] = bgra[4 * i + 1];
+                rgb[3 * i + 2] = bgra[4 * i];
+            }
+            // Written here rather than by write_png_rgb: the path is UTF-8 and needs the wide call.
+            ok = write_file_replacing(png_path, encode_png_rgb(static_cast<int>(width), static_cast<int>(height), rgb));
         }
     }
     if (bitmap) DeleteObject(bitmap);
