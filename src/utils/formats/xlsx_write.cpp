@@ -27,14 +27,19 @@ bool finite_number(const std::string& text, double& value) {
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
-void write_sheet(lxw_worksheet* ws, const Sheet& sheet, const std::string& path) {
+// Empty cells are written as blank cells (a blank needs a format to be stored), so that rows
+// of empty texts keep their place and count as rows.
+void write_sheet(lxw_worksheet* ws, const Sheet& sheet, lxw_format* blank, const std::string& path) {
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const Row& row = sheet.rows[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
             const Cell& cell = row[c];
-            if (cell.text.empty()) continue;
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
+            if (cell.text.empty()) {
+                worksheet_write_blank(ws, rr, cc, blank);
+                continue;
+            }
             lxw_error err = LXW_NO_ERROR;
             double number = 0;
             switch (cell.kind) {
@@ -121,7 +126,8 @@ void write_xlsx(const std::string& path, const Workbook& workbook) {
                     sheets.push_back(ws);
                 }
                 // Constant-memory mode writes each sheet's rows as they come, sheet after sheet.
-                for (std::size_t i = 0; i < sheets.size(); ++i) write_sheet(sheets[i], workbook.sheets[i], path);
+                lxw_format* blank = workbook_add_format(wb);
+                for (std::size_t i = 0; i < sheets.size(); ++i) write_sheet(sheets[i], workbook.sheets[i], blank, path);
                 if (workbook.active < sheets.size()) worksheet_activate(sheets[workbook.active]);
             } catch (...) {
                 workbook_close(wb);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Starts the built korvane. Its working directory is the repository root: config/ (settings,
+# templates, the task file), log/, exports/, dl/ and img/korvaneApp.ico are found there.
+# On Linux the app drives a simulated desktop with two demo WeChat clients.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe=build/src/app/korvane
+if [ ! -x "$exe" ]; then
+  echo "run.sh: $exe is not built; run scripts/build.sh first" >&2
+  exit 1
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display; start it on a desktop, or headless with: xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+mkdir -p config
+exec "$exe" "$@"

@@ -1,0 +1,40 @@
+// Korvane: start-up. The log file first, then the application object, then the controller,
+// which builds and shows the window and loads the configuration; then the event loop.
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+#include "app/app_desktop.h"
+#include "controller/keychain_credential_store.h"
+#include "controller/weixin_controller.h"
+#include "platform/clock.h"
+#include "utils/core/console.h"
+#include "view/message_log_file.h"
+#include "view/weixin_view.h"
+
+int main(int argc, char** argv) {
+    using namespace korvane;
+    platform::RealClock clock;
+    view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
+
+    QApplication app(argc, argv);
+    std::unique_ptr<app::AppDesktop> desktop = app::make_app_desktop(clock);
+    console_line(desktop->description());
+    controller::KeychainCredentialStore credentials;
+
+    int code = 0;
+    {
+        controller::ControllerServices services;
+        services.desktop = &desktop->desktop();
+        services.credentials = &credentials;
+        services.start_detached = controller::start_detached_program;
+        services.working_directory = QDir::currentPath();
+        controller::WeixinController controller(std::move(services), [&](controller::WeixinController& c) {
+            return std::make_unique<view::WeixinView>(c, log_file.is_open() ? &log_file : nullptr, clock);
+        });
+        code = app.exec();
+    }
+    log_file.close_and_prune();
+    return code;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The credential store through QtKeychain (Windows Credential Manager, Secret Service on
+// Linux). Each call waits for its job in a local event loop, bounded by a timeout, so a
+// store that never answers (no D-Bus session) cannot hold the window forever.
+
+#include <QString>
+
+#include "controller/credential_store.h"
+
+namespace korvane::controller {
+
+class KeychainCredentialStore final : public CredentialStore {
+public:
+    explicit KeychainCredentialStore(QString service = QStringLiteral("Korvane"), int timeout_ms = 3000);
+
+    CredentialResult read(const std::string& name) override;
+    CredentialResult write(const std::string& name, const std::string& secret) override;
+    CredentialResult remove(const std::string& name) override;
+
+private:
+    QString service_;
+    int timeout_ms_;
+};
+
+}  // namespace korvane::controller

@@ -1,0 +1,36 @@
+#pragma once
+// The WordPress password between the form and the credential store. When the store does
+// not answer, the message log is warned once and the password lives only in the form for
+// this run: it is never written to the configuration file and never logged.
+
+#include <string>
+
+#include "controller/credential_store.h"
+#include "utils/core/console.h"
+
+namespace korvane::controller {
+
+class PasswordKeeper {
+public:
+    static constexpr const char* kSecretName = "wordpress_password";
+
+    PasswordKeeper(CredentialStore& store, LineSink log) : store_(store), log_(std::move(log)) {}
+
+    // The stored secret; empty when there is none or the store does not answer.
+    std::string load();
+    // Stores the secret, or deletes it for an empty one. False when the store did not
+    // answer; the caller keeps the password in the form for the run.
+    bool save(const std::string& secret);
+
+    bool store_available() const { return !unavailable_; }
+
+private:
+    void warn_unavailable(const std::string& error);
+
+    CredentialStore& store_;
+    LineSink log_;
+    bool unavailable_ = false;
+    bool warned_ = false;
+};
+
+}  // namespace korvane::controller

@@ -1,0 +1,31 @@
+#pragma once
+// What the controller needs from its main window. The window (view/) implements it; the
+// controller never includes a widget header, so it stays a Qt Core layer.
+
+#include <QString>
+
+namespace korvane::controller {
+
+class SettingsForm;
+
+class ViewPort {
+public:
+    virtual ~ViewPort() = default;
+
+    virtual void show_window() = 0;
+    // Connects the controller signals whose slots are connected after the window is shown
+    // (selected_count_signal, update_message_content_table_signal).
+    virtual void connect_late_signals() = 0;
+    virtual void set_current_tab(int index) = 0;
+    virtual void set_start_automation_enabled(bool enabled) = 0;
+    virtual void set_start_operations_enabled(bool enabled) = 0;
+    virtual void set_stop_enabled(bool enabled) = 0;
+    // A modal information box over the main window; returns when the operator closed it.
+    virtual void show_information(const QString& title, const QString& text) = 0;
+
+    virtual SettingsForm& settings_form() = 0;
+    // Fields that are not settings but that controller operations read.
+    virtual int instance_count() const = 0;
+};
+
+}  // namespace korvane::controller

@@ -1,0 +1,25 @@
+#include "controller/weixin_automation_worker.h"
+
+#include "controller/weixin_controller.h"
+
+namespace korvane::controller {
+
+WeixinAutomationWorker::WeixinAutomationWorker(WeixinController* controller, QObject* parent)
+    : QThread(parent),
+      controller_(controller),
+      loop_(monitoring::MonitorContext(
+                controller->desktop(), controller->settings(), stop_flag_,
+                [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
+                [this] { emit stop_tasks_requested(); }),
+            controller->monitor_tasks()) {}
+
+WeixinAutomationWorker::~WeixinAutomationWorker() {
+    stop();
+    wait();
+}
+
+void WeixinAutomationWorker::stop() { stop_flag_.store(true); }
+
+void WeixinAutomationWorker::run() { loop_.run(); }
+
+}  // namespace korvane::controller

@@ -1,0 +1,168 @@
+#include "controller/weixin_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <cstdlib>
+
+#include "controller/config_file.h"
+#include "controller/settings_form.h"
+#include "controller/settings_schema.h"
+#include "controller/weixin_automation_worker.h"
+#include "controller/wechat_instances.h"
+#include "utils/core/console.h"
+#include "utils/monitoring/standard_tasks.h"
+
+namespace korvane::controller {
+
+std::optional<long> start_detached_program(const std::string& path, std::string& error) {
+    qint64 pid = 0;
+    QProcess process;
+    process.setProgram(QString::fromStdString(path));
+    process.setWorkingDirectory(QDir::currentPath());
+    if (!process.startDetached(&pid)) {
+        error = process.errorString().toStdString();
+        return std::nullopt;
+    }
+    return static_cast<long>(pid);
+}
+
+WeixinController::WeixinController(ControllerServices services, ViewFactory make_view, QObject* parent)
+    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()) {
+    // Step 3: model (a member), the idle worker, the fields (initialised above).
+    passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
+    worker = std::make_unique<WeixinAutomationWorker>(this);
+
+    // Step 4: the window connects its slots, builds the tabs and loads the task queue.
+    view_ = make_view(*this);
+    // Step 5.
+    view_->show_window();
+    // Step 6.
+    view_->connect_late_signals();
+    // Step 7.
+    check_for_updates();
+    // Step 8: the empty contacts book.
+    update_pagination();
+    // Step 9.
+    load_config();
+}
+
+WeixinController::~WeixinController() { stop_workers_at_exit(); }
+
+QString WeixinController::config_path() const {
+    return QDir(services_.working_directory).filePath(QStringLiteral("config/config.ini"));
+}
+
+void WeixinController::update_pagination() {
+    const int count = current_filtered_contacts.size();
+    total_pages = count == 0 ? 0 : (count + page_size - 1) / page_size;
+    current_page = total_pages == 0 ? 0 : std::min(std::max(current_page, 1), total_pages);
+    const int first = std::max(current_page - 1, 0) * page_size;
+    emit filtered_contacts_signal(current_filtered_contacts.mid(first, page_size), selected_contacts_keys);
+    emit pagination_info_signal(current_page, total_pages, page_size);
+    emit selected_count_signal(selected_contacts_keys.size());
+}
+
+void WeixinController::check_for_updates() {
+    controller::check_for_updates(desktop(), services_.working_directory.toStdString(), services_.start_detached,
+                                  log_sink());
+}
+
+void WeixinController::start_automation() {
+    view_->set_current_tab(kTerminalTab);
+    automation_thread = std::make_unique<WeixinAutomationWorker>(this);
+    connect(automation_thread.get(), &WeixinAutomationWorker::output_signal, this, &WeixinController::handle_output);
+    connect(automation_thread.get(), &WeixinAutomationWorker::stop_tasks_requested, this,
+            &WeixinController::stop_tasks, Qt::QueuedConnection);
+    automation_thread->start();
+    view_->set_start_automation_enabled(false);
+    view_->set_stop_enabled(true);
+}
+
+void WeixinController::start_operations() {
+    view_->set_current_tab(kTerminalTab);
+    operations_thread = std::make_unique<WeixinOperationWorker>(this);
+    connect(operations_thread.get(), &WeixinOperationWorker::output_signal, this, &WeixinController::handle_output);
+    connect(operations_thread.get(), &WeixinOperationWorker::stop_tasks_requested, this,
+            &WeixinController::stop_tasks, Qt::QueuedConnection);
+    operations_thread->start();
+    view_->set_start_operations_enabled(false);
+    view_->set_stop_enabled(true);
+}
+
+bool WeixinController::any_worker_running() const {
+    return (automation_thread && automation_thread->isRunning()) ||
+           (operations_thread && operations_thread->isRunning());
+}
+
+void WeixinController::stop_tasks() {
+    // A second request while the first waits (a queued request from a worker, a click) is
+    // answered by the first.
+    if (stopping_) return;
+    stopping_ = true;
+    if (automation_thread) automation_thread->stop();
+    if (operations_thread) operations_thread->stop();
+    if (any_worker_running()) {
+        // Keep handling queued lines and requests while the workers reach their next stop
+        // test; a worker may need the GUI thread before it gets there.
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (!any_worker_running()) loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+    }
+    // Lines the workers sent just before they ended come before the stop line.
+    QCoreApplication::sendPostedEvents(this);
+    view_->set_start_automation_enabled(true);
+    view_->set_start_operations_enabled(true);
+    view_->set_stop_enabled(false);
+    log(QStringLiteral("任务已停止..."));
+    stopping_ = false;
+}
+
+void WeixinController::handle_output(const QString& message) { emit message_signal(message); }
+
+void WeixinController::load_config() {
+    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    file.load();
+    const std::int64_t size = settings_.get_int("page_size", page_size);
+    page_size = static_cast<int>(size);
+}
+
+void WeixinController::save_config() {
+    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    if (file.save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
+}
+
+void WeixinController::launch_multiple_wechat() {
+    controller::launch_multiple_wechat(desktop(), settings_.get_text("weixin_directory"), view_->instance_count(),
+                                       log_sink());
+}
+
+void WeixinController::handle_close() {
+    console_line("应用程序正在关闭...");
+    // The task queue belongs to mass messaging; its file is written by the queue's owner.
+    console_line("任务数据已保存。");
+}
+
+void WeixinController::stop_workers_at_exit() {
+    // Closing does not wait for a task to finish its step: the workers are asked to stop,
+    // and one that does not reach a stop test in time is left to the process exit. Every
+    // file the workers write is replaced atomically, so none is left half-written.
+    worker.reset();
+    if (automation_thread) automation_thread->stop();
+    if (operations_thread) operations_thread->stop();
+    for (QThread* t : {static_cast<QThread*>(automation_thread.get()), static_cast<QThread*>(operations_thread.get())}) {
+        if (t && !t->wait(5000)) {
+            console_line("工作线程未能及时停止，程序直接退出。");
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    }
+}
+
+}  // namespace korvane::controller

@@ -1,0 +1,1 @@
+#include "model/weixin_model.h"

@@ -1,0 +1,320 @@
+#include "utils/chat/chat_actions.h"
+
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/chat/member_grid.h"
+#include "utils/chat/menu_offsets.h"
+#include "utils/chat/sync_batches.h"
+#include "utils/core/utf8.h"
+
+namespace korvane::chat {
+
+using platform::Conditions;
+using platform::ControlType;
+
+namespace {
+const char* const kStoppedLine = "🔚 微信监控已停止!";
+constexpr double kPoll = 0.5;
+
+Conditions by_name(const std::string& name) {
+    Conditions c;
+    c.name = name;
+    return c;
+}
+Conditions by_class(const std::string& class_name) {
+    Conditions c;
+    c.class_name = class_name;
+    return c;
+}
+
+// Surface of the chat panels, beside the shared facts of weixin_surface.h.
+const char* const kResultsListName = "";
+const char* const kChatInfoButton = "聊天信息";
+const char* const kMemberListName = "聊天成员";
+const char* const kAddMemberWindow = "微信添加群成员";
+const char* const kOneSelectedText = "已选择1个联系人";
+const char* const kOutlineButtonClass = "mmui::XOutlineButton";
+const char* const kInviteButton = "邀请";
+const char* const kSendFileButton = "发送文件";
+const char* const kFileDialogName = "打开";
+const char* const kFileNameField = "文件名(N):";
+const char* const kForwardDialog = "微信发送给";
+const char* const kSearchContactViewClass = "mmui::SearchContactView";
+const char* const kDetailViewClass = "mmui::SPDetailView";
+const char* const kContactCellClass = "mmui::SearchContentCellView";
+const char* const kMessageListName = "消息";
+constexpr long kCloseAddMemberX = 630;
+constexpr long kCloseAddMemberY = 730;
+}  // namespace
+
+ChatActions::ChatActions(platform::Desktop& desktop, const std::atomic<bool>& stop, LineSink log,
+                         std::function<void()> request_stop_tasks)
+    : desktop_(desktop), stop_(stop), log_(std::move(log)), request_stop_tasks_(std::move(request_stop_tasks)) {}
+
+void ChatActions::log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+bool ChatActions::stopped_with_line() const {
+    if (!stop_.load()) return false;
+    log(kStoppedLine);
+    return true;
+}
+
+void ChatActions::wait(double seconds) const { desktop_.clock().sleep(seconds); }
+
+void ChatActions::click_at(long x, long y) const {
+    desktop_.move_pointer({x, y});
+    desktop_.click(platform::MouseButton::Left);
+}
+
+UiElement ChatActions::first_main_window() const {
+    // A fresh pending lookup at every use: the first top-level Window named "微信".
+    return UiElement::desktop_root(desktop_).find_first(ControlType::Window, by_name(weixin::kMainWindowName), 1);
+}
+
+UiElement ChatActions::served() const {
+    if (!served_) throw platform::ElementNotFound("no WeChat window is being served");
+    return *served_;
+}
+
+std::optional<bool> ChatActions::open_chat(const std::string& name) {
+    if (stop_.load()) return std::nullopt;
+    const UiElement w = first_main_window();
+    log("👫 准备打开对话『" + name + "』...");
+    w.find_first(ControlType::Button, by_name(weixin::kContactsButton)).click_centre();
+    log("🔍 搜索对话『" + name + "』...");
+
+    UiElement box = w.find_first(ControlType::Edit, by_class(weixin::kSearchBoxClass));
+    if (!box.wait_exists(1.0, kPoll)) {
+        log("⚠️ 未找到搜索框1");
+        box = w.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName));
+        if (!box.wait_exists(1.0, kPoll)) {
+            log("⚠️ 未找到搜索框2");
+            return false;
+        }
+    }
+    box.set_text_value(name);
+    wait(2.0);
+    log("🖱 点击对话『" + name + "』...");
+
+    const std::vector<UiElement> results =
+        w.find_first(ControlType::List, by_name(kResultsListName)).child_elements();
+    wait(2.0);
+    if (results.empty()) throw std::runtime_error("搜索结果列表为空: " + name);
+    if (results[0].Name() != weixin::kSearchContactsHeader) {
+        log("🖱 未找到联系人『" + name + "』");
+        return false;
+    }
+    if (results.size() < 3) throw std::runtime_error("搜索结果不足三项: " + name);
+    const bool several = results[2].ClassName() == kContactCellClass;
+    log(several ? "🖱 找到不止一个同名联系人：『" + name + "』" : "🖱 找到联系人『" + name + "』");
+    results[1].click_centre();
+    return !several;
+}
+
+void ChatActions::send_message(const std::string& text) {
+    const UiElement w = first_main_window();
+    w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
+    log("准备发送消息：" + text);
+    w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
+    log("已发送消息：" + text);
+}
+
+void ChatActions::send_attachment(const std::string& path, const std::string& name) {
+    const UiElement w = first_main_window();
+    w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
+    wait(2.0);
+    const UiElement field = w.find_first(ControlType::Window, by_name(kFileDialogName))
+                                .find_first(ControlType::Edit, by_name(kFileNameField));
+    field.focus();
+    automation::set_english_input(desktop_);
+    field.set_text_value(path);
+    field.press_keys("{ENTER}");
+    wait(0.5);
+    log("✅ 已添加附件...");
+    wait(2.0);
+    w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
+    wait(1.0);
+    log("✅ 已发送文件给『" + name + "』");
+}
+
+void ChatActions::add_friend_into_group(const std::string& group, const std::string& person) {
+    log("📨 准备添加『" + person + "』到群『" + group + "』...");
+    if (!open_chat(group).value_or(false)) {
+        log("❌ 打开群『" + group + "』失败");
+        return;
+    }
+    const UiElement w = served();
+    const UiElement info_button = w.find_first(ControlType::Button, by_name(kChatInfoButton));
+    info_button.click_centre();
+    log("✅ 点击群的『聊天信息』按钮");
+
+    const long n =
+        static_cast<long>(w.find_first(ControlType::List, by_name(kMemberListName)).child_elements().size());
+    console_line("群成员数: " + std::to_string(n));
+    const std::optional<platform::Point> cell = add_member_cell(n);
+    if (!cell) {
+        console_line("不需要点击");
+        return;
+    }
+    click_at(cell->x, cell->y);
+    log("点击群成员列表中的+格子");
+    wait(0.5);
+
+    const UiElement add_window = w.find_first(ControlType::Window, by_name(kAddMemberWindow));
+    add_window.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName)).set_text_value(person);
+    wait(2.0);
+
+    const UiElement box = add_window.find_first(ControlType::CheckBox, by_name(person));
+    if (!box.wait_exists(1.0, kPoll)) {
+        log("❌ 成员『" + person + "』未能找到");
+        return;
+    }
+    console_line("搜索结果: " + box.Name());
+    log("找到新成员『" + person + "』");
+    box.click_centre();
+
+    auto greet = [&](const std::string& text) {
+        open_chat(person);
+        w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
+        w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
+        wait(1.0);
+    };
+
+    if (add_window.find_first(ControlType::Text, by_name(kOneSelectedText)).wait_exists(1.0, kPoll)) {
+        log("未在群里，准备添加");
+        const UiElement again = w.find_first(ControlType::Window, by_name(kAddMemberWindow));
+        const auto add_button = automation::find_control_by_class(again, kOutlineButtonClass, "添加");
+        if (!add_button) throw platform::ElementNotFound("未找到『添加』按钮");
+        add_button->click_centre();
+        wait(1.0);
+        const UiElement invite = w.find_first(ControlType::Button, by_name(kInviteButton));
+        if (invite.wait_exists(1.0, kPoll)) {
+            log("点击'因为人多，需要同意邀请'按钮");
+            invite.click_centre();
+            wait(1.0);
+            log("✅ 成功发送入群邀请");
+            return;
+        }
+        log("❌ 暂未找到邀请按钮，发送欢迎消息");
+        w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
+        wait(1.0);
+        greet("您已入群：" + group);
+        return;
+    }
+    log("已在群里，无需添加");
+    click_at(kCloseAddMemberX, kCloseAddMemberY);
+    wait(1.0);
+    w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
+    wait(1.0);
+    greet("您已在群里，无需重复加入哦！");
+}
+
+std::optional<bool> ChatActions::forward_message(const std::vector<std::string>& groups) {
+    log("同步群列表: " + quoted_list(groups));
+    const UiElement w = served();
+    const UiElement dialog = w.find_first(ControlType::Window, by_name(kForwardDialog));
+    const UiElement search = dialog.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName));
+    if (!search.wait_exists(2.0, kPoll)) {
+        log("⚠️ 未找到搜索框");
+        return false;
+    }
+    const LineSink sink = [this](const std::string& line) { log(line); };
+    for (const std::string& g : groups) {
+        if (stopped_with_line()) return std::nullopt;
+        log("👣 转发到群『" + g + "』");
+        search.set_text_value(g);
+        wait(1.0);
+
+        std::optional<UiElement> box;
+        for (int attempt = 0; attempt < 10 && !box; ++attempt) {
+            if (stopped_with_line()) return std::nullopt;
+            try {
+                const auto view =
+                    automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "", stop_, sink, 3.0, 2);
+                if (!view) {
+                    log("❌ SearchContactView 控件未找到");
+                } else {
+                    const UiElement candidate = view->find_first(ControlType::CheckBox, by_name(g));
+                    if (candidate.wait_exists(0, 0)) box = candidate;
+                }
+            } catch (const std::exception& e) {
+                log("⚠️ 查找 CheckBox [" + g + "] 时异常：" + e.what());
+            }
+            if (!box) wait(0.5);
+        }
+        if (box)
+            box->click_centre();
+        else
+            log("⚠️ 群组『" + g + "』未找到，可能未加载或命名不一致");
+        search.set_text_value("");
+        wait(0.5);
+    }
+
+    const UiElement again = w.find_first(ControlType::Window, by_name(kForwardDialog));
+    const auto detail = automation::find_control_by_class_stoppable(&again, kDetailViewClass, "", stop_, sink, 3.0, 2);
+    std::optional<UiElement> send;
+    if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, "发送", stop_, sink, 3.0, 2);
+    if (!send) throw platform::ElementNotFound("未找到转发对话框的发送按钮");
+    send->click_centre();
+    wait(1.0);
+    log("👣 已转发到群『" + quoted_list(groups) + "』");
+    return true;
+}
+
+std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, std::string text) {
+    for (int waits = 0; text.find("接收中") != std::string::npos; ++waits) {
+        if (stopped_with_line()) return std::nullopt;
+        if (waits >= kMaxTransferWaits) {
+            log("⚠️ 等待文件传输超时（" + std::to_string(kMaxTransferWaits) + "次），放弃同步: " + text);
+            return false;
+        }
+        log("等待文件传输完成: " + text);
+        wait(2.0);
+        text = utf8::trim(message.Name());
+    }
+    wait(1.0);
+    const UiElement list = served().find_first(ControlType::List, by_name(kMessageListName));
+
+    const std::string class_name = message.ClassName();
+    const auto offset = choose_menu_offset(text, class_name, [this] { return stop_.load(); });
+    if (!offset) {
+        log(kStoppedLine);
+        if (request_stop_tasks_) request_stop_tasks_();
+        return std::nullopt;
+    }
+    if (offset->key == default_menu_offset().key)
+        log("消息匹配到默认菜单项: DEFAULT");
+    else
+        log("消息匹配到菜单项: " + offset->key + " " + class_name);
+
+    const platform::Rect lr = list.BoundingRectangle();
+    // The message's top must lie strictly between lr.top + 75 and lr.bottom - 35 to be clicked.
+    const long band_top = lr.top + 40 + 35;
+    for (int attempt = 0; attempt < kMaxMenuScrollAttempts; ++attempt) {
+        const automation::SafeClickResult at =
+            automation::safe_click(message, list, 80, 35, automation::ClickButton::Right, false);
+        if (at.done) {
+            click_at(at.x + offset->dx, at.y + offset->dy);
+            wait(1.0);
+            return true;
+        }
+        log("⚠️ 消息超出可视范围，尝试滚屏查找" + utf8::substr(message.Name(), 0, 20));
+        desktop_.move_pointer({lr.left + 100, lr.top + 100});
+        // At or above the band's top the content moves down (older side), otherwise up.
+        if (at.y - 35 <= band_top)
+            automation::scroll_screen(list, "down", 1, "mouse");
+        else
+            automation::scroll_screen(list, "up", 1, "mouse");
+    }
+    log("⚠️ 滚屏" + std::to_string(kMaxMenuScrollAttempts) + "次后仍未看到消息，放弃同步: " +
+        utf8::substr(message.Name(), 0, 20));
+    return false;
+}
+
+}  // namespace korvane::chat

@@ -1,0 +1,76 @@
+#pragma once
+// The Moments database: one workbook of posts, columns A "日期时间", B "微信号", C "内容",
+// D "图片路径", E "发文状态", F "跟圈状态", G the key (MD5 of the post text). Every operation
+// opens the file, works and saves it whole under one process-wide mutex. Messages are console lines.
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "utils/core/live_settings.h"
+#include "utils/formats/xlsx.h"
+
+namespace korvane::moments {
+
+inline constexpr const char* kNotPublished = "未发布";  // 发文状态 before WordPress publishing
+inline constexpr const char* kNotPosted = "未跟圈";     // 跟圈状态 before Moments posting
+inline constexpr const char* kPublishHeader = "发文状态";
+inline constexpr const char* kPostHeader = "跟圈状态";
+
+// The key of a post: MD5 of the text's UTF-8 bytes, 32 lowercase hexadecimal digits.
+std::string post_key(const std::string& text);
+
+struct MomentsPost {
+    std::string text, image_paths, publish_state, post_state, key;
+    bool empty() const { return text.empty() && image_paths.empty() && publish_state.empty() && post_state.empty() && key.empty(); }
+};
+
+// Where the workbooks come from; tests replace it to make a file refuse access.
+class WorkbookFiles {
+public:
+    virtual ~WorkbookFiles() = default;
+    virtual formats::Workbook read(const std::string& path) = 0;
+    virtual void write(const std::string& path, const formats::Workbook& workbook) = 0;
+};
+WorkbookFiles& disk_workbook_files();
+
+class MomentsDatabase {
+public:
+    MomentsDatabase(const LiveSettings& settings, platform::Clock& clock, WorkbookFiles& files = disk_workbook_files());
+
+    // The one mutex every operation on the database (and the Moments table's load) holds.
+    static std::mutex& mutex();
+
+    // The path from the setting `circle_database`, read now.
+    std::string database_path() const;
+
+    // Whether some row from row 2 on carries the text's key. Failures reach the caller.
+    bool check_unique_content(const std::string& text);
+    // Appends a post; gives its key, or nothing for a duplicate or a failed write. A locked file
+    // is tried three times with waits of 30 s and 60 s (without the mutex). A missing or
+    // unreadable workbook in the first scan reaches the caller.
+    std::optional<std::string> write_to_excel(const std::string& date_time, const std::string& author,
+                                              const std::string& text, const std::string& image_paths);
+    // Stamps the column with the given header in the first row carrying the key. Swallows failures.
+    void update_excel_status(const std::string& key, const std::string& header, const std::string& value,
+                             const std::string& path);
+    // The last row from row 2 whose state equals the wanted one (WordPress state first, else
+    // Moments state) and whose text and images are non-empty; five empty texts when none.
+    MomentsPost read_one_post_from_excel(const std::string& path, const std::string& wanted_publish_state,
+                                         const std::string& wanted_post_state);
+
+    // Every row of the database's sheet as texts (A to G at least), header included.
+    std::vector<std::vector<std::string>> read_rows(const std::string& path);
+    // Writes the right key into column G of every row with text whose key is missing or wrong;
+    // gives the number of rows changed (the file is written only when it is not 0).
+    int fix_keys(const std::string& path);
+
+private:
+    const LiveSettings& settings_;
+    platform::Clock& clock_;
+    WorkbookFiles& files_;
+};
+
+}  // namespace korvane::moments

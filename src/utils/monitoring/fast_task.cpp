@@ -1,0 +1,264 @@
+#include "utils/monitoring/fast_task.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "platform/clock.h"
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/chat/chat_entry.h"
+#include "utils/chat/sync_batches.h"
+#include "utils/chat/template_answer.h"
+#include "utils/core/utf8.h"
+#include "utils/replies/reply_template.h"
+
+namespace korvane::monitoring {
+
+using platform::ControlType;
+
+namespace {
+
+const char* const kChatListName = "会话";
+const char* const kMessageListName = "消息";
+const char* const kStickyFolderId = "bottom_sticky_folder.button";
+const char* const kStickyFoldCell = "mmui::ChatStickyFoldCell";
+
+UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
+    auto mutex = std::make_shared<std::mutex>();
+    return [engine, mutex](long lo, long hi) {
+        if (lo > hi) std::swap(lo, hi);
+        std::lock_guard<std::mutex> lock(*mutex);
+        return std::uniform_int_distribution<long>(lo, hi)(*engine);
+    };
+}
+
+std::string first20(const std::string& s) { return utf8::substr(s, 0, 20); }
+
+struct Settings {
+    bool sync_group;
+    std::string sync_source;
+    std::string sync_keyword;
+    std::string sync_list;
+    long batch_size;
+    long pause_min;
+    long pause_max;
+    std::string reply_file;
+
+    static Settings read(const LiveSettings& s) {
+        return {s.get_bool("sync_group"),
+                utf8::trim(s.get_text("sync_group_edit")),
+                utf8::trim(s.get_text("sync_group_keyword")),
+                s.get_text("sync_group_list"),
+                static_cast<long>(s.get_int("sync_pause_count", 1)),
+                static_cast<long>(s.get_int("sync_pause_min", 1)),
+                static_cast<long>(s.get_int("sync_pause_max", 10)),
+                utf8::trim(s.get_text("reply_message_file"))};
+    }
+};
+
+// One unread chat, from its opening to the last collected message. Returns no when the task
+// for this window has to end.
+class UnreadChat {
+public:
+    UnreadChat(const UiElement& window, chat::ChatActions& actions, const FastTaskEnv& env)
+        : window_(window), actions_(actions), env_(env), desktop_(actions.desktop()) {}
+
+    bool handle(const UiElement& entry, const std::string& sender, long unread) {
+        entry.click_centre();
+        desktop_.clock().sleep(2.0);
+        list_ = window_.find_first(ControlType::List, platform::Conditions{kMessageListName, {}, {}});
+        list_rect_ = list_.BoundingRectangle();
+        if (!collect(unread)) return false;
+        for (std::size_t i = 0; i < collected_.size(); ++i)
+            if (!answer(collected_[i], static_cast<int>(i + 1), sender)) return false;
+        return true;
+    }
+
+private:
+    bool collect(long unread) {
+        for (int attempts = 0; static_cast<long>(collected_.size()) < unread && attempts < kCollectScrollAttempts;) {
+            if (actions_.stopped_with_line()) return false;
+            const std::vector<UiElement> children = list_.child_elements();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if (actions_.stopped_with_line()) return false;
+                const std::string name = utf8::trim(it->Name());
+                if (chat::is_time_separator(name)) continue;
+                if (std::any_of(collected_.begin(), collected_.end(),
+                                [&](const UiElement& c) { return c.same_element(*it); }))
+                    continue;
+                collected_.push_back(*it);
+                actions_.log("已获取一条消息：" + first20(name));
+                if (static_cast<long>(collected_.size()) >= unread) break;
+            }
+            if (static_cast<long>(collected_.size()) < unread) {
+                list_.focus();
+                automation::scroll_screen(list_, "down", 1);
+                ++attempts;
+                desktop_.clock().sleep(0.5);
+            }
+        }
+        return true;
+    }
+
+    bool make_visible(const UiElement& message, int i) {
+        for (int scrolls = 0;; ++scrolls) {
+            const auto seen = automation::safe_click(message, list_, 0, 0, automation::ClickButton::NoClick, true);
+            if (seen.done) {
+                actions_.log("✅ 已看到消息" + std::to_string(i));
+                return true;
+            }
+            if (scrolls >= kVisibleScrollAttempts) {
+                actions_.log("⚠️ 未能看到消息" + std::to_string(i) + "，尝试" + std::to_string(kVisibleScrollAttempts) +
+                             "次后仍未找到");
+                return false;
+            }
+            actions_.log("⚠️ 未能看到消息" + std::to_string(i) + "：" + first20(message.Name()) + "，可能需要翻页");
+            desktop_.move_pointer({list_rect_.left + 100, list_rect_.top + 100});
+            automation::scroll_screen(list_, "up", 5, "mouse");
+        }
+    }
+
+    bool answer(const UiElement& message, int i, const std::string& sender) {
+        if (actions_.stopped_with_line()) return false;
+        if (!make_visible(message, i)) return false;
+        const std::string text = utf8::trim(message.Name());
+        actions_.log("发现消息" + std::to_string(i) + ":内容：" + text);
+
+        const Settings s = Settings::read(env_.settings);
+        if (s.sync_group && (sender == s.sync_source || text.find(s.sync_keyword) != std::string::npos))
+            return sync(message, text, s);
+        reply(text, sender, s);
+        return true;
+    }
+
+    bool sync(const UiElement& message, const std::string& text, const Settings& s) {
+        actions_.log(">>>> 👣 触发群同步： 「" + text + "」");
+        const auto batches = chat::make_batches(chat::split_sync_targets(s.sync_list), s.batch_size);
+        if (!actions_.sync_group_messages(message, text).value_or(false)) return true;
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            if (actions_.stopped_with_line()) return false;
+            actions_.log("📤 正在转发第 " + std::to_string(b + 1) + " 批，共 " + std::to_string(batches[b].size()) +
+                         " 个");
+            actions_.forward_message(batches[b]);
+            if (b + 1 == batches.size()) break;
+            // The pause blocks the whole loop and is not cut short by a stop request.
+            const long minutes = env_.random(s.pause_min, s.pause_max);
+            actions_.log("⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...");
+            desktop_.clock().sleep(static_cast<double>(minutes) * 60.0);
+            if (!actions_.sync_group_messages(message, text).value_or(false)) break;
+        }
+        return true;
+    }
+
+    void reply(const std::string& text, const std::string& sender, const Settings& s) {
+        const std::string answer = env_.reply ? env_.reply(s.reply_file, text) : std::string();
+        if (answer.empty()) {
+            actions_.log("👤 未触发模版回复或群同步，忽略...");
+            return;
+        }
+        actions_.log(">>>> 👤 触发模版响应： 「" + answer + "」");
+        const chat::TemplateAction action = chat::parse_template_answer(answer);
+        switch (action.kind) {
+            case chat::TemplateAction::Kind::InviteIntoGroup:
+                actions_.log("加群申请 「" + action.value + "」");
+                actions_.add_friend_into_group(action.value, sender);
+                break;
+            case chat::TemplateAction::Kind::SendFile:
+                actions_.log("附件发送 「" + action.value + "」");
+                actions_.send_attachment(action.value, sender);
+                break;
+            case chat::TemplateAction::Kind::SendText:
+                actions_.log("回复信息 「" + action.value + "」");
+                actions_.send_message(action.value);
+                break;
+            case chat::TemplateAction::Kind::None:
+                break;
+        }
+    }
+
+    const UiElement& window_;
+    chat::ChatActions& actions_;
+    const FastTaskEnv& env_;
+    platform::Desktop& desktop_;
+    UiElement list_;
+    platform::Rect list_rect_;
+    std::vector<UiElement> collected_;
+};
+
+}  // namespace
+
+UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::make_shared<std::mt19937>(seed)); }
+
+ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
+    return [&settings, log](const std::string& path, const std::string& text) {
+        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, settings, log).answer;
+    };
+}
+
+UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
+
+void click_sticky_folder_button(chat::ChatActions& actions) {
+    const UiElement& window = *actions.served_window();
+    std::optional<UiElement> button = automation::find_control(window, std::nullopt, std::nullopt, kStickyFolderId);
+    if (!button) button = automation::find_control(window, std::nullopt, kStickyFoldCell);
+    if (!button) {
+        actions.log("❌ 未找到底部的折叠置顶聊天按钮");
+        return;
+    }
+    const platform::Rect r = button->BoundingRectangle();
+    if (r.left > 0 && r.top > 0) {
+        button->click_centre();
+        return;
+    }
+    actions.log("⚠️ 找到按钮但未显示（位置：" + std::to_string(r.left) + ", " + std::to_string(r.top) + "）");
+}
+
+void check_for_target_feature_fast(const UiElement& window, int& window_counter, chat::ChatActions& actions,
+                                   const FastTaskEnv& env) {
+    actions.set_served_window(window);
+    if (actions.stop_flag().load()) return;
+    if (!env.settings.get_bool("auto_reply")) return;
+    if (actions.stopped_with_line()) return;
+    actions.log(">>>> 📚 自动回复检查中...");
+
+    if (window_counter < 3)
+        window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
+    click_sticky_folder_button(actions);
+
+    const auto chat_list = automation::find_control(window, std::nullopt, kChatListName);
+    if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
+
+    std::vector<UiElement> entries;
+    for (int attempt = 0; attempt < kChatListTopAttempts; ++attempt) {
+        if (actions.stopped_with_line()) return;
+        entries = chat_list->child_elements();
+        const bool at_top = std::any_of(entries.begin(), entries.end(),
+                                        [](const UiElement& e) { return utf8::trim(e.Name()).empty(); });
+        if (at_top) {
+            actions.log("✅ 会话列表已回到顶部");
+            break;
+        }
+        automation::scroll_screen(*chat_list, "down", 1);
+        actions.desktop().clock().sleep(0.3);
+    }
+
+    platform::Desktop& desktop = actions.desktop();
+    for (const UiElement& entry : entries) {
+        if (actions.stopped_with_line()) return;
+        const std::string name = entry.Name();
+        if (!chat::is_unread_chat_entry(name)) continue;
+        window_counter = 0;
+        const auto parsed = chat::parse_chat_entry(name);
+        if (!parsed) return;
+        const long unread = chat::unread_count(parsed->count_part);
+        actions.log("发现" + std::to_string(unread) + "条未读消息，来自" + parsed->sender + "，时间：" + parsed->time);
+        if (!UnreadChat(window, actions, env).handle(entry, parsed->sender, unread)) return;
+        desktop.move_pointer({kBlankClickX, kBlankClickY});
+        desktop.click(platform::MouseButton::Left);
+    }
+}
+
+}  // namespace korvane::monitoring

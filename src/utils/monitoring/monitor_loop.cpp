@@ -1,0 +1,143 @@
+#include "utils/monitoring/monitor_loop.h"
+
+#include <exception>
+#include <optional>
+
+#include "platform/clock.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+
+namespace korvane::monitoring {
+
+using platform::UiElement;
+
+namespace {
+
+std::optional<long> read_interval(const LiveSettings& settings, const char* key) {
+    return settings.get_optional_int(key);
+}
+
+std::string process_id_text(const UiElement& window) {
+    try {
+        return std::to_string(window.ProcessId());
+    } catch (const std::exception&) {
+        // A window that closed after the enumeration is still served; its tasks will fail.
+        return "?";
+    }
+}
+
+}  // namespace
+
+MonitorLoop::MonitorLoop(MonitorContext context, MonitorTasks tasks)
+    : context_(std::move(context)), tasks_(std::move(tasks)) {}
+
+void MonitorLoop::run() {
+    auto scope = context_.desktop.enter_thread();
+    try {
+        if (!context_.stop_requested()) {
+            const UiElement weixin_win = weixin::make_weixin_win_handle(context_.desktop);
+            automation::check_and_launch_weixin(context_.desktop, weixin_win);
+            if (!context_.stop_requested()) monitor_weixin();
+        }
+    } catch (const std::exception& e) {
+        context_.log(std::string("Error: ") + e.what());
+    } catch (...) {
+        context_.log("Error: unknown failure");
+    }
+    scope.reset();
+}
+
+void MonitorLoop::monitor_weixin() {
+    context_.log("开始监控微信...");
+    const std::optional<long> fast_interval = read_interval(context_.settings, "timer_task_fast");
+    const std::optional<long> slow_interval = read_interval(context_.settings, "timer_task_slow");
+    if (!fast_interval || !slow_interval) {
+        context_.log("❌ 时间间隔输入有误，请输入整数！");
+        return;
+    }
+    long fast_counter = 0;
+    long slow_counter = 0;
+    platform::Clock& clock = context_.desktop.clock();
+    while (true) {
+        if (context_.stop_requested()) {
+            context_.log(kStoppedLine);
+            return;
+        }
+        ++fast_counter;
+        ++slow_counter;
+        const std::vector<UiElement> windows = weixin::main_windows(context_.desktop);
+        context_.t = 0;
+        if (fast_counter >= *fast_interval) {
+            if (!serve_windows(windows, true, *fast_interval)) return;
+            fast_counter = 0;
+        }
+        if (context_.stop_requested()) {
+            context_.log(kStoppedLine);
+            return;
+        }
+        if (slow_counter >= *slow_interval) {
+            if (!serve_windows(windows, false, *slow_interval)) return;
+            slow_counter = 0;
+        }
+        clock.sleep(kTickSleepSeconds);
+    }
+}
+
+bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
+    const platform::Rect& place = weixin::kServedPlacement;
+    for (const UiElement& window : windows) {
+        if (fast) ++context_.t;
+        automation::bring_window_to_front(window);
+        automation::set_control_position(&window, place.left, place.top, place.width(), place.height());
+        context_.log("***开始执行微信窗口: " + process_id_text(window) + (fast ? "快速任务***" : "慢速任务***"));
+        if (context_.stop_requested()) {
+            context_.log(kStoppedLine);
+            return false;
+        }
+        if (fast) {
+            check_for_target_feature_fast(window);
+            context_.log("已执行快速监控任务，" + std::to_string(interval) + "秒后再次执行。");
+        } else {
+            check_for_target_feature_slow(window);
+            context_.log("已执行慢速监控任务，" + std::to_string(interval) + "秒后再次执行。");
+        }
+    }
+    return true;
+}
+
+void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
+    context_.weixin_win = window;
+    if (context_.stop_requested()) return;
+    if (!context_.settings.get_bool("auto_reply")) return;
+    if (context_.stop_requested()) {
+        context_.log(kStoppedLine);
+        return;
+    }
+    if (tasks_.fast) tasks_.fast(context_, window);
+}
+
+void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
+    context_.weixin_win = window;
+    struct Step {
+        const char* setting;
+        const char* off_line;
+        const SlowStepBody* body;
+    };
+    const Step steps[] = {
+        {"auto_friend", ">> 未勾选自动验证好友，跳过...", &tasks_.friend_request},
+        {"auto_like", ">> 未勾选自动点赞，跳过检查...", &tasks_.auto_like},
+        {"timed_post", ">> 未勾选定时发朋友圈，跳过检查...", &tasks_.timed_post},
+        {"follow_friend", ">>未勾选朋友圈跟圈，跳过检查...", &tasks_.follow_posting},
+    };
+    for (const Step& step : steps) {
+        // The stop tests between the steps write no line.
+        if (context_.stop_requested()) return;
+        if (!context_.settings.get_bool(step.setting)) {
+            context_.log(step.off_line);
+            continue;
+        }
+        if (*step.body && (*step.body)(context_, window) == StepOutcome::EndSlowTask) return;
+    }
+}
+
+}  // namespace korvane::monitoring

@@ -1,0 +1,61 @@
+#pragma once
+// The monitoring worker's body: every tick it enumerates the chat client's main windows
+// afresh and serves each of them with the fast tasks every F-th tick and the slow tasks
+// every S-th tick, until the stop flag is set or a failure escapes a task.
+//
+// The task bodies plug in through MonitorTasks: the loop does their common first steps
+// (served window, stop tests, the setting that switches each one off) and calls the body.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui_element.h"
+#include "utils/monitoring/monitor_context.h"
+
+namespace korvane::monitoring {
+
+enum class StepOutcome {
+    Continue,     // go on with the next slow step
+    EndSlowTask,  // end the slow task for this window
+};
+
+// A fast task body: runs after the fast task's first steps, with auto-reply on.
+using FastTaskBody = std::function<void(MonitorContext&, const platform::UiElement& window)>;
+// A slow step body: runs when its setting is on.
+using SlowStepBody = std::function<StepOutcome(MonitorContext&, const platform::UiElement& window)>;
+
+struct MonitorTasks {
+    FastTaskBody fast;
+    SlowStepBody friend_request;  // setting auto_friend
+    SlowStepBody auto_like;       // setting auto_like
+    SlowStepBody timed_post;      // setting timed_post
+    SlowStepBody follow_posting;  // setting follow_friend
+};
+
+class MonitorLoop {
+public:
+    static constexpr double kTickSleepSeconds = 1.0;
+
+    MonitorLoop(MonitorContext context, MonitorTasks tasks = {});
+
+    // The thread body: platform set-up for this thread, the start-up screen set-up, the
+    // loop, and the catch-all that turns an escaping failure into "Error: {description}".
+    void run();
+    // The loop; returns when stopped, on unreadable intervals, or by an escaping failure.
+    void monitor_weixin();
+    void check_for_target_feature_fast(const platform::UiElement& window);
+    void check_for_target_feature_slow(const platform::UiElement& window);
+
+    MonitorContext& context() { return context_; }
+    MonitorTasks& tasks() { return tasks_; }
+
+private:
+    // One pass over the windows; false when a stop was answered.
+    bool serve_windows(const std::vector<platform::UiElement>& windows, bool fast, long interval);
+
+    MonitorContext context_;
+    MonitorTasks tasks_;
+};
+
+}  // namespace korvane::monitoring

@@ -1,0 +1,280 @@
+#include "view/mass_message_tab.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "view/widget_helpers.h"
+
+namespace korvane::view {
+
+namespace {
+
+constexpr int kWxidColumn = 3;  // column of 微信号 in the contacts table
+constexpr int kWxidField = 2;   // position of the WeChat ID in a contact record
+
+QLabel* label(const char* text) { return new QLabel(QString::fromUtf8(text)); }
+
+QComboBox* make_filter(const char* name) {
+    auto* c = new QComboBox;
+    c->setObjectName(name);
+    c->setFixedWidth(100);
+    c->addItem(QStringLiteral("全部"));
+    return c;
+}
+
+QTableWidget* make_table(const char* name, const QStringList& headers) {
+    auto* t = new QTableWidget(0, headers.size());
+    t->setObjectName(name);
+    t->setHorizontalHeaderLabels(headers);
+    return t;
+}
+
+}  // namespace
+
+MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(label("关键词"));
+    name_filter = make_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
+    name_filter->setFixedWidth(100);
+    filters->addWidget(name_filter);
+    filter_button = make_button("filter_button", QStringLiteral("筛选"));
+    filters->addWidget(filter_button);
+    filters->addWidget(label("标签"));
+    label_filter = make_filter("label_filter");
+    filters->addWidget(label_filter);
+    filters->addWidget(label("共同群聊"));
+    group_filter = make_filter("group_filter");
+    filters->addWidget(group_filter);
+    filters->addWidget(label("权限"));
+    permission_filter = make_filter("permission_filter");
+    filters->addWidget(permission_filter);
+    filters->addWidget(label("来源"));
+    source_filter = make_filter("source_filter");
+    filters->addWidget(source_filter);
+    filters->addStretch();
+    layout->addLayout(filters);
+
+    contacts_table_widget = make_table(
+        "contacts_table_widget", {QStringLiteral("选中"), QStringLiteral("显示名称"), QStringLiteral("昵称"),
+                                  QStringLiteral("微信号"), QStringLiteral("备注"), QStringLiteral("标签"),
+                                  QStringLiteral("共同群聊"), QStringLiteral("权限"), QStringLiteral("来源")});
+    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    contacts_table_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(contacts_table_widget);
+
+    auto* paging = new QGroupBox;
+    auto* paging_row = new QHBoxLayout(paging);
+    load_contacts_button = make_button("load_contacts_button", QStringLiteral("加载通讯录"));
+    page_size_input = make_spin_box("page_size_input", 5, 100, 50);
+    first_page_button = make_button("first_page_button", QStringLiteral("首页"));
+    previous_page_button = make_button("previous_page_button", QStringLiteral("上一页"));
+    page_info_label = new QLabel(QStringLiteral("第 0/0 页"));
+    page_info_label->setObjectName("page_info_label");
+    go_to_page_input = make_line_edit("go_to_page_input");
+    go_to_page_input->setText(QStringLiteral("1"));
+    go_to_page_input->setFixedWidth(40);
+    go_to_page_input->setValidator(new QIntValidator(1, 9999, go_to_page_input));
+    next_page_button = make_button("next_page_button", QStringLiteral("下一页"));
+    last_page_button = make_button("last_page_button", QStringLiteral("末页"));
+    selected_count_label = new QLabel(QStringLiteral("已选择: 0 个"));
+    selected_count_label->setObjectName("selected_count_label");
+    select_all_checkbox = make_check_box("select_all_checkbox", QStringLiteral("全选/取消全选"));
+    paging_row->addWidget(load_contacts_button);
+    paging_row->addWidget(label("每页显示"));
+    paging_row->addWidget(page_size_input);
+    paging_row->addWidget(label("行"));
+    paging_row->addSpacing(10);
+    paging_row->addWidget(first_page_button);
+    paging_row->addWidget(previous_page_button);
+    paging_row->addWidget(page_info_label);
+    paging_row->addWidget(label("跳转到:"));
+    paging_row->addWidget(go_to_page_input);
+    paging_row->addWidget(next_page_button);
+    paging_row->addWidget(last_page_button);
+    paging_row->addSpacing(10);
+    paging_row->addWidget(selected_count_label);
+    paging_row->addWidget(select_all_checkbox);
+    paging_row->addStretch();
+    layout->addWidget(paging);
+
+    auto* lower = new QHBoxLayout;
+    auto* content_group = new QGroupBox(QStringLiteral("群发内容"));
+    auto* content_layout = new QVBoxLayout(content_group);
+    message_content_table =
+        make_table("message_content_table", {QStringLiteral("选择"), QStringLiteral("内容")});
+    message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    message_content_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    message_content_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    content_layout->addWidget(message_content_table);
+    content_layout->addStretch();
+    load_message_content_button = make_button("load_message_content_button", QStringLiteral("加载群发内容"));
+    content_layout->addWidget(load_message_content_button, 0, Qt::AlignHCenter);
+
+    auto* params_group = new QGroupBox(QStringLiteral("发送参数"));
+    auto* params_layout = new QVBoxLayout(params_group);
+    auto* time_row = new QHBoxLayout;
+    start_time_edit = make_line_edit("start_time_edit", QStringLiteral("HH:MM (例如 09:30)"));
+    start_time_edit->setText(QStringLiteral("06:18"));
+    start_time_edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^(?:2[0-3]|[01]?[0-9]):(?:[0-5]?[0-9])$")), start_time_edit));
+    now_button = make_button("now_button", QStringLiteral("现在"));
+    time_row->addWidget(label("时间"));
+    time_row->addWidget(start_time_edit);
+    time_row->addWidget(now_button);
+    params_layout->addLayout(time_row);
+    auto* count_row = new QHBoxLayout;
+    send_count_spinbox = make_spin_box("send_count_spinbox", 1, 1000, 10);
+    count_row->addWidget(label("每发送"));
+    count_row->addWidget(send_count_spinbox);
+    count_row->addWidget(label("个"));
+    params_layout->addLayout(count_row);
+    auto* rest_row = new QHBoxLayout;
+    rest_time_spinbox = make_spin_box("rest_time_spinbox", 1, 3600, 60);
+    rest_row->addWidget(label("就休息"));
+    rest_row->addWidget(rest_time_spinbox);
+    rest_row->addWidget(label("秒"));
+    params_layout->addLayout(rest_row);
+    params_layout->addStretch();
+    add_task_button = make_button("add_task_button", QStringLiteral("加入队列"));
+    params_layout->addWidget(add_task_button, 0, Qt::AlignHCenter);
+
+    auto* tasks_group = new QGroupBox(QStringLiteral("任务列表"));
+    auto* tasks_layout = new QVBoxLayout(tasks_group);
+    task_list_table = make_table("task_list_table", {QStringLiteral("选择"), QStringLiteral("ID"),
+                                                     QStringLiteral("状态"), QStringLiteral("进度"),
+                                                     QStringLiteral("描述")});
+    for (int c = 0; c < 4; ++c)
+        task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    tasks_layout->addWidget(task_list_table);
+    auto* task_buttons = new QHBoxLayout;
+    execute_tasks_button = make_button("execute_tasks_button", QStringLiteral("执行"));
+    stop_mass_message_button = make_button("stop_mass_message_button", QStringLiteral("停止"));
+    stop_mass_message_button->setEnabled(false);
+    delete_tasks_button = make_button("delete_tasks_button", QStringLiteral("删除"));
+    clean_tasks_button = make_button("clean_tasks_button", QStringLiteral("清理"));
+    task_buttons->addStretch();
+    task_buttons->addWidget(execute_tasks_button);
+    task_buttons->addWidget(stop_mass_message_button);
+    task_buttons->addWidget(delete_tasks_button);
+    task_buttons->addStretch();
+    task_buttons->addWidget(clean_tasks_button);
+    tasks_layout->addLayout(task_buttons);
+
+    for (QGroupBox* g : {content_group, params_group, tasks_group})
+        g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    lower->addWidget(content_group, 3);
+    lower->addWidget(params_group, 1);
+    lower->addWidget(tasks_group, 5);
+    layout->addLayout(lower);
+    layout->addStretch();
+}
+
+void MassMessageTab::update_filter_dropdowns(const QMap<QString, QStringList>& options) {
+    const std::pair<QComboBox*, QString> boxes[] = {{label_filter, QStringLiteral("label")},
+                                                    {group_filter, QStringLiteral("group")},
+                                                    {permission_filter, QStringLiteral("permission")},
+                                                    {source_filter, QStringLiteral("source")}};
+    for (const auto& [box, key] : boxes) {
+        const QSignalBlocker block(box);
+        box->clear();
+        box->addItems(options.contains(key) ? options.value(key) : QStringList{QStringLiteral("全部")});
+        box->setCurrentText(QStringLiteral("全部"));
+    }
+}
+
+void MassMessageTab::populate_table(const QList<QStringList>& records, const QSet<QString>& selected) {
+    const QSignalBlocker block(contacts_table_widget);
+    contacts_table_widget->setRowCount(0);
+    if (records.isEmpty()) {
+        const QSignalBlocker block_all(select_all_checkbox);
+        select_all_checkbox->setCheckState(Qt::Unchecked);
+        select_all_checkbox->setEnabled(false);
+        contacts_table_widget->setEnabled(false);
+        return;
+    }
+    contacts_table_widget->setEnabled(true);
+    select_all_checkbox->setEnabled(true);
+    contacts_table_widget->setRowCount(records.size());
+    for (int row = 0; row < records.size(); ++row) {
+        const QStringList& r = records[row];
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(r.size() > kWxidField && selected.contains(r[kWxidField]) ? Qt::Checked
+                                                                                      : Qt::Unchecked);
+        contacts_table_widget->setItem(row, 0, tick);
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(c < r.size() ? r[c] : QString());
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            contacts_table_widget->setItem(row, c + 1, item);
+        }
+    }
+    static_assert(kWxidColumn == kWxidField + 1, "the tick column shifts the record by one");
+}
+
+void MassMessageTab::update_pagination_ui(int page, int total_pages, int page_size) {
+    page_info_label->setText(QStringLiteral("第 %1/%2 页").arg(page).arg(total_pages));
+    go_to_page_input->setText(QString::number(page));
+    {
+        const QSignalBlocker block(page_size_input);
+        page_size_input->setValue(page_size);
+    }
+    const bool any = total_pages > 0;
+    first_page_button->setEnabled(any && page > 1);
+    previous_page_button->setEnabled(any && page > 1);
+    next_page_button->setEnabled(any && page < total_pages);
+    last_page_button->setEnabled(any && page < total_pages);
+    page_size_input->setEnabled(any);
+    go_to_page_input->setEnabled(any);
+    select_all_checkbox->setEnabled(any);
+}
+
+void MassMessageTab::update_selected_count_label(int count) {
+    selected_count_label->setText(QStringLiteral("已选择: %1 个").arg(count));
+}
+
+void MassMessageTab::populate_message_content_table(const QList<QStringList>& items) {
+    message_content_table->setRowCount(0);
+    message_content_table->setRowCount(items.size());
+    for (int row = 0; row < items.size(); ++row) {
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(Qt::Unchecked);
+        message_content_table->setItem(row, 0, tick);
+        auto* text = new QTableWidgetItem(items[row].join(QStringLiteral(": ")));
+        text->setFlags(text->flags() & ~Qt::ItemIsEditable);
+        message_content_table->setItem(row, 1, text);
+    }
+}
+
+void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
+    task_list_table->setRowCount(0);
+    task_list_table->setRowCount(tasks.size());
+    for (int row = 0; row < tasks.size(); ++row) {
+        const QVariantMap& t = tasks[row];
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        tick->setCheckState(Qt::Unchecked);
+        task_list_table->setItem(row, 0, tick);
+        const QString cells[] = {t.value(QStringLiteral("id")).toString(), t.value(QStringLiteral("status")).toString(),
+                                 t.value(QStringLiteral("progress")).toString(),
+                                 t.value(QStringLiteral("description")).toString()};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            task_list_table->setItem(row, c + 1, item);
+        }
+    }
+}
+
+}  // namespace korvane::view

@@ -1,0 +1,71 @@
+#pragma once
+// Tab 群发消息: filters, the contacts table with its paging box, the content table, the send
+// parameters and the task table. The tab shows what the controller's signals carry.
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace korvane::view {
+
+class MassMessageTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit MassMessageTab(QWidget* parent = nullptr);
+
+    QLineEdit* name_filter;
+    QPushButton* filter_button;
+    QComboBox* label_filter;
+    QComboBox* group_filter;
+    QComboBox* permission_filter;
+    QComboBox* source_filter;
+    QTableWidget* contacts_table_widget;
+
+    QPushButton* load_contacts_button;
+    QSpinBox* page_size_input;
+    QPushButton* first_page_button;
+    QPushButton* previous_page_button;
+    QLabel* page_info_label;
+    QLineEdit* go_to_page_input;
+    QPushButton* next_page_button;
+    QPushButton* last_page_button;
+    QLabel* selected_count_label;
+    QCheckBox* select_all_checkbox;
+
+    QTableWidget* message_content_table;
+    QPushButton* load_message_content_button;
+
+    QLineEdit* start_time_edit;
+    QPushButton* now_button;
+    QSpinBox* send_count_spinbox;
+    QSpinBox* rest_time_spinbox;
+    QPushButton* add_task_button;
+
+    QTableWidget* task_list_table;
+    QPushButton* execute_tasks_button;
+    QPushButton* stop_mass_message_button;
+    QPushButton* delete_tasks_button;
+    QPushButton* clean_tasks_button;
+
+public slots:
+    void update_filter_dropdowns(const QMap<QString, QStringList>& options);
+    // One record per row: the eight contact fields; ticked when its WeChat ID is selected.
+    void populate_table(const QList<QStringList>& records, const QSet<QString>& selected);
+    void update_pagination_ui(int page, int total_pages, int page_size);
+    void update_selected_count_label(int count);
+    void populate_message_content_table(const QList<QStringList>& items);
+    void populate_task_list_table(const QList<QVariantMap>& tasks);
+};
+
+}  // namespace korvane::view

@@ -1,0 +1,65 @@
+#include "view/settings_binding.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <stdexcept>
+
+namespace korvane::view {
+
+SettingsBinding::SettingsBinding(LiveSettings& live, QObject* parent) : QObject(parent), live_(live) {}
+
+void SettingsBinding::bind(const std::string& key, QCheckBox* box) {
+    widgets_[key] = box;
+    connect(box, &QCheckBox::toggled, this, [this, key] { mirror(key); });
+    mirror(key);
+}
+
+void SettingsBinding::bind(const std::string& key, QSpinBox* spin) {
+    widgets_[key] = spin;
+    connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, key] { mirror(key); });
+    mirror(key);
+}
+
+void SettingsBinding::bind(const std::string& key, QLineEdit* edit) {
+    widgets_[key] = edit;
+    connect(edit, &QLineEdit::textChanged, this, [this, key] { mirror(key); });
+    mirror(key);
+}
+
+QWidget* SettingsBinding::widget(const std::string& key) const {
+    auto it = widgets_.find(key);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+SettingValue SettingsBinding::field_value(const std::string& key) const {
+    QWidget* w = widget(key);
+    if (auto* box = qobject_cast<QCheckBox*>(w)) return box->isChecked();
+    if (auto* spin = qobject_cast<QSpinBox*>(w)) return static_cast<std::int64_t>(spin->value());
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    return {};
+}
+
+void SettingsBinding::set_field_value(const std::string& key, const SettingValue& value) {
+    QWidget* w = widget(key);
+    if (!w) throw std::logic_error("no form field for key " + key);
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        const bool* b = std::get_if<bool>(&value);
+        if (!b) throw std::invalid_argument("key " + key + " takes a boolean");
+        box->setChecked(*b);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        const std::int64_t* i = std::get_if<std::int64_t>(&value);
+        if (!i) throw std::invalid_argument("key " + key + " takes an integer");
+        const std::int64_t clamped =
+            std::min<std::int64_t>(std::max<std::int64_t>(*i, spin->minimum()), spin->maximum());
+        spin->setValue(static_cast<int>(clamped));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        const std::string* s = std::get_if<std::string>(&value);
+        if (!s) throw std::invalid_argument("key " + key + " takes a text");
+        edit->setText(QString::fromStdString(*s));
+    }
+}
+
+void SettingsBinding::mirror(const std::string& key) { live_.set(key, field_value(key)); }
+
+}  // namespace korvane::view

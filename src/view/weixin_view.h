@@ -1,0 +1,96 @@
+#pragma once
+// The main window: five tabs, the menus, the message log and the WeChat instance table.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "controller/view_port.h"
+#include "platform/clock.h"
+
+class QTabWidget;
+
+namespace korvane::controller {
+class WeixinController;
+}
+
+namespace korvane::view {
+
+class GeneralTab;
+class MonitoringTab;
+class OperationsTab;
+class MassMessageTab;
+class TerminalTab;
+class SettingsBinding;
+class MessageLogFile;
+class InstanceTable;
+
+class WeixinView : public QMainWindow, public controller::ViewPort {
+    Q_OBJECT
+public:
+    // log_file may be null (no file for this run).
+    WeixinView(controller::WeixinController& controller, MessageLogFile* log_file, platform::Clock& clock);
+    ~WeixinView() override;
+
+    // ViewPort
+    void show_window() override;
+    void connect_late_signals() override;
+    void set_current_tab(int index) override;
+    void set_start_automation_enabled(bool enabled) override;
+    void set_start_operations_enabled(bool enabled) override;
+    void set_stop_enabled(bool enabled) override;
+    void show_information(const QString& title, const QString& text) override;
+    controller::SettingsForm& settings_form() override;
+    int instance_count() const override;
+
+    QTabWidget* tab_widget = nullptr;
+    GeneralTab* general_tab = nullptr;
+    MonitoringTab* monitoring_tab = nullptr;
+    OperationsTab* operations_tab = nullptr;
+    MassMessageTab* mass_message_tab = nullptr;
+    TerminalTab* terminal_tab = nullptr;
+
+    InstanceTable& instance_table() { return *instance_table_; }
+    // Information boxes go through here; tests replace it to answer them.
+    std::function<void(const QString& title, const QString& text)> information_box;
+
+public slots:
+    // Stamps the message with the local time and writes it to the terminal box, the run's
+    // log file and standard output.
+    void update_terminal_output(const QString& message);
+
+    void refresh_wechat_processes();
+    void update_export_options_state();
+    void update_start_button_state();
+
+    void open_config_directory();
+    void open_config_file();
+    void clear_chromedriver();
+    void open_log_directory();
+    void open_latest_log();
+    void clean_log_directory();
+    void set_current_time();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init_ui();
+    void setup_tab01();
+    void setup_tab02();
+    void setup_tab03();
+    void setup_tab04();
+    void setup_tab05();
+    void bind_settings();
+    void create_menubar();
+    // After a tick change or a refresh: the selection keys of LiveSettings.
+    void publish_selection();
+    QString log_directory() const;
+
+    controller::WeixinController& controller_;
+    MessageLogFile* log_file_;
+    platform::Clock& clock_;
+    std::unique_ptr<SettingsBinding> settings_;
+    std::unique_ptr<InstanceTable> instance_table_;
+};
+
+}  // namespace korvane::view

@@ -1,0 +1,119 @@
+// The chat actions against a simulated client: opening chats by search, inviting into
+// groups, forwarding a message.
+
+#include "chat_scenario.h"
+
+namespace korvane::testing {
+namespace {
+
+class ChatActionsE2e : public ChatScenarioTest {
+protected:
+    ChatClient* client = nullptr;
+    void SetUp() override {
+        ChatScenarioTest::SetUp();
+        client = &open_client();
+        actions.set_served_window(UiElement(desktop, client->window()));
+    }
+};
+
+TEST_F(ChatActionsE2e, OpenChatByTheSearchResults) {
+    client->add_chat(person("张三", {}));
+    client->add_chat(person("张三丰", {}));
+    client->add_chat(person("李四", {}));
+    client->add_chat(group("读书会", {"小明", "李四"}));
+    struct Case {
+        const char* name;
+        std::optional<bool> result;
+        const char* line;
+        std::optional<std::string> open_after;
+    };
+    const Case cases[] = {
+        // 联系人, 李四, 群聊 header: one contact.
+        {"李四", true, "🖱 找到联系人『李四』", "李四"},
+        // 联系人, 张三, 张三丰: several match, the first is opened anyway.
+        {"张三", false, "🖱 找到不止一个同名联系人：『张三』", "张三"},
+        // 群聊 first: nothing is clicked.
+        {"小明", false, "🖱 未找到联系人『小明』", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        client->open_chat(*client->index_of("读书会"));
+        EXPECT_EQ(actions.open_chat(c.name), c.result);
+        EXPECT_TRUE(logged_in_order({std::string("👫 准备打开对话『") + c.name + "』...",
+                                     std::string("🔍 搜索对话『") + c.name + "』...",
+                                     std::string("🖱 点击对话『") + c.name + "』...", c.line}))
+            << log_text();
+        EXPECT_EQ(client->open_chat_name(), c.open_after.value_or("读书会"));
+    }
+    stop = true;
+    log.clear();
+    EXPECT_EQ(actions.open_chat("李四"), std::nullopt);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> members;
+        bool needs_invite;
+        const char* person;
+        std::vector<std::string> invited;
+        std::vector<std::string> greeting;  // what the person's chat received
+        const char* line;
+    };
+    const Case cases[] = {
+        {"invitation", {"甲", "乙", "丙", "丁", "戊", "己", "庚"}, true, "王五", {"王五"}, {}, "✅ 成功发送入群邀请"},
+        {"added", {"甲", "乙", "丙"}, false, "王五", {}, {"您已入群：目标群"}, "❌ 暂未找到邀请按钮，发送欢迎消息"},
+        {"member", {"甲", "乙", "丙", "王五"}, false, "王五", {}, {"您已在群里，无需重复加入哦！"}, "已在群里，无需添加"},
+        {"unknown person", {"甲", "乙", "丙", "丁"}, false, "陌生人", {}, {}, "❌ 成员『陌生人』未能找到"},
+        {"small group", {"甲", "乙"}, false, "王五", {}, {}, "✅ 点击群的『聊天信息』按钮"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        client = &open_client();
+        actions.set_served_window(UiElement(desktop, client->window()));
+        for (const char* p : {"甲", "乙", "丙", "丁", "戊", "己", "庚"}) client->add_contact(p);
+        client->add_chat(person("王五", {}));
+        client->add_chat(group("目标群", c.members, c.needs_invite));
+        log.clear();
+
+        actions.add_friend_into_group("目标群", c.person);
+
+        EXPECT_EQ(client->chat("目标群")->invited, c.invited);
+        const std::vector<std::string> greeting = sent_texts(*client->chat("王五"));
+        EXPECT_EQ(greeting, c.greeting);
+        EXPECT_TRUE(logged(c.line)) << log_text();
+        const bool added = std::string(c.title) == "added";
+        EXPECT_EQ(client->chat("目标群")->members.back(), added ? "王五" : c.members.back());
+    }
+    EXPECT_TRUE(console.contains("不需要点击"));
+}
+
+TEST_F(ChatActionsE2e, AddFriendIntoAGroupThatCannotBeOpenedStops) {
+    client->add_chat(person("王五", {}));
+    actions.add_friend_into_group("没有的群", "王五");
+    EXPECT_EQ(log.back(), "❌ 打开群『没有的群』失败");
+}
+
+TEST_F(ChatActionsE2e, ForwardWithoutTheDialogReportsNo) {
+    EXPECT_EQ(actions.forward_message({"群A"}), false);
+    EXPECT_EQ(log.back(), "⚠️ 未找到搜索框");
+}
+
+TEST_F(ChatActionsE2e, SyncGroupMessagesStopsBeforeTheMenuAndAsksToStopTasks) {
+    SimChat c = person("老板", {"通知"});
+    client->add_chat(c);
+    client->open_chat(0);
+    const UiElement list = UiElement(desktop, client->window()).find_first(ControlType::List, {"消息", {}, {}});
+    const UiElement message = list.child_elements().back();
+    stop = true;
+    EXPECT_EQ(actions.sync_group_messages(message, "通知"), std::nullopt);
+    EXPECT_EQ(log.back(), "🔚 微信监控已停止!");
+    EXPECT_EQ(stop_requests, 1);
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,254 @@
+// The fast task over simulated clients: one pass answers unread chats from the reply
+// template, forwards sync messages in batches, and ends a window's task or the run as the
+// monitoring loop expects.
+
+#include "chat_scenario.h"
+
+namespace korvane::testing {
+namespace {
+
+class FastTaskE2e : public ChatScenarioTest {};
+
+TEST_F(FastTaskE2e, OnePassAnswersEveryUnreadChatOfEveryWindow) {
+    // Opened last stands first on the desktop: window A is served first.
+    ChatClient& c = open_client();
+    c.add_chat(person("周九", {}));
+
+    ChatClient& b = open_client();
+    SimChat boss = person("孙八", {"在吗", "你好呀"});
+    boss.pinned = true;
+    b.add_chat(boss);
+    b.add_chat(person("吴十", {}));
+    b.set_pinned_folded(true);
+
+    ChatClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    a.add_chat(person("李四", {"发我资料"}));
+    a.add_chat(person("王五", {"我想进群"}));
+    SimChat news = person("腾讯新闻", {"你好 早报"});
+    news.account_kind = "公众号";
+    a.add_chat(news);
+    a.add_chat(person("赵六", {}));
+    a.add_chat(group("客户交流群", {"甲", "乙", "丙", "丁"}, /*needs_invite=*/true));
+    a.add_chat(person("钱七", {"随便聊聊"}));
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(sent_texts(*a.chat("李四")), std::vector<std::string>{"file:介绍.pdf"});
+    EXPECT_EQ(a.chat("客户交流群")->invited, std::vector<std::string>{"王五"});
+    EXPECT_TRUE(a.chat("王五")->sent().empty());
+    EXPECT_TRUE(a.chat("腾讯新闻")->sent().empty());
+    EXPECT_EQ(a.chat("腾讯新闻")->unread, 1);  // never opened
+    EXPECT_TRUE(a.chat("赵六")->sent().empty());
+    EXPECT_TRUE(a.chat("钱七")->sent().empty());
+    EXPECT_EQ(a.chat("钱七")->unread, 0);
+    // Folded pinned chat: the fold button opened it, and only 你好呀 has a template row.
+    EXPECT_EQ(sent_texts(*b.chat("孙八")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_TRUE(c.chat("周九")->sent().empty());
+
+    const std::string pid_a = std::to_string(a.window()->process_id());
+    EXPECT_TRUE(logged_in_order({
+        "***开始执行微信窗口: " + pid_a + "快速任务***",
+        ">>>> 📚 自动回复检查中...",
+        "⚠️ 找到按钮但未显示（位置：0, 0）",
+        "✅ 会话列表已回到顶部",
+        "发现1条未读消息，来自张三，时间：12:30",
+        "已获取一条消息：你好",
+        "✅ 已看到消息1",
+        "发现消息1:内容：你好",
+        ">>>> 👤 触发模版响应： 「回复|您好，请问有什么可以帮您？」",
+        "回复信息 「您好，请问有什么可以帮您？」",
+        "准备发送消息：您好，请问有什么可以帮您？",
+        "已发送消息：您好，请问有什么可以帮您？",
+        "发现1条未读消息，来自李四，时间：12:30",
+        "附件发送 「D:\\资料\\介绍.pdf」",
+        "✅ 已添加附件...",
+        "✅ 已发送文件给『李四』",
+        "发现1条未读消息，来自王五，时间：12:30",
+        "加群申请 「客户交流群」",
+        "📨 准备添加『王五』到群『客户交流群』...",
+        "👫 准备打开对话『客户交流群』...",
+        "🖱 找到联系人『客户交流群』",
+        "✅ 点击群的『聊天信息』按钮",
+        "点击群成员列表中的+格子",
+        "找到新成员『王五』",
+        "未在群里，准备添加",
+        "点击'因为人多，需要同意邀请'按钮",
+        "✅ 成功发送入群邀请",
+        "发现1条未读消息，来自钱七，时间：12:30",
+        "👤 未触发模版回复或群同步，忽略...",
+        "已执行快速监控任务，1秒后再次执行。",
+        "发现2条未读消息，来自孙八，时间：12:30",
+        "已获取一条消息：你好呀",
+        "已获取一条消息：在吗",
+        "发现消息1:内容：你好呀",
+        "发现消息2:内容：在吗",
+    }));
+    EXPECT_FALSE(logged("发现1条未读消息，来自腾讯新闻 公众号，时间：12:30"));
+    EXPECT_TRUE(console.contains("群成员数: 4"));
+    for (const auto& line : log) EXPECT_EQ(line.rfind("Error:", 0), std::string::npos) << line;
+}
+
+TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
+    // Windows front to back; true where the window has an unread chat.
+    struct Case {
+        std::vector<bool> unread;
+        std::vector<int> clicks;
+    };
+    const Case cases[] = {
+        {{false, false, false, false}, {1, 1, 0, 0}},
+        {{true, false, false, false}, {1, 1, 1, 0}},
+        {{false, false, true, false, false, false}, {1, 1, 0, 1, 1, 0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::PrintToString(k.clicks));
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        std::vector<ChatClient*> front_to_back(k.unread.size());
+        for (std::size_t i = k.unread.size(); i-- > 0;) {
+            ChatClient& client = open_client();
+            client.add_chat(person("顾客" + std::to_string(i), k.unread[i] ? std::vector<std::string>{"随便"}
+                                                                           : std::vector<std::string>{}));
+            front_to_back[i] = &client;
+        }
+        fast_pass();
+        for (std::size_t i = 0; i < front_to_back.size(); ++i)
+            EXPECT_EQ(front_to_back[i]->chat_list_button_clicks(), k.clicks[i]) << "window " << i + 1;
+    }
+}
+
+TEST_F(FastTaskE2e, AutoReplyOffDoesNothing) {
+    ChatClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    settings.set_bool("auto_reply", false);
+    fast_pass();
+    EXPECT_TRUE(a.chat("张三")->sent().empty());
+    EXPECT_EQ(a.chat("张三")->unread, 1);
+    EXPECT_FALSE(logged(">>>> 📚 自动回复检查中..."));
+}
+
+TEST_F(FastTaskE2e, GroupSyncForwardsInBatchesWithRandomPausesAndNeverAnswers) {
+    ChatClient& a = open_client();
+    a.add_chat(person("老板", {"你好，今天的通知"}));
+    for (const char* g : {"群A", "群B", "群C", "群D"}) a.add_chat(group(g, {"甲", "乙", "丙"}));
+    settings.set_bool("sync_group", true);
+    settings.set_text("sync_group_edit", " 老板 ");
+    settings.set_text("sync_group_keyword", "不会出现的词");
+    settings.set_text("sync_group_list", "群A|群B|群C|群D");
+    settings.set_int("sync_pause_count", 3);
+    settings.set_int("sync_pause_min", 1);
+    settings.set_int("sync_pause_max", 3);
+    const long minutes = monitoring::seeded_uniform_int(seed)(1, 3);
+
+    const double before = clock.slept_seconds();
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    for (const char* g : {"群A", "群B", "群C", "群D"})
+        EXPECT_EQ(sent_texts(*a.chat(g)), std::vector<std::string>{"你好，今天的通知"}) << g;
+    EXPECT_TRUE(a.chat("老板")->sent().empty());
+    EXPECT_TRUE(logged_in_order({
+        ">>>> 👣 触发群同步： 「你好，今天的通知」",
+        "消息匹配到默认菜单项: DEFAULT",
+        "📤 正在转发第 1 批，共 3 个",
+        "同步群列表: ['群A', '群B', '群C']",
+        "👣 转发到群『群A』",
+        "👣 转发到群『群C』",
+        "👣 已转发到群『['群A', '群B', '群C']』",
+        "⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...",
+        "消息匹配到默认菜单项: DEFAULT",
+        "📤 正在转发第 2 批，共 1 个",
+        "同步群列表: ['群D']",
+        "👣 已转发到群『['群D']』",
+        "已执行快速监控任务，1秒后再次执行。",
+    }));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("⏳", 0) == 0; }), 1);
+    EXPECT_FALSE(logged(">>>> 👤 触发模版响应： 「回复|您好，请问有什么可以帮您？」"));
+    EXPECT_GE(clock.slept_seconds() - before, minutes * 60.0);
+}
+
+TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
+    ChatClient& a = open_client();
+    a.watch_transfers();
+    SimChat sender = person("客户", {});
+    SimMessage file = SimMessage::file("报价单.pdf");
+    file.receiving_until = clock.steady_seconds() + 7;
+    sender.history.push_back(file);
+    sender.unread = 1;
+    a.add_chat(sender);
+    a.add_chat(group("群A", {"甲", "乙", "丙"}));
+    settings.set_bool("sync_group", true);
+    settings.set_text("sync_group_keyword", "报价");
+    settings.set_text("sync_group_list", "群A|不存在的群");
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(sent_texts(*a.chat("群A")), std::vector<std::string>{"file:报价单.pdf"});
+    EXPECT_TRUE(logged_in_order({
+        ">>>> 👣 触发群同步： 「[文件] 报价单.pdf 接收中」",
+        "等待文件传输完成: [文件] 报价单.pdf 接收中",
+        "消息匹配到菜单项: 文件 mmui::ChatFileItemView",
+        "👣 转发到群『不存在的群』",
+        "⚠️ 群组『不存在的群』未找到，可能未加载或命名不一致",
+        "👣 已转发到群『['群A', '不存在的群']』",
+    }));
+}
+
+TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
+    ChatClient& a = open_client();
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 30; ++i) texts.push_back("消息" + std::to_string(i));
+    a.add_chat(person("话痨", texts));
+    a.add_chat(person("张三", {"你好"}));
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_TRUE(logged_in_order({
+        "发现30条未读消息，来自话痨，时间：12:30",
+        "⚠️ 未能看到消息1：消息30，可能需要翻页",
+        "⚠️ 未能看到消息1：消息30，可能需要翻页",
+        "⚠️ 未能看到消息1：消息30，可能需要翻页",
+        "⚠️ 未能看到消息1，尝试3次后仍未找到",
+        "已执行快速监控任务，1秒后再次执行。",
+    }));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "已获取一条消息：消息1"), 1);
+    EXPECT_TRUE(a.chat("话痨")->sent().empty());
+    // The rest of the window waits for the next pass.
+    EXPECT_TRUE(a.chat("张三")->sent().empty());
+    EXPECT_EQ(a.chat("张三")->unread, 1);
+}
+
+TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
+    ChatClient& served_second = open_client();
+    served_second.add_chat(person("张三", {"你好"}));
+    const long pid = desktop.add_process("Weixin.exe");
+    auto bare = desktop.open_window(
+        NodeProps{"微信", "mmui::MainWindow", "", ControlType::Window, Rect{0, 0, 692, 758}}, pid);
+    child(bare, ControlType::Button, "微信", Rect{12, 70, 48, 106});
+
+    fast_pass();
+
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("Error: ", 0), 0u) << log_text();
+    EXPECT_NE(log.back().find("会话"), std::string::npos) << log.back();
+    EXPECT_TRUE(served_second.chat("张三")->sent().empty());
+}
+
+TEST_F(FastTaskE2e, ChatListIsBroughtBackToItsTopBeforeTheScan) {
+    ChatClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    for (int i = 0; i < 20; ++i) a.add_chat(person("客户" + std::to_string(i), {}));
+    a.scroll_chat_list(600);
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_TRUE(logged("✅ 会话列表已回到顶部"));
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,181 @@
+#pragma once
+// The whole application on the simulated desktop in a temporary working directory: a
+// virtual clock (sleeps take a few real milliseconds, so worker threads stay gentle),
+// a fake credential store, a fake program starter, information boxes recorded.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "controller/credential_store.h"
+#include "controller/weixin_automation_worker.h"
+#include "controller/weixin_controller.h"
+#include "platform/clock.h"
+#include "sim/demo_scenario.h"
+#include "utils/core/console.h"
+#include "view/message_log_file.h"
+#include "view/terminal_tab.h"
+#include "view/weixin_view.h"
+
+namespace korvane::testing {
+
+class FastClock final : public platform::Clock {
+public:
+    double steady_seconds() const override { return inner.steady_seconds(); }
+    platform::LocalTime local_now() const override { return inner.local_now(); }
+    void sleep(double seconds) override {
+        inner.sleep(seconds);
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    platform::VirtualClock inner;
+};
+
+class FakeCredentialStore final : public controller::CredentialStore {
+public:
+    bool available = true;
+    std::map<std::string, std::string> secrets;
+    int calls = 0;
+
+    controller::CredentialResult read(const std::string& name) override {
+        ++calls;
+        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
+        auto it = secrets.find(name);
+        if (it == secrets.end()) return {controller::CredentialResult::Status::NotFound, {}, {}};
+        return {controller::CredentialResult::Status::Ok, it->second, {}};
+    }
+    controller::CredentialResult write(const std::string& name, const std::string& secret) override {
+        ++calls;
+        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
+        secrets[name] = secret;
+        return {controller::CredentialResult::Status::Ok, {}, {}};
+    }
+    controller::CredentialResult remove(const std::string& name) override {
+        ++calls;
+        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
+        secrets.erase(name);
+        return {controller::CredentialResult::Status::Ok, {}, {}};
+    }
+};
+
+// The stamp the virtual clock gives every message log line.
+inline const std::string kStamp = "2024-03-05 09:00:00 ";
+
+class ShellTest : public ::testing::Test {
+public:
+    QTemporaryDir dir;
+    QString previous_cwd;
+    FastClock clock;
+    std::unique_ptr<sim::DemoScenario> demo;
+    FakeCredentialStore credentials;
+    std::unique_ptr<view::MessageLogFile> log_file;
+    std::unique_ptr<controller::WeixinController> controller;
+    view::WeixinView* view = nullptr;
+    QStringList boxes;  // "title|text" of every information box
+    std::vector<std::string> started_programs;
+    long next_started_pid = 4321;
+    ConsoleCapture console;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        previous_cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QDir().mkdir("config");
+        demo = std::make_unique<sim::DemoScenario>(clock);
+    }
+
+    void TearDown() override {
+        stop_app();
+        QDir::setCurrent(previous_cwd);
+    }
+
+    std::string path(const QString& relative) const { return QDir(dir.path()).filePath(relative).toStdString(); }
+
+    void start_app() {
+        log_file = std::make_unique<view::MessageLogFile>(std::filesystem::path(path("log")), clock.local_now());
+        controller::ControllerServices services;
+        services.desktop = &demo->desktop();
+        services.credentials = &credentials;
+        services.start_detached = [this](const std::string& program, std::string&) -> std::optional<long> {
+            started_programs.push_back(program);
+            return next_started_pid;
+        };
+        services.working_directory = dir.path();
+        controller = std::make_unique<controller::WeixinController>(
+            std::move(services), [this](controller::WeixinController& c) {
+                auto v = std::make_unique<view::WeixinView>(c, log_file.get(), clock);
+                view = v.get();
+                v->information_box = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
+                return v;
+            });
+    }
+
+    void stop_app() {
+        controller.reset();
+        view = nullptr;
+        log_file.reset();
+    }
+
+    // The terminal box's lines without their time stamps.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        const QStringList all = view->terminal_tab->terminal_output->toPlainText().split('\n');
+        for (const QString& l : all) {
+            const std::string s = l.toStdString();
+            static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
+            if (stamp.match(l).hasMatch())
+                out.push_back(s.substr(kStamp.size()));
+            else if (!s.empty() && !out.empty())
+                out.back() += "\n" + s;  // a multi-line entry
+        }
+        return out;
+    }
+
+    bool has_line(const std::string& line) const {
+        const auto all = lines();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+
+    // Runs the event loop until the condition holds or 10 s have passed.
+    template <typename Condition>
+    bool wait_until(Condition condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 10000) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    static std::string read_file(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void write_file(const std::string& p, const std::string& text) {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+};
+
+}  // namespace korvane::testing

@@ -1,0 +1,123 @@
+// Start-up order and its lines, the update launcher, the buttons through start and stop,
+// the end of an operations run, the close handler.
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "shell_fixture.h"
+#include "view/mass_message_tab.h"
+#include "view/monitoring_tab.h"
+#include "view/operations_tab.h"
+
+namespace korvane::testing {
+namespace {
+
+TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
+    start_app();
+    const std::string config = path("config/config.ini");
+    const std::vector<std::string> expected{
+        "没有找到 update.exe 进程，无需终止。",
+        "错误: update.exe 不存在，无法检查更新！",
+        "配置文件 " + config + " 不存在，无法加载配置。将使用默认值。",
+    };
+    EXPECT_EQ(lines(), expected);
+    EXPECT_TRUE(started_programs.empty());
+
+    // The same lines, stamped, in the run's log file.
+    std::string logged;
+    for (const auto& l : expected) logged += kStamp + l + "\n";
+    EXPECT_EQ(log_file->path().filename().string(), "debug_2024-03-05_09-00-00_000000.log");
+    EXPECT_EQ(read_file(log_file->path().string()), logged);
+
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Korvane 微信自动化工具 v1.1.9"));
+    QStringList tabs;
+    for (int i = 0; i < view->tab_widget->count(); ++i) tabs << view->tab_widget->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"通用配置", "微信监控", "微信运营", "群发消息", "终端窗口"}));
+    QStringList menus;
+    for (QAction* a : view->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"文件", "日志", "关于"}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(view->pos(), QPoint((screen.width() - 800) / 2, (screen.height() - 700) / 2));
+    EXPECT_EQ(view->size(), QSize(800, 700));
+
+    EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+    // The empty contacts book: page 0 of 0, page size 50, nothing selected.
+    EXPECT_EQ(view->mass_message_tab->page_info_label->text(), QStringLiteral("第 0/0 页"));
+    EXPECT_EQ(view->mass_message_tab->selected_count_label->text(), QStringLiteral("已选择: 0 个"));
+    EXPECT_EQ(view->mass_message_tab->page_size_input->value(), 50);
+    EXPECT_FALSE(view->mass_message_tab->next_page_button->isEnabled());
+    EXPECT_EQ(controller->current_page, 0);
+    EXPECT_EQ(controller->total_pages, 0);
+}
+
+TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
+    write_file(path("update.exe"), "MZ");
+    demo->memory().add_process("update.exe");
+    start_app();
+    const auto all = lines();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3),
+              (std::vector<std::string>{"已终止 update.exe 进程。", "正在调用 update.exe 执行更新检查...",
+                                        "update.exe 启动成功，PID: 4321"}));
+    EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
+    EXPECT_TRUE(demo->memory().list_processes("update.exe").empty());
+}
+
+TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
+    start_app();
+    view->monitoring_tab->timer_task_fast_edit->setValue(600);
+    view->monitoring_tab->timer_task_slow_edit->setValue(36000);
+
+    view->monitoring_tab->start_automation_button->click();
+    EXPECT_EQ(view->tab_widget->currentIndex(), 4);
+    EXPECT_FALSE(view->monitoring_tab->start_automation_button->isEnabled());
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_TRUE(view->terminal_tab->stop_button->isEnabled());
+    ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
+
+    view->terminal_tab->stop_button->click();
+    EXPECT_FALSE(controller->automation_thread->isRunning());
+    const auto all = lines();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], "🔚 微信监控已停止!");
+    EXPECT_EQ(all.back(), "任务已停止...");
+    EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+}
+
+TEST_F(ShellTest, CompletedOperationsRunStopsARunningMonitorToo) {
+    start_app();
+    view->monitoring_tab->timer_task_fast_edit->setValue(600);
+    view->monitoring_tab->timer_task_slow_edit->setValue(36000);
+    view->monitoring_tab->start_automation_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
+    view->operations_tab->start_operations_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+
+    const auto all = lines();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "任务已停止..."), 1);
+    EXPECT_TRUE(has_line("⚠️ 未选择微信进程，启用默认的微信客户端"));
+    EXPECT_TRUE(has_line("微信运营任务操作完成..."));
+    EXPECT_TRUE(has_line("🔚 微信监控已停止!"));
+    EXPECT_FALSE(controller->automation_thread->isRunning());
+    EXPECT_FALSE(controller->operations_thread->isRunning());
+    EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+}
+
+TEST_F(ShellTest, ClosingWritesTheConsoleLinesAndLeavesTheConfigurationAlone) {
+    start_app();
+    view->close();
+    EXPECT_TRUE(console.contains("应用程序正在关闭..."));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config/config.ini"))));
+}
+
+}  // namespace
+}  // namespace korvane::testing
