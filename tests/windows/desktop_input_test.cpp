@@ -22,20 +22,7 @@ protected:
         ASSERT_TRUE(IsWindow(w().hwnd)) << "test window missing";
         const auto h = reinterpret_cast<platform::NativeHandle>(w().hwnd);
         desktop().move_window(h, w().home.x, w().home.y, testwin::kWidth, testwin::kHeight);
-        // Without a window manager the X server confirms focus changes a moment later, and
-        // Wine may re-activate or drop the foreground then (a window closed by an earlier test
-        // hands the focus on late); input sent before it settles is lost. Wait until it stays.
-        POINT rest{testwin::kRedArea.left + 10, testwin::kRedArea.top + 10};
-        ClientToScreen(w().hwnd, &rest);
-        bool settled = false;
-        for (int attempt = 0; attempt < 5 && !settled; ++attempt) {
-            desktop().set_foreground(h);
-            ASSERT_TRUE(wait_until([&] { return desktop().foreground_window() == h; }));
-            desktop().move_pointer({rest.x, rest.y});
-            Sleep(300);
-            settled = desktop().foreground_window() == h;
-        }
-        ASSERT_TRUE(settled) << focus_report();
+        ASSERT_TRUE(bring_forward(desktop(), w())) << focus_report();
     }
 
     void click_on(HWND control, long dy_from_top = -1) {

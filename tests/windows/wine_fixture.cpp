@@ -129,6 +129,20 @@ bool wait_until(const std::function<bool()>& condition, double seconds) {
     }
 }
 
+bool bring_forward(platform::Desktop& desktop, const DrivenWindow& w) {
+    const auto h = reinterpret_cast<platform::NativeHandle>(w.hwnd);
+    POINT rest{testwin::kRedArea.left + 10, testwin::kRedArea.top + 10};
+    ClientToScreen(w.hwnd, &rest);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        desktop.set_foreground(h);
+        if (!wait_until([&] { return desktop.foreground_window() == h; })) continue;
+        desktop.move_pointer({rest.x, rest.y});
+        Sleep(300);
+        if (desktop.foreground_window() == h) return true;
+    }
+    return false;
+}
+
 RECT window_rect(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);

@@ -46,6 +46,12 @@ bool wait_until(const std::function<bool()>& condition, double seconds = 3.0);
 RECT window_rect(HWND window);
 POINT centre_of(HWND window);
 
+// Makes the window the foreground window and waits until that lasts, with the pointer
+// resting on an empty part of it. Without a window manager the X server confirms focus
+// changes a moment later and Wine may re-activate or drop the foreground then (a window
+// closed by an earlier test hands the focus on late); input sent before that is lost.
+bool bring_forward(platform::Desktop& desktop, const DrivenWindow& window);
+
 // A Desktop from the adapter on the real clock.
 struct AdapterDesktop {
     platform::RealClock clock;

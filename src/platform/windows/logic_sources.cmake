@@ -5,4 +5,5 @@ set(KORVANE_WINDOWS_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/input_sequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uia_node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf16.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
 )

@@ -7,6 +7,7 @@
 #include "platform/windows/com_uia_seam.h"
 #include "platform/windows/uia_node.h"
 #include "platform/windows/win32_facilities.h"
+#include "platform/windows/win32_window_seam.h"
 
 namespace korvane::platform::windows {
 
@@ -54,9 +55,11 @@ HWND hwnd(NativeHandle h) { return reinterpret_cast<HWND>(h); }
 
 class WindowsDesktop final : public Desktop {
 public:
-    explicit WindowsDesktop(Clock& clock) : clock_(clock) {}
+    WindowsDesktop(Clock& clock, ElementTree tree)
+        : clock_(clock), window_tree_(tree == ElementTree::Win32Windows ? make_win32_window_seam() : nullptr) {}
 
     NodePtr root() override {
+        if (window_tree_) return uia_root_node(window_tree_);
         ComThreadScope* scope = ComThreadScope::current();
         if (!scope) throw ElementUnavailable("reading the desktop root: this thread has not entered the desktop");
         return uia_root_node(scope->seam());
@@ -116,10 +119,13 @@ public:
 
 private:
     Clock& clock_;
+    std::shared_ptr<UiaSeam> window_tree_;
 };
 
 }  // namespace
 
-std::unique_ptr<Desktop> make_windows_desktop(Clock& clock) { return std::make_unique<WindowsDesktop>(clock); }
+std::unique_ptr<Desktop> make_windows_desktop(Clock& clock, ElementTree tree) {
+    return std::make_unique<WindowsDesktop>(clock, tree);
+}
 
 }  // namespace korvane::platform::windows

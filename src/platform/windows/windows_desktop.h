@@ -15,6 +15,10 @@ class Clock;
 
 namespace korvane::platform::windows {
 
-std::unique_ptr<Desktop> make_windows_desktop(Clock& clock);
+// Where the element tree comes from: the UI Automation client (what the program uses), or
+// the Win32 windows alone, for systems that have no UI Automation client (Wine).
+enum class ElementTree { UiAutomation, Win32Windows };
+
+std::unique_ptr<Desktop> make_windows_desktop(Clock& clock, ElementTree tree = ElementTree::UiAutomation);
 
 }  // namespace korvane::platform::windows
