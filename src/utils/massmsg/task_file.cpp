@@ -59,7 +59,7 @@ std::int64_t next_id_after(const std::vector<Task>& tasks) {
     return greatest + 1;
 }
 
-TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log) {
+TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log, bool keep_unreadable) {
     if (!formats::file_exists(path)) {
         log("未找到群发任务数据文件，将创建新的任务列表。");
         return {};
@@ -79,11 +79,11 @@ TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log) 
         }
     } catch (const Task::parse_error& e) {
         log(std::string("加载群发任务列表失败，JSON文件格式错误: ") + e.what());
-        preserve_unreadable(path);
+        if (keep_unreadable) preserve_unreadable(path);
         return {};
     } catch (const std::exception& e) {
         log(std::string("加载群发任务列表失败: ") + e.what());
-        preserve_unreadable(path);
+        if (keep_unreadable) preserve_unreadable(path);
         return {};
     }
     std::int64_t next = next_id_after(queue.tasks);

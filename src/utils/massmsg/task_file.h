@@ -26,7 +26,8 @@ struct TaskQueue {
 // Writes the Part's message-log lines to `log` and the count to the console. Any failure gives
 // an empty queue; an unreadable file is first copied aside (".unreadable", ".unreadable-2", …)
 // so that the next save of the empty queue cannot destroy the operator's tasks.
-TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log);
+// `keep_unreadable` = false leaves an unreadable file alone (for checks that must not write).
+TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log, bool keep_unreadable = true);
 
 // The record of a new task, members in creation order.
 Task make_task(std::int64_t id, const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,

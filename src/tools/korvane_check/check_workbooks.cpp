@@ -1,0 +1,133 @@
+// moments, contacts, xlsx: workbooks, with --fix-keys and --dedup.
+
+#include <map>
+
+#include "platform/clock.h"
+#include "tools/korvane_check/check_modes.h"
+#include "utils/contacts/contacts_workbook.h"
+#include "utils/core/live_settings.h"
+#include "utils/formats/xlsx.h"
+#include "utils/moments/moments_database.h"
+
+namespace korvane::check {
+
+namespace {
+
+std::string workbook_problem(const formats::XlsxError& e) {
+    switch (e.kind()) {
+        case formats::XlsxError::Kind::NotZip: return "错误：文件不是有效的 ZIP 文件，可能已损坏或格式不正确！";
+        case formats::XlsxError::Kind::NotWorkbook: return std::string("错误：文件格式不正确，无法解析该文件！ (") + e.what() + ")";
+        case formats::XlsxError::Kind::Io: break;
+    }
+    return e.what();
+}
+
+std::optional<formats::Workbook> open(const std::string& path, Report& report) {
+    try {
+        return formats::read_xlsx(path);
+    } catch (const formats::XlsxError& e) {
+        report.problem(workbook_problem(e));
+        return std::nullopt;
+    }
+}
+
+Json rows_json(const formats::Sheet& sheet) {
+    Json rows = Json::array();
+    const std::size_t width = sheet.max_column();
+    for (std::size_t r = 0; r < sheet.rows.size(); ++r) rows.push_back(sheet.row_texts(r, width));
+    return rows;
+}
+
+std::string row(std::size_t index) { return "row " + std::to_string(index + 1) + ": "; }
+
+}  // namespace
+
+Report check_moments(const std::string& path) {
+    Report report;
+    const auto wb = open(path, report);
+    if (!wb) return report;
+    const formats::Sheet& sheet = wb->active_sheet();
+    report.reading = rows_json(sheet);
+    for (const char* header : {moments::kPublishHeader, moments::kPostHeader}) {
+        bool found = false;
+        for (std::size_t c = 0; !sheet.rows.empty() && c < sheet.rows[0].size(); ++c) found |= sheet.text(0, c) == header;
+        if (!found) report.problem(std::string("❌ 未找到列名: ") + header + " (row 1 lacks it; no post can be stamped)");
+    }
+    std::map<std::string, std::size_t> first_row_of_key;
+    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+        const std::string& text = sheet.text(r, 2);
+        const std::string& key = sheet.text(r, 6);
+        if (text.empty()) continue;
+        const std::string right = moments::post_key(text);
+        if (key.empty()) {
+            report.problem(row(r) + "no key in column G: its status can never be stamped, so it is published again at "
+                                    "every scheduled time (korvane-check moments FILE --fix-keys writes the keys)");
+        } else if (key != right) {
+            report.problem(row(r) + "the key in column G does not match the text (korvane-check moments FILE --fix-keys "
+                                    "writes the right one)");
+        }
+        if (!key.empty()) {
+            const auto [it, fresh] = first_row_of_key.emplace(key, r);
+            if (!fresh) report.warning(row(r) + "the same key as " + row(it->second) + "updates touch the upper row only");
+        }
+        if (sheet.text(r, 3).empty()) report.warning(row(r) + "no image paths in column D: the row is never picked");
+    }
+    return report;
+}
+
+Report check_contacts(const std::string& path) {
+    Report report;
+    const contacts::ContactsLoad loaded = contacts::load_contacts_book(path);
+    if (!loaded.ok) {
+        report.problem(loaded.message);
+        return report;
+    }
+    const auto wb = open(path, report);
+    if (!wb) return report;
+    report.reading = rows_json(wb->active_sheet());
+    std::map<std::string, std::size_t> first_row_of_id;
+    for (std::size_t i = 0; i < loaded.book.records.size(); ++i) {
+        const auto& record = loaded.book.records[i];
+        if (record[0].find_first_not_of(" \t") == std::string::npos) {
+            report.warning(row(i + 1) + "no display name: mass messaging cannot address this contact");
+        }
+        const auto [it, fresh] = first_row_of_id.emplace(record[2], i + 1);
+        if (!fresh) {
+            report.warning(row(i + 1) + "the same 微信号 as " + row(it->second) +
+                           "both are selected together in mass messaging");
+        }
+    }
+    return report;
+}
+
+Report check_xlsx(const std::string& path) {
+    Report report;
+    if (const auto wb = open(path, report)) report.reading = rows_json(wb->sheets.front());
+    return report;
+}
+
+Report fix_moments_keys(const std::string& path) {
+    Report report;
+    LiveSettings settings;
+    platform::RealClock clock;
+    try {
+        const int changed = moments::MomentsDatabase(settings, clock).fix_keys(path);
+        report.did("wrote the key into column G of " + std::to_string(changed) + (changed == 1 ? " row" : " rows"));
+    } catch (const formats::XlsxError& e) {
+        report.problem(workbook_problem(e));
+    }
+    return report;
+}
+
+Report deduplicate_contacts(const std::string& path) {
+    Report report;
+    const std::string written = contacts::deduplicate_excel_contacts(path);
+    if (written.empty()) {
+        report.problem("⚠️ 去重保存失败 (see the line above)");
+    } else {
+        report.did("wrote " + written);
+    }
+    return report;
+}
+
+}  // namespace korvane::check

@@ -1,0 +1,229 @@
+#include "tools/korvane_check/check_command.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "python_oracle.h"
+#include "utils/contacts/contacts_workbook.h"
+#include "utils/core/console.h"
+#include "utils/formats/file_io.h"
+#include "utils/formats/xlsx.h"
+#include "utils/moments/md5.h"
+
+namespace korvane::check {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct CheckRun {
+    int code;
+    std::string out, err;
+};
+
+CheckRun run(std::vector<std::string> args) {
+    ConsoleCapture console;  // the stores' own console lines stay out of the output
+    std::ostringstream out, err;
+    const int code = run_check(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+class KorvaneCheck : public ::testing::Test {
+protected:
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.file(name);
+        testing::write_bytes(path, bytes);
+        return path;
+    }
+    std::string workbook(const std::string& name, const std::vector<std::vector<std::string>>& rows,
+                         const std::string& sheet = "Sheet1") {
+        const std::string path = dir_.file(name);
+        formats::write_xlsx(path, formats::single_sheet_workbook(sheet, rows));
+        return path;
+    }
+    testing::TempDir dir_;
+};
+
+TEST_F(KorvaneCheck, UsageErrorsExitTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"config"}, {"nope", "x"}, {"config", "x", "--bogus"}, {"config", "x", "--fix-keys"},
+             {"moments", "x", "--dedup"}, {"config", "a", "b"}, {"moments", "x", "--json", "--fix-keys"}}) {
+        const CheckRun r = run(args);
+        EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("usage: korvane-check"), std::string::npos);
+    }
+}
+
+TEST_F(KorvaneCheck, ConfigProblemsInTheProgramsWords) {
+    const std::string good = file("good.ini",
+                                  "[General]\ntimer_task_fast = 1\ntimer_task_slow = 2\n[Automation]\n[Operations]\n"
+                                  "[GroupMessage]\n");
+    EXPECT_EQ(run({"config", good}).code, 0);
+
+    const std::string bad = file("bad.ini",
+                                 "[General]\nweixin_directory = D:\\WeChat\ntimer_task_fast = 5\n[Automation]\n"
+                                 "auto_reply = maybe\nsync_pause_max = 50\ntext_replace_edit = 100%\n");
+    const CheckRun r = run({"config", bad});
+    EXPECT_EQ(r.code, 1);
+    for (const char* line : {
+             "problem: 加载配置时发生严重错误: [General] has no key timer_task_slow",
+             "problem: 加载配置时发生严重错误: line 5: [Automation] auto_reply: not a boolean: \"maybe\"",
+             "problem: 加载配置时发生严重错误: line 7: [Automation] text_replace_edit: a lone '%' at \"%\" (write %% for a "
+             "percent sign)",
+             "warning: [Automation] sync_pause_max = 50 is shown as 30 (range 10 to 30)",
+             "warning: 警告: config.ini 缺少 [Operations] 部分。 (the form keeps its values)",
+         }) {
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    }
+    EXPECT_TRUE(has_line(r.out, "config " + bad + ": 3 problems, 3 warnings — the program will not read this file as meant"))
+        << r.out;
+
+    const CheckRun broken = run({"config", file("broken.ini", "[General]\n[General]\n")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_TRUE(has_line(broken.out, "problem: 加载配置时发生严重错误: line 2: section [General] occurs twice"));
+}
+
+TEST_F(KorvaneCheck, ConfigJsonMatchesConfigparser) {
+    KORVANE_REQUIRE_PYTHON("configparser");
+    const std::string path = file("config.ini",
+                                  "[DEFAULT]\nbase = C:/data\nShared = yes\n"
+                                  "[General]\nTimer_Task_Fast = 5\ncircle_database = %(base)s/朋友圈.xlsx\n"
+                                  "note = a%%b\n  second line\n"
+                                  "[Automation]\nshared = no\n[Other: x]\nk : v\n");
+    const CheckRun r = run({"config", path, "--json"});
+    const auto theirs = Json::parse(testing::run_python_script("ini_json.py", {path}));
+    EXPECT_EQ(Json::parse(r.out), theirs);
+    EXPECT_EQ(Json::parse(r.out).begin().key(), "General") << "sections in file order";
+}
+
+TEST_F(KorvaneCheck, RepliesRulesAndCsv) {
+    const std::string replies = file("replies.csv",
+                                     "\xEF\xBB\xBF你好,回复|您好\n,回复|所有\n资料,附件|/no/such.pdf\n乱,随便\n\n单列\n");
+    const CheckRun r = run({"replies", replies});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has_line(r.out, "problem: row 4: the answer 「随便」 has none of 回复|, 加群|, 附件|; it is logged and "
+                                "nothing is sent"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "warning: row 3: the attachment /no/such.pdf does not exist here"));
+    EXPECT_NE(r.out.find("warning: row 2: empty keyword"), std::string::npos);
+    EXPECT_EQ(Json::parse(run({"replies", replies, "--json"}).out),
+              Json::parse(R"([["你好","回复|您好"],["","回复|所有"],["资料","附件|/no/such.pdf"],["乱","随便"],["单列"]])"));
+
+    const std::string not_utf8 = file("bad.csv", "好,回复|\xff\n");
+    const CheckRun bad = run({"rules", not_utf8});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(has_line(bad.out, "problem: ⚠️ 读取模板文件出错：line 1: the file is not valid UTF-8"));
+    EXPECT_TRUE(has_line(run({"replies", dir_.file("none.csv")}).out, "problem: ⚠️ 找不到模板文件：" + dir_.file("none.csv")));
+
+    const std::string rules = file("rules.csv", "代理,A-,,代理商|重点,,代理群\n*,新客,,,,\n");
+    EXPECT_EQ(run({"rules", rules}).code, 0);
+    EXPECT_EQ(Json::parse(run({"csv", rules, "--json"}).out).size(), 2u);
+}
+
+TEST_F(KorvaneCheck, ContentTemplateRecordsAreNumbered) {
+    const std::string path = file("群发消息.csv", "类型,内容\n文本,早上好\n\n附件,/no/file\n");
+    const CheckRun r = run({"content", path});
+    EXPECT_EQ(r.code, 1);
+    for (const char* line : {"problem: ⚠️ 第 1 行格式类型无效（应为 '文本' 或 '附件'），已跳过。",
+                             "problem: ⚠️ 第 3 行内容不完整，已跳过。",
+                             "problem: ⚠️ 第 4 行附件文件不存在：/no/file，已跳过。"}) {
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    }
+    EXPECT_EQ(Json::parse(run({"content", path, "--json"}).out), Json::parse(R"([["文本","早上好"]])"));
+    EXPECT_EQ(run({"content", file("ok.csv", "文本,你好\n")}).code, 0);
+}
+
+TEST_F(KorvaneCheck, TasksAreNormalisedAndTheFileIsLeftAlone) {
+    const std::string path = file("tasks.json", R"([{"ID": 2, "status": "进行中", "contacts": [["a"]],
+        "messages": [["文本", "hi"]], "send_count": 0, "rest_time": 60}, {"progress": "3"}])");
+    const CheckRun r = run({"tasks", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has_line(r.out, "problem: task 2: a contact is not a list of 8 texts: [\"a\"]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "problem: task 2: \"send_count\" is not a whole number of at least 1: 0"));
+    const Json queue = Json::parse(run({"tasks", path, "--json"}).out);
+    EXPECT_EQ(queue[0]["status"], "已取消");
+    EXPECT_EQ(queue[1]["ID"], 3);
+    EXPECT_EQ(queue[1]["progress"], 3);
+
+    const std::string broken = file("broken.json", "[{");
+    EXPECT_EQ(run({"tasks", broken}).code, 1);
+    EXPECT_FALSE(formats::file_exists(broken + ".unreadable")) << "a check never writes";
+}
+
+TEST_F(KorvaneCheck, MomentsKeysAreReportedAndFixed) {
+    const std::vector<std::string> header{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "key"};
+    const std::string path = workbook("db.xlsx", {header,
+                                                  {"", "", "手写的", "a.jpg", "未发布", "未跟圈", ""},
+                                                  {"", "", "改过的", "b.jpg", "未发布", "未跟圈", "stale"},
+                                                  {"", "", "好的", "c.jpg", "未发布", "未跟圈", moments::md5_hex("好的")}});
+    const CheckRun before = run({"moments", path});
+    EXPECT_EQ(before.code, 1);
+    EXPECT_NE(before.out.find("problem: row 2: no key in column G"), std::string::npos) << before.out;
+    EXPECT_NE(before.out.find("problem: row 3: the key in column G does not match"), std::string::npos);
+
+    const CheckRun fixed = run({"moments", path, "--fix-keys"});
+    EXPECT_EQ(fixed.code, 0);
+    EXPECT_TRUE(has_line(fixed.out, "done: wrote the key into column G of 2 rows")) << fixed.out;
+    EXPECT_EQ(run({"moments", path}).code, 0);
+    const Json rows = Json::parse(run({"moments", path, "--json"}).out);
+    EXPECT_EQ(rows[1][6], moments::md5_hex("手写的"));
+    EXPECT_EQ(rows[2][2], "改过的") << "every other cell kept";
+
+    const std::string no_status = workbook("nostatus.xlsx", {{"日期时间", "微信号", "内容"}});
+    EXPECT_TRUE(has_line(run({"moments", no_status}).out,
+                         "problem: ❌ 未找到列名: 跟圈状态 (row 1 lacks it; no post can be stamped)"));
+    const std::string not_zip = file("db.txt", "not a workbook");
+    EXPECT_TRUE(has_line(run({"xlsx", not_zip}).out, "problem: 错误：文件不是有效的 ZIP 文件，可能已损坏或格式不正确！"));
+}
+
+TEST_F(KorvaneCheck, ContactsColumnsAndDedup) {
+    const std::string missing = workbook("bad.xlsx", {{"显示名称", "昵称", "微信号"}}, "联系人");
+    EXPECT_TRUE(has_line(run({"contacts", missing}).out,
+                         "problem: ❌ Excel 文件缺少必要的列：'备注'。请确保包含：显示名称, 昵称, 微信号, 备注, 标签, 共同群聊, "
+                         "权限, 来源"));
+    std::vector<std::vector<std::string>> rows{contacts::kContactHeaders,
+                                               {"甲", "", "wx1", "", "", "", "", ""},
+                                               {"乙", "", "wx1", "", "", "", "", ""},
+                                               {"", "", "wx2", "", "", "", "", ""}};
+    const std::string raw = workbook("好友_me.xlsx", rows, "联系人");
+    const CheckRun r = run({"contacts", raw});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(has_line(r.out, "warning: row 3: the same 微信号 as row 2: both are selected together in mass messaging"))
+        << r.out;
+    EXPECT_EQ(Json::parse(run({"contacts", raw, "--json"}).out).size(), 4u);
+    EXPECT_EQ(Json::parse(run({"xlsx", raw, "--json"}).out)[1][0], "甲");
+
+    const CheckRun d = run({"contacts", raw, "--dedup"});
+    EXPECT_EQ(d.code, 0);
+    EXPECT_TRUE(has_line(d.out, "done: wrote " + dir_.file("好友_me_去重.xlsx")));
+    EXPECT_EQ(Json::parse(run({"contacts", dir_.file("好友_me_去重.xlsx"), "--json"}).out).size(), 3u);
+}
+
+int exit_code_of(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(KorvaneCheck, BuiltExecutableExitCodes) {
+    const std::string exe = KORVANE_CHECK_EXE;
+    const std::string good = file("good.csv", "a,b\n");
+    const std::string out = dir_.file("out.json");
+    EXPECT_EQ(exit_code_of("'" + exe + "' csv '" + good + "' --json >'" + out + "' 2>/dev/null"), 0);
+    EXPECT_EQ(Json::parse(formats::read_file(out)), Json::parse(R"([["a","b"]])")) << "console lines stay off stdout";
+    EXPECT_EQ(exit_code_of("'" + exe + "' config '" + dir_.file("none.ini") + "' >/dev/null 2>&1"), 1);
+    EXPECT_EQ(exit_code_of("'" + exe + "' >/dev/null 2>&1"), 2);
+}
+
+}  // namespace
+}  // namespace korvane::check
