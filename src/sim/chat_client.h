@@ -2,7 +2,7 @@
 // The chat surfaces of one simulated client, attached to its main window: the chat list, the
 // open chat (message list, input, send buttons, file dialog), search, the context menu and
 // forward dialog, and the group info panel with its add-member window. Laid out for a main
-// window of 692 × 758; coordinates are relative to the window's corner at attach time.
+// window of 692 × 758; coordinates are relative to the window's top-left corner.
 
 #include <memory>
 #include <optional>
@@ -78,8 +78,6 @@ private:
 
     MemoryDesktop& desktop_;
     MemoryNodePtr window_;
-    long ox_ = 0;
-    long oy_ = 0;
     std::vector<SimChat> chats_;
     std::vector<std::string> contacts_;
     std::optional<std::size_t> open_;

@@ -18,9 +18,6 @@ ChatList::ChatList(ChatClient& client) : client_(client) {
     const MemoryNodePtr w = client_.window();
     list_ = w->add_child(NodeProps{"会话", "mmui::XTableView", "session_list", ControlType::List,
                                    client_.at(kLeft, kTop, kRight, kBottom)});
-    fold_button_ = w->add_child(NodeProps{"折叠的置顶聊天", "mmui::XButton", "bottom_sticky_folder.button",
-                                          ControlType::Button, Rect{}});
-    fold_button_->on_click([this](MemoryNode&, platform::MouseButton) { set_pinned_folded(false); });
     list_->on_key([this](MemoryNode&, Key key, unsigned) {
         if (key == Key::PageUp) scroll_by(-kPage);
         if (key == Key::PageDown) scroll_by(kPage);
@@ -58,7 +55,15 @@ void ChatList::set_pinned_folded(bool folded) {
 void ChatList::render() {
     const bool any_pinned = std::any_of(client_.chats().begin(), client_.chats().end(),
                                         [](const SimChat& c) { return c.pinned; });
-    fold_button_->set_rect(pinned_folded_ && any_pinned ? client_.at(kLeft, kBottom - 40, kRight, kBottom) : Rect{});
+    // The fold button exists only while pinned chats are folded away.
+    if (pinned_folded_ && any_pinned && !fold_button_) {
+        fold_button_ = client_.window()->add_child(NodeProps{"折叠的置顶聊天", "mmui::XButton", "bottom_sticky_folder.button",
+                                                             ControlType::Button, client_.at(kLeft, kBottom - 40, kRight, kBottom)});
+        fold_button_->on_click([this](MemoryNode&, platform::MouseButton) { set_pinned_folded(false); });
+    } else if (!(pinned_folded_ && any_pinned) && fold_button_) {
+        fold_button_->remove();
+        fold_button_.reset();
+    }
 
     // The rows in view: the blank top cell (key kTopKey) and the entries. Elements of rows
     // that stay in view are kept, as the client keeps its cells; the others are dropped.

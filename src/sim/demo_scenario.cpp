@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sim/demo_chats.h"
+
 namespace korvane::sim {
 
 namespace {
@@ -42,6 +44,8 @@ WeixinClient& DemoScenario::launch_client() {
     // Each new window a little down and to the right of the last, as a desktop cascades them.
     const long offset = 40L * (n % 8);
     clients_.push_back(std::make_unique<WeixinClient>(memory_, demo_account(n), 100 + offset, 60 + offset));
+    chats_.push_back(std::make_unique<ChatClient>(memory_, clients_.back()->main_window()));
+    add_demo_chats(*chats_.back(), n);
     return *clients_.back();
 }
 
@@ -50,6 +54,11 @@ std::vector<WeixinClient*> DemoScenario::clients() const {
     std::vector<WeixinClient*> out;
     for (const auto& c : clients_) out.push_back(c.get());
     return out;
+}
+
+ChatClient& DemoScenario::chats_of(std::size_t n) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return *chats_.at(n);
 }
 
 std::vector<WeixinClient*> DemoScenario::running_clients() const {

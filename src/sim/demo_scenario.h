@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
+#include "sim/chat_client.h"
 #include "sim/simulated_desktop.h"
 #include "sim/weixin_client.h"
 
@@ -24,6 +25,8 @@ public:
     // Every client started so far, the ended ones included.
     std::vector<WeixinClient*> clients() const;
     std::vector<WeixinClient*> running_clients() const;
+    // The chat surfaces of the n-th client started.
+    ChatClient& chats_of(std::size_t n) const;
 
     // Starts one more client with the next demo account.
     WeixinClient& launch_client();
@@ -36,6 +39,7 @@ private:
     SimulatedDesktop desktop_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<WeixinClient>> clients_;
+    std::vector<std::unique_ptr<ChatClient>> chats_;  // the chat surfaces of each client
     int launched_ = 0;
 };
 

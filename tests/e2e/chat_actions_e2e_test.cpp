@@ -117,3 +117,70 @@ TEST_F(ChatActionsE2e, SyncGroupMessagesStopsBeforeTheMenuAndAsksToStopTasks) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+class SyncGroupMessagesE2e : public ChatScenarioTest {
+protected:
+    ChatClient* client = nullptr;
+    UiElement list;
+    void SetUp() override {
+        ChatScenarioTest::SetUp();
+        client = &open_client();
+        actions.set_served_window(UiElement(desktop, client->window()));
+        client->add_chat(group("群A", {"甲", "乙", "丙"}));
+    }
+    // Opens a chat of many messages and gives its oldest loaded message.
+    UiElement open_long_chat(const std::string& name, std::optional<SimMessage> last = std::nullopt) {
+        std::vector<std::string> texts;
+        for (int i = 1; i <= 12; ++i) texts.push_back("第" + std::to_string(i) + "条");
+        SimChat c = person(name, texts);
+        if (last) c.history.push_back(*last);
+        client->add_chat(c);
+        client->open_chat(*client->index_of(name));
+        list = UiElement(desktop, client->window()).find_first(ControlType::List, {"消息", {}, {}});
+        return list.child_elements().front();
+    }
+};
+
+TEST_F(SyncGroupMessagesE2e, ScrollsAMessageIntoViewThenOpensTheForwardDialog) {
+    const UiElement oldest = open_long_chat("客户");
+    const long top_before = oldest.BoundingRectangle().top;
+    ASSERT_LT(top_before, list.BoundingRectangle().top);
+
+    EXPECT_EQ(actions.sync_group_messages(oldest, utf8::trim(oldest.Name())), true);
+
+    EXPECT_TRUE(logged("⚠️ 消息超出可视范围，尝试滚屏查找" + oldest.Name())) << log_text();
+    EXPECT_GT(oldest.BoundingRectangle().top, top_before);
+    EXPECT_TRUE(UiElement(desktop, client->window()).find_first(ControlType::Window, {"微信发送给", {}, {}}).wait_exists(0, 0));
+}
+
+TEST_F(SyncGroupMessagesE2e, GivesUpWhenTheListNeverScrolls) {
+    const UiElement oldest = open_long_chat("客户");
+    // A dialog left open over the list takes the wheel turns.
+    const UiElement newest = list.child_elements().back();
+    ASSERT_EQ(actions.sync_group_messages(newest, "第12条"), true);
+    log.clear();
+
+    const std::string text = oldest.Name();
+    EXPECT_EQ(actions.sync_group_messages(oldest, text), false);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "⚠️ 消息超出可视范围，尝试滚屏查找" + text), chat::kMaxMenuScrollAttempts);
+    EXPECT_EQ(log.back(), "⚠️ 滚屏20次后仍未看到消息，放弃同步: " + text);
+}
+
+TEST_F(SyncGroupMessagesE2e, WaitsForAFileOnlyBoundedTimes) {
+    client->watch_transfers();
+    SimMessage stuck = SimMessage::file("大文件.zip");
+    stuck.receiving_until = 1e9;
+    open_long_chat("客户", stuck);
+    const UiElement file = list.child_elements().back();
+
+    EXPECT_EQ(actions.sync_group_messages(file, utf8::trim(file.Name())), false);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "等待文件传输完成: [文件] 大文件.zip 接收中"), chat::kMaxTransferWaits);
+    EXPECT_EQ(log.back(), "⚠️ 等待文件传输超时（90次），放弃同步: [文件] 大文件.zip 接收中");
+    EXPECT_FALSE(UiElement(desktop, client->window()).find_first(ControlType::Window, {"微信发送给", {}, {}}).wait_exists(0, 0));
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -13,6 +13,7 @@
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_actions.h"
 #include "utils/core/live_settings.h"
+#include "utils/core/utf8.h"
 #include "utils/monitoring/fast_task.h"
 
 namespace korvane::testing {

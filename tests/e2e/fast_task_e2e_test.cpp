@@ -52,7 +52,7 @@ TEST_F(FastTaskE2e, OnePassAnswersEveryUnreadChatOfEveryWindow) {
     EXPECT_TRUE(logged_in_order({
         "***开始执行微信窗口: " + pid_a + "快速任务***",
         ">>>> 📚 自动回复检查中...",
-        "⚠️ 找到按钮但未显示（位置：0, 0）",
+        "❌ 未找到底部的折叠置顶聊天按钮",
         "✅ 会话列表已回到顶部",
         "发现1条未读消息，来自张三，时间：12:30",
         "已获取一条消息：你好",

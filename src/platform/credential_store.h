@@ -1,0 +1,28 @@
+#pragma once
+// The operating system's credential store: one secret per name. Qt-free; the Windows
+// implementation is in windows/windows_credential_store.h.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace korvane::platform {
+
+// The store did not answer (not available, access refused, secret too large).
+class CredentialStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    // nullopt when no secret has that name; throws CredentialStoreError when the store fails.
+    virtual std::optional<std::string> read(const std::string& name) = 0;
+    // Creates or replaces the secret; throws CredentialStoreError on failure.
+    virtual void write(const std::string& name, const std::string& secret) = 0;
+    // false when there was no such secret; throws CredentialStoreError on failure.
+    virtual bool remove(const std::string& name) = 0;
+};
+
+}  // namespace korvane::platform

@@ -1,0 +1,221 @@
+// The only file that defines the UI Automation GUIDs.
+#include <initguid.h>
+#include <windows.h>
+#include <ole2.h>
+#include <oleauto.h>
+#include <uiautomation.h>
+
+#include "platform/windows/com_uia_seam.h"
+
+#include <string>
+
+namespace korvane::platform::windows {
+
+static_assert(sizeof(HRESULT) == sizeof(HResult));
+static_assert(hr::kElementNotAvailable == static_cast<HResult>(UIA_E_ELEMENTNOTAVAILABLE));
+static_assert(hr::kElementNotEnabled == static_cast<HResult>(UIA_E_ELEMENTNOTENABLED));
+static_assert(hr::kNotSupported == static_cast<HResult>(UIA_E_NOTSUPPORTED));
+static_assert(hr::kTimeout == static_cast<HResult>(UIA_E_TIMEOUT));
+static_assert(hr::kClassNotRegistered == static_cast<HResult>(REGDB_E_CLASSNOTREG));
+static_assert(hr::kDisconnected == static_cast<HResult>(RPC_E_DISCONNECTED));
+static_assert(uia_type::kWindow == UIA_WindowControlTypeId && uia_type::kButton == UIA_ButtonControlTypeId &&
+              uia_type::kEdit == UIA_EditControlTypeId && uia_type::kList == UIA_ListControlTypeId &&
+              uia_type::kListItem == UIA_ListItemControlTypeId && uia_type::kGroup == UIA_GroupControlTypeId &&
+              uia_type::kCheckBox == UIA_CheckBoxControlTypeId &&
+              uia_type::kRadioButton == UIA_RadioButtonControlTypeId && uia_type::kText == UIA_TextControlTypeId &&
+              uia_type::kToolBar == UIA_ToolBarControlTypeId && uia_type::kPane == UIA_PaneControlTypeId &&
+              uia_type::kImage == UIA_ImageControlTypeId && uia_type::kMenu == UIA_MenuControlTypeId &&
+              uia_type::kMenuItem == UIA_MenuItemControlTypeId && uia_type::kDocument == UIA_DocumentControlTypeId &&
+              uia_type::kComboBox == UIA_ComboBoxControlTypeId &&
+              uia_type::kScrollBar == UIA_ScrollBarControlTypeId &&
+              uia_type::kHyperlink == UIA_HyperlinkControlTypeId && uia_type::kTab == UIA_TabControlTypeId &&
+              uia_type::kTabItem == UIA_TabItemControlTypeId && uia_type::kCustom == UIA_CustomControlTypeId);
+
+namespace {
+
+template <typename T>
+void release(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+struct Apartment {
+    bool open = true;
+};
+
+class ComElementRef final : public UiaElementRef {
+public:
+    ComElementRef(IUIAutomationElement* element, std::shared_ptr<Apartment> apartment)
+        : element_(element), apartment_(std::move(apartment)) {}
+    ~ComElementRef() override {
+        if (apartment_->open) release(element_);
+    }
+    ComElementRef(const ComElementRef&) = delete;
+    ComElementRef& operator=(const ComElementRef&) = delete;
+
+    IUIAutomationElement* get() const { return apartment_->open ? element_ : nullptr; }
+
+private:
+    IUIAutomationElement* element_;
+    std::shared_ptr<Apartment> apartment_;
+};
+
+std::u16string take_bstr(BSTR s) {
+    std::u16string out;
+    if (s) {
+        out.assign(reinterpret_cast<const char16_t*>(s), SysStringLen(s));
+        SysFreeString(s);
+    }
+    return out;
+}
+
+IUIAutomationElement* element_of(const UiaElementRef& ref) { return static_cast<const ComElementRef&>(ref).get(); }
+
+}  // namespace
+
+class ComUiaSeam final : public UiaSeam {
+public:
+    ComUiaSeam() : apartment_(std::make_shared<Apartment>()) {}
+    ~ComUiaSeam() override { close(); }
+
+    HRESULT init() {
+        HRESULT h = CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
+                                     reinterpret_cast<void**>(&automation_));
+        if (FAILED(h)) return h;
+        if (FAILED(h = automation_->CreateCacheRequest(&request_))) return h;
+        const PROPERTYID properties[] = {UIA_NamePropertyId,        UIA_ClassNamePropertyId,
+                                         UIA_AutomationIdPropertyId, UIA_ControlTypePropertyId,
+                                         UIA_BoundingRectanglePropertyId, UIA_ProcessIdPropertyId,
+                                         UIA_NativeWindowHandlePropertyId};
+        for (PROPERTYID p : properties)
+            if (FAILED(h = request_->AddProperty(p))) return h;
+        return automation_->get_ControlViewCondition(&control_view_);
+    }
+
+    void close() {
+        if (!apartment_->open) return;
+        apartment_->open = false;
+        release(control_view_);
+        release(request_);
+        release(automation_);
+    }
+
+    HResult root(UiaSnapshot& out) override {
+        if (!automation_) return hr::kObjectNotConnected;
+        IUIAutomationElement* el = nullptr;
+        const HRESULT h = automation_->GetRootElementBuildCache(request_, &el);
+        if (FAILED(h)) return h;
+        return adopt(el, out);
+    }
+
+    HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) override {
+        IUIAutomationElement* p = element_of(parent);
+        if (!p) return hr::kObjectNotConnected;
+        IUIAutomationElementArray* found = nullptr;
+        HRESULT h = p->FindAllBuildCache(TreeScope_Children, control_view_, request_, &found);
+        if (FAILED(h)) return h;
+        out.clear();
+        if (!found) return S_OK;  // no children
+        int count = 0;
+        h = found->get_Length(&count);
+        for (int i = 0; SUCCEEDED(h) && i < count; ++i) {
+            IUIAutomationElement* el = nullptr;
+            h = found->GetElement(i, &el);
+            if (SUCCEEDED(h)) {
+                UiaSnapshot s;
+                h = adopt(el, s);
+                if (SUCCEEDED(h)) out.push_back(std::move(s));
+            }
+        }
+        found->Release();
+        return h;
+    }
+
+    HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        IUIAutomationElement* updated = nullptr;
+        const HRESULT h = el->BuildUpdatedCache(request_, &updated);
+        if (FAILED(h)) return h;
+        return adopt(updated, out);
+    }
+
+    HResult set_focus(const UiaElementRef& element) override {
+        IUIAutomationElement* el = element_of(element);
+        return el ? el->SetFocus() : hr::kObjectNotConnected;
+    }
+
+    HResult set_value(const UiaElementRef& element, const std::u16string& value) override {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        IUIAutomationValuePattern* pattern = nullptr;
+        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, IID_IUIAutomationValuePattern,
+                                            reinterpret_cast<void**>(&pattern));
+        if (FAILED(h)) return h;
+        if (!pattern) return hr::kNotSupported;
+        BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()), static_cast<UINT>(value.size()));
+        h = text ? pattern->SetValue(text) : E_OUTOFMEMORY;
+        SysFreeString(text);
+        pattern->Release();
+        return h;
+    }
+
+    HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override {
+        IUIAutomationElement* x = element_of(a);
+        IUIAutomationElement* y = element_of(b);
+        if (!automation_ || !x || !y) return hr::kObjectNotConnected;
+        BOOL same = FALSE;
+        const HRESULT h = automation_->CompareElements(x, y, &same);
+        out = same != FALSE;
+        return h;
+    }
+
+private:
+    // Takes ownership of el and reads its cached properties.
+    HRESULT adopt(IUIAutomationElement* el, UiaSnapshot& out) {
+        auto ref = std::make_shared<ComElementRef>(el, apartment_);
+        BSTR s = nullptr;
+        HRESULT h;
+        if (FAILED(h = el->get_CachedName(&s))) return h;
+        out.name = take_bstr(s);
+        if (FAILED(h = el->get_CachedClassName(&s))) return h;
+        out.class_name = take_bstr(s);
+        if (FAILED(h = el->get_CachedAutomationId(&s))) return h;
+        out.automation_id = take_bstr(s);
+        CONTROLTYPEID type = 0;
+        if (FAILED(h = el->get_CachedControlType(&type))) return h;
+        out.control_type_id = type;
+        RECT r{};
+        if (FAILED(h = el->get_CachedBoundingRectangle(&r))) return h;
+        out.rect = {r.left, r.top, r.right, r.bottom};
+        int pid = 0;
+        if (FAILED(h = el->get_CachedProcessId(&pid))) return h;
+        out.process_id = pid;
+        UIA_HWND window = nullptr;
+        if (FAILED(h = el->get_CachedNativeWindowHandle(&window))) return h;
+        out.native_window = reinterpret_cast<std::uintptr_t>(window);
+        out.element = std::move(ref);
+        return S_OK;
+    }
+
+    std::shared_ptr<Apartment> apartment_;
+    IUIAutomation* automation_ = nullptr;
+    IUIAutomationCacheRequest* request_ = nullptr;
+    IUIAutomationCondition* control_view_ = nullptr;
+};
+
+std::shared_ptr<ComUiaSeam> make_com_uia_seam(HResult& error) {
+    auto seam = std::make_shared<ComUiaSeam>();
+    error = seam->init();
+    if (FAILED(error)) {
+        seam->close();
+        return nullptr;
+    }
+    return seam;
+}
+
+void close_com_uia_seam(ComUiaSeam& seam) { seam.close(); }
+
+std::shared_ptr<UiaSeam> as_seam(const std::shared_ptr<ComUiaSeam>& seam) { return seam; }
+
+}  // namespace korvane::platform::windows

@@ -1,0 +1,58 @@
+#pragma once
+// The narrow seam between the Windows adapter and the UI Automation client: the handful of
+// calls the adapter makes, in the client's own terms (UTF-16 text, control type ids, HRESULT
+// codes). The COM client implements it on Windows; the adapter's logic is tested on a fake.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/windows/uia_codes.h"
+
+namespace korvane::platform::windows {
+
+// An element as the seam that made it holds it; only that seam looks inside.
+class UiaElementRef {
+public:
+    virtual ~UiaElementRef() = default;
+};
+using UiaRef = std::shared_ptr<UiaElementRef>;
+
+struct UiaRect {
+    long left = 0;
+    long top = 0;
+    long right = 0;
+    long bottom = 0;
+};
+
+// An element with the properties fetched together with it (one cross-process call).
+struct UiaSnapshot {
+    UiaRef element;
+    std::u16string name;
+    std::u16string class_name;
+    std::u16string automation_id;
+    int control_type_id = 0;
+    UiaRect rect;
+    long process_id = 0;
+    std::uintptr_t native_window = 0;
+};
+
+// Every call answers an HRESULT; outputs are valid only when it did not fail.
+class UiaSeam {
+public:
+    virtual ~UiaSeam() = default;
+    // The desktop's root element.
+    virtual HResult root(UiaSnapshot& out) = 0;
+    // The direct children in tree order, each with its properties, fetched in one request.
+    virtual HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) = 0;
+    // The element's properties afresh; fails (UIA_E_ELEMENTNOTAVAILABLE) once it has gone.
+    virtual HResult refresh(const UiaElementRef& element, UiaSnapshot& out) = 0;
+    virtual HResult set_focus(const UiaElementRef& element) = 0;
+    // Through the Value pattern; UIA_E_NOTSUPPORTED when the element has none.
+    virtual HResult set_value(const UiaElementRef& element, const std::u16string& value) = 0;
+    // Whether two references stand for the same element.
+    virtual HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) = 0;
+};
+
+}  // namespace korvane::platform::windows

@@ -1,0 +1,76 @@
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include "platform/windows/command_line.h"
+#include "platform/windows/win32_facilities.h"
+
+namespace korvane::platform::windows::win32 {
+
+namespace {
+bool same_image(const wchar_t* a, const std::wstring& b) {
+    return CompareStringOrdinal(a, -1, b.c_str(), static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+template <typename Visit>
+void for_each_process(Visit visit) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        visit(entry);
+    CloseHandle(snapshot);
+}
+}  // namespace
+
+std::vector<ProcessInfo> list_processes(const std::string& image_name) {
+    const std::wstring wanted = wide(image_name);
+    std::vector<ProcessInfo> out;
+    for_each_process([&](const PROCESSENTRY32W& e) {
+        if (wanted.empty() || same_image(e.szExeFile, wanted))
+            out.push_back({static_cast<long>(e.th32ProcessID), narrow(e.szExeFile, wcslen(e.szExeFile))});
+    });
+    return out;
+}
+
+int kill_processes(const std::string& image_name) {
+    if (image_name.empty()) return 0;  // never "every process"
+    int ended = 0;
+    for (const ProcessInfo& p : list_processes(image_name)) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(p.pid));
+        if (!process) continue;
+        if (TerminateProcess(process, 1)) {
+            WaitForSingleObject(process, 5000);
+            ++ended;
+        }
+        CloseHandle(process);
+    }
+    return ended;
+}
+
+bool start_program(const std::string& path, const std::vector<std::string>& args) {
+    std::wstring line = wide(build_command_line(path, args));
+    // A program starts in its own folder, as it does when opened from Explorer.
+    std::wstring folder = wide(path);
+    const auto slash = folder.find_last_of(L"\\/");
+    folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+bool open_path(const std::string& path) {
+    const std::wstring w = wide(path);
+    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+}  // namespace korvane::platform::windows::win32

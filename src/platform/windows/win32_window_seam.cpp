@@ -1,0 +1,130 @@
+#include <windows.h>
+
+#include "platform/windows/win32_window_seam.h"
+
+#include <string>
+
+#include "platform/windows/utf16.h"
+#include "platform/windows/window_classes.h"
+
+namespace korvane::platform::windows {
+
+namespace {
+
+struct WindowRef final : UiaElementRef {
+    explicit WindowRef(HWND w) : hwnd(w) {}
+    HWND hwnd;
+};
+
+HWND hwnd_of(const UiaElementRef& ref) { return static_cast<const WindowRef&>(ref).hwnd; }
+
+std::u16string to_u16(const wchar_t* s, int n) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s), static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+// Reads no message queue, so a hung window cannot stall a search.
+std::u16string window_text(HWND w) {
+    wchar_t buffer[1024];
+    return to_u16(buffer, InternalGetWindowText(w, buffer, 1024));
+}
+
+std::u16string class_of(HWND w) {
+    wchar_t buffer[256];
+    return to_u16(buffer, GetClassNameW(w, buffer, 256));
+}
+
+bool is_top_level(HWND w) { return GetAncestor(w, GA_PARENT) == GetDesktopWindow(); }
+
+HResult snapshot(HWND w, UiaSnapshot& out) {
+    if (!IsWindow(w)) return hr::kElementNotAvailable;
+    const bool desktop = w == GetDesktopWindow();
+    out.element = std::make_shared<WindowRef>(w);
+    out.name = desktop ? u"Desktop" : window_text(w);
+    out.class_name = class_of(w);
+    const bool top = !desktop && is_top_level(w);
+    out.automation_id.clear();
+    if (!desktop && !top) {
+        const std::string id = std::to_string(GetDlgCtrlID(w));
+        out.automation_id.assign(id.begin(), id.end());
+    }
+    out.control_type_id = desktop ? uia_type::kPane
+                                  : control_type_id_for_window(utf16_to_utf8(out.class_name),
+                                                               static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)),
+                                                               top);
+    RECT r{};
+    GetWindowRect(w, &r);
+    out.rect = {r.left, r.top, r.right, r.bottom};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    out.process_id = static_cast<long>(pid);
+    out.native_window = reinterpret_cast<std::uintptr_t>(w);
+    // The window may have closed while it was read.
+    return IsWindow(w) ? hr::kOk : hr::kElementNotAvailable;
+}
+
+bool takes_text(HWND w) {
+    const int type = control_type_id_for_window(utf16_to_utf8(class_of(w)), 0, false);
+    return type == uia_type::kEdit || type == uia_type::kComboBox;
+}
+
+class Win32WindowSeam final : public UiaSeam {
+public:
+    HResult root(UiaSnapshot& out) override { return snapshot(GetDesktopWindow(), out); }
+
+    HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) override {
+        HWND p = hwnd_of(parent);
+        if (!IsWindow(p)) return hr::kElementNotAvailable;
+        out.clear();
+        // Child lists in z-order, top first, as UI Automation orders siblings of this kind.
+        for (HWND c = GetWindow(p, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c)) continue;
+            UiaSnapshot s;
+            if (!failed(snapshot(c, s))) out.push_back(std::move(s));
+        }
+        return IsWindow(p) ? hr::kOk : hr::kElementNotAvailable;
+    }
+
+    HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override {
+        return snapshot(hwnd_of(element), out);
+    }
+
+    HResult set_focus(const UiaElementRef& element) override {
+        HWND w = hwnd_of(element);
+        if (!IsWindow(w)) return hr::kElementNotAvailable;
+        if (is_top_level(w)) return SetForegroundWindow(w) ? hr::kOk : hr::kFail;
+        // SetFocus works on windows of this thread's input state; share the target's for a moment.
+        const DWORD self = GetCurrentThreadId();
+        const DWORD owner = GetWindowThreadProcessId(w, nullptr);
+        const bool attached = owner != self && AttachThreadInput(self, owner, TRUE);
+        if (owner != self && !attached) return hr::kFail;
+        SetFocus(w);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const bool ok = GetGUIThreadInfo(owner, &info) && info.hwndFocus == w;
+        if (attached) AttachThreadInput(self, owner, FALSE);
+        return ok ? hr::kOk : hr::kFail;
+    }
+
+    HResult set_value(const UiaElementRef& element, const std::u16string& value) override {
+        HWND w = hwnd_of(element);
+        if (!IsWindow(w)) return hr::kElementNotAvailable;
+        if (!takes_text(w)) return hr::kNotSupported;
+        const std::wstring text(value.begin(), value.end());
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                                 &result))
+            return IsWindow(w) ? hr::kTimeout : hr::kElementNotAvailable;
+        return result ? hr::kOk : hr::kFail;
+    }
+
+    HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override {
+        out = hwnd_of(a) == hwnd_of(b);
+        return hr::kOk;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<UiaSeam> make_win32_window_seam() { return std::make_shared<Win32WindowSeam>(); }
+
+}  // namespace korvane::platform::windows

@@ -1,0 +1,18 @@
+// The test window as a program of its own: korvane_test_window.exe [title] [x] [y]
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "test_window.h"
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const std::wstring title = argc > 1 ? argv[1] : L"Korvane test window";
+    const int x = argc > 2 ? _wtoi(argv[2]) : 500;
+    const int y = argc > 3 ? _wtoi(argv[3]) : 40;
+    LocalFree(argv);
+    return korvane::testwin::run_test_window(title, x, y);
+}

@@ -1,0 +1,92 @@
+#include "fake_uia_seam.h"
+
+namespace korvane::platform::windows::testing {
+
+namespace {
+// Each snapshot gets its own reference object, as the COM client hands out new pointers.
+struct FakeRef final : UiaElementRef {
+    explicit FakeRef(int i) : id(i) {}
+    int id;
+};
+}  // namespace
+
+FakeUiaSeam::FakeUiaSeam() {
+    FakeElement root;
+    root.id = 0;
+    root.name = u"Desktop";
+    elements_[0] = root;
+}
+
+int FakeUiaSeam::add(int parent, FakeElement element) {
+    element.id = next_id_++;
+    elements_.at(parent).kids.push_back(element.id);
+    elements_[element.id] = element;
+    return element.id;
+}
+
+UiaSnapshot FakeUiaSeam::snapshot(int id) const {
+    const FakeElement& e = elements_.at(id);
+    UiaSnapshot s;
+    s.element = std::make_shared<FakeRef>(id);
+    s.name = e.name;
+    s.class_name = e.class_name;
+    s.automation_id = e.automation_id;
+    s.control_type_id = e.control_type_id;
+    s.rect = e.rect;
+    s.process_id = e.process_id;
+    s.native_window = e.native_window;
+    return s;
+}
+
+int FakeUiaSeam::id_of(const UiaElementRef& ref) const { return dynamic_cast<const FakeRef&>(ref).id; }
+
+HResult FakeUiaSeam::root(UiaSnapshot& out) {
+    ++root_calls;
+    if (failed(root_failure)) return root_failure;
+    out = snapshot(0);
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) {
+    ++children_calls;
+    const int id = id_of(parent);
+    expanded.push_back(id);
+    const FakeElement& e = elements_.at(id);
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (failed(e.children_failure)) return e.children_failure;
+    out.clear();
+    for (int kid : e.kids)
+        if (elements_.at(kid).alive) out.push_back(snapshot(kid));
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::refresh(const UiaElementRef& ref, UiaSnapshot& out) {
+    ++refresh_calls;
+    const int id = id_of(ref);
+    if (!elements_.at(id).alive) return hr::kElementNotAvailable;
+    out = snapshot(id);
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::set_focus(const UiaElementRef& ref) {
+    ++focus_calls;
+    const int id = id_of(ref);
+    if (!elements_.at(id).alive) return hr::kElementNotAvailable;
+    focused = id;
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::set_value(const UiaElementRef& ref, const std::u16string& value) {
+    FakeElement& e = elements_.at(id_of(ref));
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (!e.has_value_pattern) return hr::kNotSupported;
+    e.value = value;
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::same(const UiaElementRef& a, const UiaElementRef& b, bool& out) {
+    out = id_of(a) == id_of(b);
+    return hr::kOk;
+}
+
+}  // namespace korvane::platform::windows::testing
