@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "shell_fixture.h"
+#include "view/file_choosers.h"
 #include "view/mass_message_tab.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
@@ -141,6 +142,24 @@ TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {
     EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
     EXPECT_EQ(controller->next_task_id, 5);
     EXPECT_FALSE(view->mass_message_tab->stop_mass_message_button->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST_F(ShellTest, NowWritesTheLocalTimeAndChoosersStartAtTheFieldOrHome) {
+    clock.inner.set_local_time(platform::LocalTime{2024, 3, 5, 9, 5, 59, 0, 2});
+    start_app();
+    view->set_current_time();
+    EXPECT_EQ(view->mass_message_tab->start_time_edit->text(), QStringLiteral("09:05"));
+
+    QLineEdit field;
+    EXPECT_EQ(view::chooser_start(&field), QDir::homePath());
+    field.setText("config/朋友圈数据库文件.xlsx");
+    EXPECT_EQ(view::chooser_start(&field), QStringLiteral("config/朋友圈数据库文件.xlsx"));
 }
 
 }  // namespace
