@@ -69,6 +69,17 @@ TEST_P(SyntheticInput, PointerMoveAndClickReachTheButton) {
         << utf8(window_text(w().button)) << "; " << focus_report();
 }
 
+TEST_P(SyntheticInput, RightClickAsksForTheContextMenu) {
+    const std::wstring before = window_text(w().status);
+    const int menus = before.rfind(L"context menu ", 0) == 0 ? std::stoi(before.substr(13)) : 0;
+    POINT p{testwin::kRedArea.left + 20, testwin::kRedArea.top + 20};
+    ClientToScreen(w().hwnd, &p);
+    desktop().move_pointer({p.x, p.y});
+    desktop().click(MouseButton::Right);
+    const std::wstring want = L"context menu " + std::to_wstring(menus + 1);
+    EXPECT_TRUE(wait_until([&] { return window_text(w().status) == want; })) << utf8(window_text(w().status));
+}
+
 TEST_P(SyntheticInput, PagingKeysReachTheListBox) {
     SendMessageW(w().list, LB_SETTOPINDEX, 0, 0);
     SendMessageW(w().list, LB_SETCURSEL, 0, 0);

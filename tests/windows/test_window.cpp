@@ -24,6 +24,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             break;
+        case WM_CONTEXTMENU: {
+            const LONG_PTR menus = GetWindowLongPtrW(GetDlgItem(hwnd, kStatusId), GWLP_USERDATA) + 1;
+            SetWindowLongPtrW(GetDlgItem(hwnd, kStatusId), GWLP_USERDATA, menus);
+            SetDlgItemTextW(hwnd, kStatusId, (L"context menu " + std::to_wstring(menus)).c_str());
+            return 0;
+        }
         case WM_INPUTLANGCHANGEREQUEST:
             note_language_request(hwnd, lp);
             return 0;  // keep the layout; only the request is observed

@@ -1,7 +1,7 @@
 #pragma once
 // The Win32 window the adapter's tests drive: an edit, a button that counts its clicks in
 // its own caption, a list box of 200 lines, and a status line that reports the last
-// input-language request. Everything a test checks is readable from another process
+// input-language request or context-menu request (a right click). Everything a test checks is readable from another process
 // (WM_GETTEXT, list box messages).
 
 #include <windows.h>
