@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <cstdlib>
@@ -92,25 +93,25 @@ void WeixinController::start_operations() {
     view_->set_stop_enabled(true);
 }
 
-bool WeixinController::any_worker_running() const {
-    return (automation_thread && automation_thread->isRunning()) ||
-           (operations_thread && operations_thread->isRunning());
-}
-
 void WeixinController::stop_tasks() {
     // A second request while the first waits (a queued request from a worker, a click) is
     // answered by the first.
     if (stopping_) return;
     stopping_ = true;
+    // Wait for the workers asked now; one started meanwhile is not this request's business,
+    // and a replaced one is no longer there to wait for.
+    const QPointer<QThread> monitor = automation_thread.get();
+    const QPointer<QThread> operations = operations_thread.get();
     if (automation_thread) automation_thread->stop();
     if (operations_thread) operations_thread->stop();
-    if (any_worker_running()) {
+    const auto running = [&] { return (monitor && monitor->isRunning()) || (operations && operations->isRunning()); };
+    if (running()) {
         // Keep handling queued lines and requests while the workers reach their next stop
         // test; a worker may need the GUI thread before it gets there.
         QEventLoop loop;
         QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-            if (!any_worker_running()) loop.quit();
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!running()) loop.quit();
         });
         poll.start(20);
         loop.exec();

@@ -111,7 +111,6 @@ signals:
     void update_task_list_signal(const QList<QVariantMap>& tasks);
 
 private:
-    bool any_worker_running() const;
     void stop_workers_at_exit();
 
     ControllerServices services_;

@@ -1,5 +1,5 @@
-// The only file that defines the UI Automation GUIDs.
-#include <initguid.h>
+// GUIDs through __uuidof, which both MSVC's and Wine's UI Automation headers declare, so no
+// file has to define them.
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
@@ -79,7 +79,7 @@ public:
     ~ComUiaSeam() override { close(); }
 
     HRESULT init() {
-        HRESULT h = CoCreateInstance(CLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, IID_IUIAutomation,
+        HRESULT h = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
                                      reinterpret_cast<void**>(&automation_));
         if (FAILED(h)) return h;
         if (FAILED(h = automation_->CreateCacheRequest(&request_))) return h;
@@ -149,7 +149,7 @@ public:
         IUIAutomationElement* el = element_of(element);
         if (!el) return hr::kObjectNotConnected;
         IUIAutomationValuePattern* pattern = nullptr;
-        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, IID_IUIAutomationValuePattern,
+        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
                                             reinterpret_cast<void**>(&pattern));
         if (FAILED(h)) return h;
         if (!pattern) return hr::kNotSupported;

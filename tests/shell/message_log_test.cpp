@@ -1,0 +1,103 @@
+// The message log: the line and file name formats, the three destinations, retention at a
+// normal exit, and the 日志 menu's cleaning and opening rules.
+
+#include <QTest>
+#include <filesystem>
+
+#include "shell_fixture.h"
+#include "view/log_directory.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MessageLogFormat, LineAndFileName) {
+    const platform::LocalTime t{2024, 3, 5, 9, 7, 2, 123456, 2};
+    EXPECT_EQ(view::message_log_line(t, "abc"), "2024-03-05 09:07:02 abc");
+    EXPECT_EQ(view::MessageLogFile::file_name(t), "debug_2024-03-05_09-07-02_123456.log");
+    const platform::LocalTime early{2024, 12, 31, 23, 59, 59, 7, 2};
+    EXPECT_EQ(view::MessageLogFile::file_name(early), "debug_2024-12-31_23-59-59_000007.log");
+}
+
+TEST_F(ShellTest, AMultiLineMessageIsOneEntryInAllThreePlaces) {
+    start_app();
+    ::testing::internal::CaptureStdout();
+    view->update_terminal_output(QStringLiteral("第一行\n第二行"));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, kStamp + "第一行\n第二行\n");
+    EXPECT_EQ(lines().back(), "第一行\n第二行");
+    const std::string file = read_file(log_file->path().string());
+    EXPECT_EQ(file.substr(file.size() - out.size()), out);
+}
+
+TEST(MessageLogRetention, NormalExitDeletesOurFilesUntouchedFor30Minutes) {
+    QTemporaryDir dir;
+    const fs::path log = fs::path(dir.path().toStdString()) / "log";
+    view::MessageLogFile file(log, platform::LocalTime{2024, 3, 5, 9, 0, 0, 1, 2});
+    ASSERT_TRUE(file.is_open());
+    file.write_record("line");
+    const auto now = fs::file_time_type::clock::now();
+    const auto make = [&](const char* name, std::chrono::minutes age) {
+        std::ofstream(log / name) << "x";
+        fs::last_write_time(log / name, now - age);
+    };
+    make("debug_old.log", std::chrono::minutes(31));
+    make("debug_exactly30.log", std::chrono::minutes(30));
+    make("debug_recent.log", std::chrono::minutes(29));
+    make("notes.LOG", std::chrono::minutes(120));
+    make("other.log", std::chrono::minutes(120));
+    EXPECT_EQ(file.close_and_prune(now), 2);
+    EXPECT_FALSE(fs::exists(log / "debug_old.log"));
+    EXPECT_FALSE(fs::exists(log / "debug_exactly30.log"));
+    EXPECT_TRUE(fs::exists(log / "debug_recent.log"));
+    EXPECT_TRUE(fs::exists(log / "notes.LOG"));
+    EXPECT_TRUE(fs::exists(log / "other.log"));
+    EXPECT_TRUE(fs::exists(file.path())) << "written just now";
+    // Thirty minutes later this run's own file goes too.
+    EXPECT_EQ(file.close_and_prune(now + std::chrono::minutes(31)), 2);  // this run's and debug_recent
+    EXPECT_FALSE(fs::exists(file.path()));
+}
+
+TEST_F(ShellTest, CleaningTheLogsKeepsTheNewestAndCountsTheRest) {
+    start_app();
+    const QString log = QString::fromStdString(path("log"));
+    for (const char* name : {"a.log", "other.log", "notes.LOG"}) write_file(path(QString("log/") + name), "x");
+    QTest::qWait(20);
+    // Creation time decides: make this run's file the newest by creating it anew last.
+    const QString newest = QString::fromStdString(log_file->path().filename().string());
+    QFile::remove(log + "/" + newest);
+    write_file(log_file->path().string(), "kept");
+    EXPECT_EQ(view::newest_log(log, view::log_entries(log)), newest);
+
+    view->clean_log_directory();
+    EXPECT_EQ(boxes, QStringList{"成功|成功清空目录：" + QDir(log).absolutePath() + "\n已删除 2 条日志，保留最新一条。"});
+    EXPECT_TRUE(QFileInfo::exists(log + "/notes.LOG"));
+    EXPECT_TRUE(QFileInfo::exists(log + "/" + newest));
+    EXPECT_FALSE(QFileInfo::exists(log + "/a.log"));
+
+    boxes.clear();
+    view->clean_log_directory();
+    EXPECT_EQ(boxes, QStringList{"成功|成功清空目录：" + QDir(log).absolutePath() + "\n已删除 0 条日志，保留最新一条。"});
+}
+
+TEST_F(ShellTest, CleaningAndOpeningReportAMissingOrEmptyLogDirectory) {
+    start_app();
+    const QString log = QString::fromStdString(path("log"));
+    QDir(log).removeRecursively();
+    view->clean_log_directory();
+    EXPECT_EQ(lines().back().rfind("清空目录时发生错误：", 0), 0u) << lines().back();
+    EXPECT_TRUE(boxes.isEmpty());
+    view->open_latest_log();
+    EXPECT_TRUE(console.contains("日志目录log不存在。"));
+
+    QDir().mkdir(log);
+    write_file(path("log/notes.LOG"), "x");
+    view->clean_log_directory();
+    EXPECT_EQ(boxes, QStringList{"提示|没有日志文件可清除。"});
+    view->open_latest_log();
+    EXPECT_TRUE(console.contains("没有找到日志log文件。"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
