@@ -8,6 +8,7 @@
 
 #include "python_oracle.h"
 #include "utils/formats/file_io.h"
+#include "utils/formats/xlsx_dates.h"
 
 namespace korvane::formats {
 namespace {
@@ -107,6 +108,34 @@ TEST(XlsxRead, NumbersInTheirNaturalText) {
     for (const auto& [stored, text] : cases) EXPECT_EQ(natural_number_text(stored), text) << stored;
 }
 
+TEST(XlsxRead, DateCellsReadAsTheirText) {
+    for (const char* code : {"mm-dd-yy", "yyyy\"年\"m\"月\"d\"日\"", "[$-409]h:mm AM/PM", "[h]:mm:ss", "yy/mm/dd@"}) {
+        EXPECT_TRUE(is_date_format(code)) << code;
+    }
+    for (const char* code : {"General", "0.00", "\"d\"0", "[Red]0", "#,##0;[Red]-#,##0 \"days\"", "@"}) {
+        EXPECT_FALSE(is_date_format(code)) << code;
+    }
+    EXPECT_TRUE(is_duration_format("[hh]:mm:ss"));
+    EXPECT_FALSE(is_duration_format("hh:mm:ss"));
+    const std::tuple<double, bool, bool, const char*> cases[] = {
+        {45356.0, false, false, "2024-03-05 00:00:00"},
+        {45356.4166666667, false, false, "2024-03-05 10:00:00"},
+        {45356.5000057870, false, false, "2024-03-05 12:00:00.500000"},
+        {0.25, false, false, "06:00:00"},
+        {15.0, false, false, "1900-01-15 00:00:00"},
+        {61.0, false, false, "1900-03-01 00:00:00"},
+        {0.0, true, false, "00:00:00"},
+        {1.0, true, false, "1904-01-02 00:00:00"},
+        {1.5, false, true, "1 day, 12:00:00"},
+        {-0.0416666666667, false, true, "-1 day, 23:00:00"},
+        {0.25, false, true, "6:00:00"},
+    };
+    for (const auto& [serial, date1904, duration, text] : cases) {
+        EXPECT_EQ(serial_date_text(serial, date1904, duration), text) << serial;
+    }
+    EXPECT_EQ(serial_date_text(3e6, false, false), std::nullopt);
+}
+
 TEST(XlsxWrite, RoundTripKeepsValuesSheetsAndActiveSheet) {
     testing::TempDir dir;
     const std::string path = dir.file("out.xlsx");
@@ -186,7 +215,11 @@ TEST(XlsxDifferential, OpenpyxlWorkbooksReadByUs) {
     testing::TempDir dir;
     std::mt19937 rng(4);
     const std::vector<nlohmann::json> values = {42, -7, 0, 123456789012LL, 1.5, 0.1, 1e16, 1e-7, -0.0, 2.5e300,
-                                                true, false, "", "=A1"};
+                                                true, false, "", "=A1",
+                                                {{"dt", "2024-03-05T10:00:00"}}, {{"dt", "2024-03-05T10:00:00.500"}},
+                                                {{"dt", "1900-01-15T00:00:00"}}, {{"dt", "1900-03-01T06:30:00"}},
+                                                {{"d", "2023-12-05"}}, {{"t", "10:05:00"}}, {{"t", "00:00:00.250"}},
+                                                {{"td", 1.5}}, {{"td", 0.0001}}};
     nlohmann::json spec = nlohmann::json::array();
     for (int b = 0; b < 40; ++b) {
         nlohmann::json sheets = nlohmann::json::array();

@@ -30,7 +30,9 @@ private:
     bool permission_denied_;
 };
 
-enum class CellKind : unsigned char { Text, Number, Boolean, Formula, Error };
+// Date: a number shown as a date or time, read as its text ("2024-03-05 10:00:00") and written
+// back as that text (cell styles are not kept).
+enum class CellKind : unsigned char { Text, Number, Boolean, Formula, Error, Date };
 
 struct Cell {
     std::string text;  // numbers as Python prints them (42, 1.5, 1e+16), booleans True/False,

@@ -12,6 +12,7 @@
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
+#include "utils/formats/xlsx_dates.h"
 
 namespace korvane::formats {
 
@@ -255,7 +256,44 @@ std::size_t parse_index(const char* text, std::size_t first, std::size_t limit, 
     return value;
 }
 
-void read_sheet(pugi::xml_document& doc, const std::vector<std::string>& shared, Sheet& sheet) {
+// Which cell styles show numbers as dates or durations.
+struct DateStyles {
+    std::vector<char> kind;  // per style index: 0 none, 'd' date, 't' duration
+    bool date1904 = false;
+
+    char of(const char* style) const {
+        if (style == nullptr) return 0;
+        const std::size_t i = std::strtoul(style, nullptr, 10);
+        return i < kind.size() ? kind[i] : 0;
+    }
+};
+
+DateStyles read_date_styles(ZipArchive& zip, const std::string& part) {
+    DateStyles out;
+    std::string bytes = zip.read(part);
+    pugi::xml_document doc;
+    parse_xml(doc, bytes, part);
+    std::map<unsigned, std::string> custom;
+    for (pugi::xml_node f = child(child(doc.document_element(), "numFmts"), "numFmt"); f; f = f.next_sibling()) {
+        const char* id = attribute(f, "numFmtId");
+        const char* code = attribute(f, "formatCode");
+        if (id != nullptr && code != nullptr) custom[static_cast<unsigned>(std::strtoul(id, nullptr, 10))] = code;
+    }
+    for (pugi::xml_node xf = child(child(doc.document_element(), "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
+        if (xf.type() != pugi::node_element || !is(xf, "xf")) continue;
+        const char* id_text = attribute(xf, "numFmtId");
+        const auto id = static_cast<unsigned>(id_text != nullptr ? std::strtoul(id_text, nullptr, 10) : 0);
+        const auto it = custom.find(id);
+        const std::string code = it != custom.end() ? it->second : std::string(builtin_date_format(id));
+        char kind = 0;
+        if (is_date_format(code)) kind = is_duration_format(code) ? 't' : 'd';
+        out.kind.push_back(kind);
+    }
+    return out;
+}
+
+void read_sheet(pugi::xml_document& doc, const std::vector<std::string>& shared, const DateStyles& dates,
+                Sheet& sheet) {
     pugi::xml_node data = child(doc.document_element(), "sheetData");
     std::size_t row_counter = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
@@ -295,6 +333,16 @@ void read_sheet(pugi::xml_document& doc, const std::vector<std::string>& shared,
             } else if (type == "n") {
                 cell.text = natural_number_text(value);
                 cell.kind = CellKind::Number;
+                if (const char style = dates.of(attribute(c, "s"))) {
+                    double serial = 0;
+                    const char* end = value + std::strlen(value);
+                    const auto parsed = std::from_chars(value, end, serial);
+                    const auto text = parsed.ec == std::errc() && parsed.ptr == end
+                                          ? serial_date_text(serial, dates.date1904, style == 't')
+                                          : std::nullopt;
+                    cell.text = text ? *text : "#VALUE!";
+                    cell.kind = text ? CellKind::Date : CellKind::Error;
+                }
             } else if (type == "e") {
                 cell.text = value;
                 cell.kind = CellKind::Error;
@@ -403,8 +451,16 @@ Workbook parse_xlsx(std::string_view bytes) {
         }
     }
 
+    DateStyles dates;
+    for (const auto& [id, rel] : rels) {
+        if (ends_with(rel.first, "/styles") && zip.has(rel.second)) dates = read_date_styles(zip, rel.second);
+    }
     Workbook out;
     const pugi::xml_node root = wb.document_element();
+    if (pugi::xml_node pr = child(root, "workbookPr")) {
+        const char* d = attribute(pr, "date1904");
+        dates.date1904 = d != nullptr && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
+    }
     if (pugi::xml_node views = child(root, "bookViews")) {
         if (pugi::xml_node view = child(views, "workbookView")) {
             if (const char* tab = attribute(view, "activeTab")) out.active = std::strtoul(tab, nullptr, 10);
@@ -422,7 +478,7 @@ Workbook parse_xlsx(std::string_view bytes) {
         std::string sheet_xml = zip.read(rel->second.second);
         pugi::xml_document sd;
         parse_xml(sd, sheet_xml, rel->second.second);
-        read_sheet(sd, shared, sheet);
+        read_sheet(sd, shared, dates, sheet);
         out.sheets.push_back(std::move(sheet));
     }
     if (out.sheets.empty()) not_workbook("it holds no worksheet");

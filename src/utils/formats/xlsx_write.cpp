@@ -55,6 +55,7 @@ void write_sheet(lxw_worksheet* ws, const Sheet& sheet, lxw_format* blank, const
                     break;
                 case CellKind::Text:
                 case CellKind::Error:
+                case CellKind::Date:
                     err = worksheet_write_string(ws, rr, cc, cell.text.c_str(), nullptr);
                     break;
             }

@@ -3,8 +3,9 @@
 read FILE...          prints, per file, the sheets openpyxl reads (cell values as str(), None
                       and "" as ""), or {"error": name}.
 write SPEC OUTDIR     writes <OUTDIR>/<n>.xlsx for each workbook of the JSON spec:
-                      {"active": i, "sheets": [{"name": n, "cells": [[row, col, value], ...]}]}.
+                      {"active": i, "sheets": [{"name": n, "cells": [[row, col, value], ...]}]}; see typed().
 """
+import datetime
 import json
 import sys
 
@@ -35,6 +36,20 @@ def read(paths):
     json.dump(out, sys.stdout, ensure_ascii=False)
 
 
+def typed(value):
+    """{"dt": iso}, {"d": iso}, {"t": iso} and {"td": days} stand for dates, times and durations."""
+    if isinstance(value, dict):
+        kind, v = next(iter(value.items()))
+        if kind == "dt":
+            return datetime.datetime.fromisoformat(v)
+        if kind == "d":
+            return datetime.date.fromisoformat(v)
+        if kind == "t":
+            return datetime.time.fromisoformat(v)
+        return datetime.timedelta(days=v)
+    return value
+
+
 def write(spec_path, outdir):
     with open(spec_path, encoding="utf-8") as f:
         books = json.load(f)
@@ -44,7 +59,7 @@ def write(spec_path, outdir):
         for sheet in book["sheets"]:
             ws = wb.create_sheet(sheet["name"])
             for row, col, value in sheet["cells"]:
-                ws.cell(row=row, column=col, value=value)
+                ws.cell(row=row, column=col, value=typed(value))
         wb.active = book["active"]
         wb.save("%s/%d.xlsx" % (outdir, i))
 

@@ -1,0 +1,22 @@
+#pragma once
+// Date and time cells: a number whose cell style has a date format reads as the date's text,
+// the way spreadsheet readers in Python print it ("2024-03-05 10:00:00", "10:05:00",
+// "1 day, 12:00:00" for durations).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::formats {
+
+// Whether a number format code shows a date or a time, and whether it shows a duration ([h]:mm).
+bool is_date_format(std::string_view code);
+bool is_duration_format(std::string_view code);
+// The code of a built-in number format that shows a date or time, or empty.
+std::string_view builtin_date_format(unsigned id);
+
+// The text of a serial date (days since 1899-12-30, or since 1904-01-01 when `date1904`);
+// empty when it lies outside the years 1 to 9999.
+std::optional<std::string> serial_date_text(double serial, bool date1904, bool duration);
+
+}  // namespace korvane::formats
