@@ -169,6 +169,25 @@ TEST_F(FastTaskE2e, GroupSyncForwardsInBatchesWithRandomPausesAndNeverAnswers) {
     EXPECT_GE(clock.slept_seconds() - before, minutes * 60.0);
 }
 
+TEST_F(FastTaskE2e, AnEmptySyncKeywordSyncsEveryMessageAndAnswersNone) {
+    ChatClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    a.add_chat(person("李四", {"发我资料"}));
+    a.add_chat(group("群A", {"甲", "乙", "丙"}));
+    settings.set_bool("sync_group", true);
+    settings.set_text("sync_group_keyword", "  ");
+    settings.set_text("sync_group_list", "群A");
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(sent_texts(*a.chat("群A")), (std::vector<std::string>{"你好", "发我资料"}));
+    EXPECT_TRUE(a.chat("张三")->sent().empty());
+    EXPECT_TRUE(a.chat("李四")->sent().empty());
+    EXPECT_FALSE(logged("👤 未触发模版回复或群同步，忽略..."));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind(">>>> 👤", 0) == 0; }), 0);
+}
+
 TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
     ChatClient& a = open_client();
     a.watch_transfers();
