@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "controller/weixin_automation_worker.h"
 #include "controller/wechat_instances.h"
 #include "utils/core/console.h"
+#include "utils/formats/file_io.h"
 #include "utils/monitoring/standard_tasks.h"
 
 namespace korvane::controller {
@@ -64,6 +66,30 @@ void WeixinController::update_pagination() {
     emit filtered_contacts_signal(current_filtered_contacts.mid(first, page_size), selected_contacts_keys);
     emit pagination_info_signal(current_page, total_pages, page_size);
     emit selected_count_signal(selected_contacts_keys.size());
+}
+
+void WeixinController::load_mass_message_tasks() {
+    const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
+    massmsg::TaskQueue queue = massmsg::load_mass_message_tasks(file.toStdString(), log_sink());
+    mass_message_tasks = std::move(queue.tasks);
+    next_task_id = queue.next_task_id;
+    emit update_task_list_signal(task_list());
+}
+
+void WeixinController::save_mass_message_tasks() {
+    const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
+    try {
+        massmsg::save_mass_message_tasks(file.toStdString(), mass_message_tasks);
+    } catch (const std::exception& e) {
+        log("保存群发任务列表失败: " + std::string(e.what()));
+    }
+}
+
+QList<QVariantMap> WeixinController::task_list() const {
+    QList<QVariantMap> out;
+    for (const massmsg::Task& task : mass_message_tasks)
+        out << QJsonDocument::fromJson(QByteArray::fromStdString(task.dump())).toVariant().toMap();
+    return out;
 }
 
 void WeixinController::check_for_updates() {
@@ -146,7 +172,8 @@ void WeixinController::launch_multiple_wechat() {
 
 void WeixinController::handle_close() {
     console_line("应用程序正在关闭...");
-    // The task queue belongs to mass messaging; its file is written by the queue's owner.
+    save_mass_message_tasks();
+    // Closing writes the task queue only; the configuration is written by the 保存 buttons.
     console_line("任务数据已保存。");
 }
 

@@ -21,6 +21,7 @@
 #include "model/weixin_model.h"
 #include "platform/ui_element.h"
 #include "utils/core/live_settings.h"
+#include "utils/massmsg/task_file.h"
 #include "utils/monitoring/monitor_loop.h"
 
 namespace korvane::controller {
@@ -75,9 +76,9 @@ public:
     int page_size = 50;
     int current_page = 1;
     int total_pages = 1;
-    QList<QVariantMap> mass_message_tasks;
+    std::vector<massmsg::Task> mass_message_tasks;
     const QString TASK_DATA_FILE = QStringLiteral("config/mass_message_tasks.json");
-    int next_task_id = 1;
+    std::int64_t next_task_id = 1;
 
     // Logs one message line (stamped and written by the window).
     void log(const QString& line) { emit message_signal(line); }
@@ -88,6 +89,12 @@ public:
 
     // Brings the paging state up to date for the filtered contacts and announces it.
     void update_pagination();
+
+    // The task queue's file: loaded once while the window is built, saved when it closes.
+    void load_mass_message_tasks();
+    void save_mass_message_tasks();
+    // The queue as the task table shows it.
+    QList<QVariantMap> task_list() const;
 
 public slots:
     void check_for_updates();

@@ -1,5 +1,6 @@
 #include "view/mass_message_tab.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "view/widget_helpers.h"
 
@@ -257,24 +259,78 @@ void MassMessageTab::populate_message_content_table(const QList<QStringList>& it
     }
 }
 
+namespace {
+
+// "联系人: {total}个, 消息: {preview}" with the first two messages.
+QString task_description(const QVariantMap& task) {
+    QStringList previews;
+    const QVariantList messages = task.value(QStringLiteral("messages")).toList();
+    for (int i = 0; i < messages.size() && i < 2; ++i) {
+        const QVariant& m = messages[i];
+        if (m.type() != QVariant::List || m.toList().size() != 2) {
+            previews << m.toString();
+            continue;
+        }
+        const QString type = m.toList()[0].toString();
+        const QString content = m.toList()[1].toString();
+        if (type == QStringLiteral("文本")) {
+            const QVector<uint> code_points = content.toUcs4();
+            previews << QString::fromUcs4(code_points.constData(), std::min(20, code_points.size()));
+        } else if (type == QStringLiteral("附件")) {
+            const QString normal = QString(content).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            previews << QStringLiteral("[附件: %1]").arg(normal.section(QLatin1Char('/'), -1));
+        } else {
+            previews << QString();
+        }
+    }
+    return QStringLiteral("联系人: %1个, 消息: %2")
+        .arg(task.value(QStringLiteral("total_to_send")).toLongLong())
+        .arg(previews.join(QStringLiteral(" | ")));
+}
+
+QColor status_colour(const QString& status) {
+    if (status == QStringLiteral("已完成")) return Qt::darkGreen;
+    if (status == QStringLiteral("进行中")) return Qt::blue;
+    if (status == QStringLiteral("失败")) return Qt::red;
+    if (status == QStringLiteral("已取消")) return Qt::darkYellow;
+    return QColor();
+}
+
+}  // namespace
+
 void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
     task_list_table->setRowCount(0);
+    if (tasks.isEmpty()) {
+        stop_mass_message_button->setEnabled(false);
+        return;
+    }
     task_list_table->setRowCount(tasks.size());
+    bool running = false;
     for (int row = 0; row < tasks.size(); ++row) {
         const QVariantMap& t = tasks[row];
+        const QString status = t.value(QStringLiteral("status")).toString();
+        running = running || status == QStringLiteral("进行中");
         auto* tick = new QTableWidgetItem;
-        tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        tick->setCheckState(Qt::Unchecked);
+        if (status == QStringLiteral("待执行") || status == QStringLiteral("进行中")) {
+            tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            tick->setCheckState(Qt::Unchecked);
+        } else {
+            tick->setFlags(Qt::ItemIsEnabled);
+        }
         task_list_table->setItem(row, 0, tick);
-        const QString cells[] = {t.value(QStringLiteral("id")).toString(), t.value(QStringLiteral("status")).toString(),
-                                 t.value(QStringLiteral("progress")).toString(),
-                                 t.value(QStringLiteral("description")).toString()};
+        const QString cells[] = {t.value(QStringLiteral("ID")).toString(), status,
+                                 QStringLiteral("%1/%2")
+                                     .arg(t.value(QStringLiteral("progress")).toLongLong())
+                                     .arg(t.value(QStringLiteral("total_to_send")).toLongLong()),
+                                 task_description(t)};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c == 1 && status_colour(status).isValid()) item->setForeground(status_colour(status));
             task_list_table->setItem(row, c + 1, item);
         }
     }
+    stop_mass_message_button->setEnabled(running);
 }
 
 }  // namespace korvane::view

@@ -104,6 +104,8 @@ void WeixinView::init_ui() {
     setup_tab04();
     setup_tab05();
     bind_settings();
+    // The message log is connected now, so the load's lines reach it.
+    controller_.load_mass_message_tasks();
 }
 
 void WeixinView::setup_tab01() {

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "shell_fixture.h"
+#include "view/file_choosers.h"
 #include "view/mass_message_tab.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
@@ -19,6 +20,7 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     start_app();
     const std::string config = path("config/config.ini");
     const std::vector<std::string> expected{
+        "未找到群发任务数据文件，将创建新的任务列表。",
         "没有找到 update.exe 进程，无需终止。",
         "错误: update.exe 不存在，无法检查更新！",
         "配置文件 " + config + " 不存在，无法加载配置。将使用默认值。",
@@ -60,8 +62,8 @@ TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
     demo->memory().add_process("update.exe");
     start_app();
     const auto all = lines();
-    ASSERT_GE(all.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3),
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.begin() + 4),
               (std::vector<std::string>{"已终止 update.exe 进程。", "正在调用 update.exe 执行更新检查...",
                                         "update.exe 启动成功，PID: 4321"}));
     EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
@@ -112,11 +114,52 @@ TEST_F(ShellTest, CompletedOperationsRunStopsARunningMonitorToo) {
     EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
 }
 
-TEST_F(ShellTest, ClosingWritesTheConsoleLinesAndLeavesTheConfigurationAlone) {
+TEST_F(ShellTest, ClosingSavesTheTaskQueueEvenWhenEmptyAndLeavesTheConfigurationAlone) {
     start_app();
     view->close();
     EXPECT_TRUE(console.contains("应用程序正在关闭..."));
+    EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config/config.ini"))));
+}
+
+TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {
+    write_file(path("config/mass_message_tasks.json"), R"([
+    {"ID": 3, "contacts": [], "messages": [["文本", "一二三四五六七八九十一二三四五六七八九十多余"], ["附件", "C:\\files\\价目表.pdf"]],
+     "start_time": "9:05", "send_count": 10, "rest_time": 60, "status": "进行中", "progress": 2, "total_to_send": 5},
+    {"contacts": [], "messages": [], "start_time": "10:00", "send_count": 1, "rest_time": 1, "status": "已完成",
+     "progress": 1, "total_to_send": 1}
+])");
+    start_app();
+    QTableWidget* table = view->mass_message_tab->task_list_table;
+    ASSERT_EQ(table->rowCount(), 2);
+    // A task that was running when the program ended is cancelled; a task without ID gets the next one.
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("已取消"));
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("2/5"));
+    EXPECT_EQ(table->item(0, 4)->text(),
+              QStringLiteral("联系人: 5个, 消息: 一二三四五六七八九十一二三四五六七八九十 | [附件: 价目表.pdf]"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("4"));
+    EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(controller->next_task_id, 5);
+    EXPECT_FALSE(view->mass_message_tab->stop_mass_message_button->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+TEST_F(ShellTest, NowWritesTheLocalTimeAndChoosersStartAtTheFieldOrHome) {
+    clock.inner.set_local_time(platform::LocalTime{2024, 3, 5, 9, 5, 59, 0, 2});
+    start_app();
+    view->set_current_time();
+    EXPECT_EQ(view->mass_message_tab->start_time_edit->text(), QStringLiteral("09:05"));
+
+    QLineEdit field;
+    EXPECT_EQ(view::chooser_start(&field), QDir::homePath());
+    field.setText("config/朋友圈数据库文件.xlsx");
+    EXPECT_EQ(view::chooser_start(&field), QStringLiteral("config/朋友圈数据库文件.xlsx"));
 }
 
 }  // namespace
