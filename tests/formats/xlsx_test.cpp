@@ -159,6 +159,37 @@ TEST(XlsxWrite, RoundTripKeepsValuesSheetsAndActiveSheet) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// Damaged files from outside: every reading either succeeds or fails with XlsxError.
+TEST(XlsxRead, DamagedWorkbooksFailCleanly) {
+    testing::TempDir dir;
+    const std::string path = dir.file("good.xlsx");
+    Workbook wb = single_sheet_workbook("联系人", {{"显示名称", "昵称"}, {"张三", "42"}});
+    wb.sheets[0].rows[1][1].kind = CellKind::Number;
+    write_xlsx(path, wb);
+    const std::string good = read_file(path);
+    std::mt19937 rng(9);
+    int failures = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = rng() % bytes.size();
+            switch (rng() % 3) {
+                case 0: bytes[at] = static_cast<char>(rng()); break;
+                case 1: bytes.erase(at, 1 + rng() % 64); break;
+                default: bytes.resize(at); break;
+            }
+            if (bytes.empty()) bytes = "x";
+        }
+        try {
+            parse_xlsx(bytes);
+        } catch (const XlsxError&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
 // --- differential tests against openpyxl ---------------------------------------------------
 
 const std::vector<std::string> kTexts = {"显示名称", "张三", " lead", "trail ", " ", "a,b", "q\"q", "<&>", "line\nbreak",

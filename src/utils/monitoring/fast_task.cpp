@@ -117,7 +117,11 @@ private:
             }
             actions_.log("⚠️ 未能看到消息" + std::to_string(i) + "：" + first20(message.Name()) + "，可能需要翻页");
             desktop_.move_pointer({list_rect_.left + 100, list_rect_.top + 100});
-            automation::scroll_screen(list_, "up", 5, "mouse");
+            // Towards the message: newer content when it lies below the band, older when above.
+            // Scrolling only towards newer content would leave every collected message that
+            // lies above the band (a chat with more than a screen of unread messages) unanswered.
+            const bool above = seen.y <= list_rect_.top + 40;
+            automation::scroll_screen(list_, above ? "down" : "up", 5, "mouse");
         }
     }
 
