@@ -95,6 +95,26 @@ QSpinBox {
     border-radius: 5px;
     padding: 5px;
 }
+QSpinBox::up-button, QSpinBox::down-button {
+    width: 16px;
+    border: none;
+}
+QSpinBox::up-arrow {
+    image: none;
+    width: 0;
+    height: 0;
+    border-left: 4px solid transparent;
+    border-right: 4px solid transparent;
+    border-bottom: 5px solid #4CAF50;
+}
+QSpinBox::down-arrow {
+    image: none;
+    width: 0;
+    height: 0;
+    border-left: 4px solid transparent;
+    border-right: 4px solid transparent;
+    border-top: 5px solid #4CAF50;
+}
 QTableWidget {
     background-color: #ffffff;
     border: 1px solid #dddddd;
