@@ -145,7 +145,8 @@ const char* attribute(const pugi::xml_node& n, const char* name) {
 
 void parse_xml(pugi::xml_document& doc, std::string& bytes, const std::string& part) {
     const auto result = doc.load_buffer_inplace(bytes.data(), bytes.size(),
-                                                pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+                                                pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata,
+                                                pugi::encoding_utf8);
     if (!result) not_workbook("the part " + part + " is not well-formed XML (" + result.description() + ")");
 }
 
