@@ -35,6 +35,7 @@ int InstanceTable::add_row(long pid, const QString& account_text, const QString&
     pid_item->setFlags(pid_item->flags() & ~Qt::ItemIsEditable);
     table_->setItem(row, 1, pid_item);
     auto* account_item = new QTableWidgetItem(account_text);
+    account_item->setToolTip(account_text);  // the narrow column elides long accounts
     account_item->setFlags(account_item->flags() & ~Qt::ItemIsEditable);
     if (!icon_path.isEmpty() && QFileInfo::exists(icon_path)) {
         const QPixmap picture(icon_path);
