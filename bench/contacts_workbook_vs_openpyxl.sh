@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Reads and writes a 20,000 × 8 Contacts workbook with Korvane's xlsx code and with openpyxl,
 # on the same file in the same run, and prints both timings and the ratios.
-# Usage: bench/contacts_workbook_vs_openpyxl.sh   (builds build/ with --bench first)
+# Usage: bench/contacts_workbook_vs_openpyxl.sh   (builds its own optimised tree in build-bench/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
-scripts/build.sh --bench --no-gui >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=ON \
+  -DKORVANE_BUILD_GUI=OFF -DKORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target bench_contacts_workbook >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 book="$work/contacts.xlsx"
 
-KORVANE_BENCH_WORKBOOK="$book" build/bench/bench_contacts_workbook \
+KORVANE_BENCH_WORKBOOK="$book" build-bench/bench/bench_contacts_workbook \
   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$work/ours.json"
 /usr/bin/python3 bench/openpyxl_contacts.py "$book" 5 >"$work/openpyxl.json"

@@ -54,7 +54,6 @@ public:
     WeixinController(ControllerServices services, ViewFactory make_view, QObject* parent = nullptr);
     ~WeixinController() override;
 
-    // The start-up sequence, split so that the window can connect to a finished controller.
     platform::Desktop& desktop() { return *services_.desktop; }
     LiveSettings& settings() { return settings_; }
     ViewPort* view() { return view_.get(); }

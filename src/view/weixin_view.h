@@ -2,6 +2,7 @@
 // The main window: five tabs, the menus, the message log and the WeChat instance table.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "controller/view_port.h"

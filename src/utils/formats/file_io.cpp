@@ -68,6 +68,9 @@ std::string read_file(const std::string& path) {
         throw FileError("cannot open " + path + ": " + std::strerror(e), denied(e));
     }
     std::string bytes;
+    std::error_code size_error;
+    const auto size = fs::file_size(p, size_error);
+    if (!size_error && size < (std::uintmax_t{1} << 31)) bytes.reserve(static_cast<std::size_t>(size) + 1);
     char buffer[65536];
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);

@@ -86,8 +86,14 @@ public:
     // The part's bytes; names compare without case, as package part names do.
     std::string read(const std::string& name) {
         if (unzLocateFile(zip_, name.c_str(), 2) != UNZ_OK) not_workbook("the part " + name + " is missing");
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            not_workbook("the part " + name + " cannot be read");
+        }
         if (unzOpenCurrentFile(zip_) != UNZ_OK) not_workbook("the part " + name + " cannot be opened");
         std::string out;
+        // One allocation of the stated size (bounded: the header may lie) instead of many regrowths.
+        out.reserve(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 64u << 20)) + 1);
         char buffer[65536];
         for (;;) {
             const int n = unzReadCurrentFile(zip_, buffer, sizeof buffer);
@@ -139,7 +145,8 @@ const char* attribute(const pugi::xml_node& n, const char* name) {
 
 void parse_xml(pugi::xml_document& doc, std::string& bytes, const std::string& part) {
     const auto result = doc.load_buffer_inplace(bytes.data(), bytes.size(),
-                                                pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+                                                pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata,
+                                                pugi::encoding_utf8);
     if (!result) not_workbook("the part " + part + " is not well-formed XML (" + result.description() + ")");
 }
 

@@ -27,17 +27,19 @@ bool finite_number(const std::string& text, double& value) {
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
-// Empty cells are written as blank cells (a blank needs a format to be stored), so that rows
-// of empty texts keep their place and count as rows.
+// An empty cell that ends its row is written as a blank cell (a blank needs a format to be
+// stored), so that every row keeps its length and rows of empty texts keep their place; other
+// empty cells are left out.
 void write_sheet(lxw_worksheet* ws, const Sheet& sheet, lxw_format* blank, const std::string& path) {
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const Row& row = sheet.rows[r];
+        if (row.empty() && r + 1 == sheet.rows.size()) worksheet_write_blank(ws, static_cast<lxw_row_t>(r), 0, blank);
         for (std::size_t c = 0; c < row.size(); ++c) {
             const Cell& cell = row[c];
             const auto rr = static_cast<lxw_row_t>(r);
             const auto cc = static_cast<lxw_col_t>(c);
             if (cell.text.empty()) {
-                worksheet_write_blank(ws, rr, cc, blank);
+                if (c + 1 == row.size()) worksheet_write_blank(ws, rr, cc, blank);
                 continue;
             }
             lxw_error err = LXW_NO_ERROR;

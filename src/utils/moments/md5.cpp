@@ -65,7 +65,7 @@ std::string md5_hex(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 64 <= bytes.size(); i += 64) block(h, reinterpret_cast<const unsigned char*>(bytes.data() + i));
     unsigned char tail[128] = {};
-    const std::size_t rest = bytes.size() - i;
+    const std::size_t rest = (bytes.size() - i) & 63;  // always below 64; the mask lets the optimiser see it
     for (std::size_t j = 0; j < rest; ++j) tail[j] = static_cast<unsigned char>(bytes[i + j]);
     tail[rest] = 0x80;
     const std::size_t tail_len = rest < 56 ? 64 : 128;
