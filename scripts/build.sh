@@ -5,14 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+type=RelWithDebInfo
+sanitize=OFF
+bench=OFF
+gui=ON
 for opt in "$@"; do
   case "$opt" in
-    --sanitize) dir=build-sanitize; args=(-DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON) ;;
-    --bench)    args+=(-DKORVANE_BUILD_BENCH=ON) ;;
-    --no-gui)   args+=(-DKORVANE_BUILD_GUI=OFF) ;;
+    --sanitize) dir=build-sanitize; type=Debug; sanitize=ON ;;
+    --bench)    bench=ON ;;
+    --no-gui)   gui=OFF ;;
     *) echo "build.sh: unknown option $opt" >&2; exit 2 ;;
   esac
 done
+# Every option is passed each time, so a folder configured earlier with other options follows this call.
+args=(-DCMAKE_BUILD_TYPE=$type -DKORVANE_SANITIZE=$sanitize -DKORVANE_BUILD_BENCH=$bench -DKORVANE_BUILD_GUI=$gui)
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
