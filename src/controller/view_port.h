@@ -3,6 +3,8 @@
 // controller never includes a widget header, so it stays a Qt Core layer.
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace korvane::controller {
 
@@ -22,6 +24,14 @@ public:
     virtual void set_stop_enabled(bool enabled) = 0;
     // A modal information box over the main window; returns when the operator closed it.
     virtual void show_information(const QString& title, const QString& text) = 0;
+
+    // A modal warning box over the main window.
+    virtual void show_warning(const QString& title, const QString& text) = 0;
+    // Mass messaging: the IDs of the ticked rows of the task table, top to bottom; the jump
+    // box's page number; the 停止 button of the task table.
+    virtual std::vector<std::int64_t> ticked_task_ids() const = 0;
+    virtual void set_jump_page(int page) = 0;
+    virtual void set_mass_message_stop_enabled(bool enabled) = 0;
 
     virtual SettingsForm& settings_form() = 0;
     // Fields that are not settings but that controller operations read.

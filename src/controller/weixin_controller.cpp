@@ -16,6 +16,7 @@
 #include "controller/wechat_instances.h"
 #include "utils/core/console.h"
 #include "utils/formats/file_io.h"
+#include "utils/chat/chat_actions.h"
 #include "utils/monitoring/standard_tasks.h"
 
 namespace korvane::controller {
@@ -37,6 +38,9 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
     // Step 3: model (a member), the idle worker, the fields (initialised above).
     passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
     worker = std::make_unique<WeixinAutomationWorker>(this);
+    mass_messaging_ = std::make_unique<massmsg::MassMessaging>(
+        QDir(services_.working_directory).filePath(QString::fromUtf8(massmsg::kTaskDataFile)).toStdString(),
+        mass_messaging_events());
 
     // Step 4: the window connects its slots, builds the tabs and loads the task queue.
     view_ = make_view(*this);
@@ -47,7 +51,7 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
     // Step 7.
     check_for_updates();
     // Step 8: the empty contacts book.
-    update_pagination();
+    mass_messaging_->announce_page();
     // Step 9.
     load_config();
 }
@@ -56,40 +60,6 @@ WeixinController::~WeixinController() { stop_workers_at_exit(); }
 
 QString WeixinController::config_path() const {
     return QDir(services_.working_directory).filePath(QStringLiteral("config/config.ini"));
-}
-
-void WeixinController::update_pagination() {
-    const int count = current_filtered_contacts.size();
-    total_pages = count == 0 ? 0 : (count + page_size - 1) / page_size;
-    current_page = total_pages == 0 ? 0 : std::min(std::max(current_page, 1), total_pages);
-    const int first = std::max(current_page - 1, 0) * page_size;
-    emit filtered_contacts_signal(current_filtered_contacts.mid(first, page_size), selected_contacts_keys);
-    emit pagination_info_signal(current_page, total_pages, page_size);
-    emit selected_count_signal(selected_contacts_keys.size());
-}
-
-void WeixinController::load_mass_message_tasks() {
-    const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
-    massmsg::TaskQueue queue = massmsg::load_mass_message_tasks(file.toStdString(), log_sink());
-    mass_message_tasks = std::move(queue.tasks);
-    next_task_id = queue.next_task_id;
-    emit update_task_list_signal(task_list());
-}
-
-void WeixinController::save_mass_message_tasks() {
-    const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
-    try {
-        massmsg::save_mass_message_tasks(file.toStdString(), mass_message_tasks);
-    } catch (const std::exception& e) {
-        log("保存群发任务列表失败: " + std::string(e.what()));
-    }
-}
-
-QList<QVariantMap> WeixinController::task_list() const {
-    QList<QVariantMap> out;
-    for (const massmsg::Task& task : mass_message_tasks)
-        out << QJsonDocument::fromJson(QByteArray::fromStdString(task.dump())).toVariant().toMap();
-    return out;
 }
 
 void WeixinController::check_for_updates() {
@@ -156,8 +126,8 @@ void WeixinController::handle_output(const QString& message) { emit message_sign
 void WeixinController::load_config() {
     ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
     file.load();
-    const std::int64_t size = settings_.get_int("page_size", page_size);
-    page_size = static_cast<int>(size);
+    const massmsg::RecipientBook& book = mass_messaging_->book();
+    mass_messaging_->book().set_page_size(static_cast<int>(settings_.get_int("page_size", book.page_size())));
 }
 
 void WeixinController::save_config() {
@@ -184,13 +154,194 @@ void WeixinController::stop_workers_at_exit() {
     worker.reset();
     if (automation_thread) automation_thread->stop();
     if (operations_thread) operations_thread->stop();
-    for (QThread* t : {static_cast<QThread*>(automation_thread.get()), static_cast<QThread*>(operations_thread.get())}) {
+    if (task_execution_thread) task_execution_thread->stop();
+    for (QThread* t : {static_cast<QThread*>(automation_thread.get()), static_cast<QThread*>(operations_thread.get()),
+                       static_cast<QThread*>(task_execution_thread.get())}) {
         if (t && !t->wait(5000)) {
             console_line("工作线程未能及时停止，程序直接退出。");
             std::fflush(nullptr);
             std::_Exit(0);
         }
     }
+}
+
+// Mass messaging
+
+namespace {
+
+
+QStringList to_qt(const std::vector<std::string>& texts) {
+    QStringList out;
+    out.reserve(static_cast<int>(texts.size()));
+    for (const std::string& t : texts) out << QString::fromStdString(t);
+    return out;
+}
+
+std::vector<std::string> from_qt(const QStringList& texts) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& t : texts) out.push_back(t.toStdString());
+    return out;
+}
+
+QList<QStringList> to_qt(const std::vector<massmsg::ContactRecord>& records) {
+    QList<QStringList> out;
+    out.reserve(static_cast<int>(records.size()));
+    for (const auto& r : records) out << to_qt(r);
+    return out;
+}
+
+}  // namespace
+
+massmsg::MassMessagingEvents WeixinController::mass_messaging_events() {
+    massmsg::MassMessagingEvents e;
+    e.log = log_sink();
+    e.warning = [this](const std::string& title, const std::string& text) {
+        view_->show_warning(QString::fromStdString(title), QString::fromStdString(text));
+    };
+    e.filter_options = [this](const massmsg::FilterOptions& options) {
+        QMap<QString, QStringList> out;
+        for (const auto& [key, values] : options) out.insert(QString::fromStdString(key), to_qt(values));
+        emit filter_options_signal(out);
+    };
+    e.filtered_contacts = [this](const std::vector<massmsg::ContactRecord>& page,
+                                 const std::unordered_set<std::string>& selected) {
+        QSet<QString> keys;
+        keys.reserve(static_cast<int>(selected.size()));
+        for (const std::string& k : selected) keys.insert(QString::fromStdString(k));
+        emit filtered_contacts_signal(to_qt(page), keys);
+    };
+    e.pagination = [this](int page, int total, int size) { emit pagination_info_signal(page, total, size); };
+    e.selected_count = [this](int count) { emit selected_count_signal(count); };
+    e.restore_jump_box = [this](int page) { view_->set_jump_page(page); };
+    e.task_list = [this](const std::vector<massmsg::Task>&) { emit update_task_list_signal(task_list()); };
+    return e;
+}
+
+QList<QStringList> WeixinController::get_selected_contacts_data() const {
+    return to_qt(mass_messaging_->get_selected_contacts_data());
+}
+
+QList<QVariantMap> WeixinController::task_list() const {
+    QList<QVariantMap> out;
+    for (const massmsg::Task& task : mass_messaging_->tasks())
+        out << QJsonDocument::fromJson(QByteArray::fromStdString(task.dump())).toVariant().toMap();
+    return out;
+}
+
+void WeixinController::load_contacts_from_excel(const QString& file_path, int page_size_input) {
+    mass_messaging_->load_contacts_from_excel(file_path.toStdString(), page_size_input);
+}
+
+void WeixinController::filter_contacts(const QString& text_filters, const QMap<QString, QString>& dropdown_filters) {
+    massmsg::DropdownFilters filters;
+    for (auto it = dropdown_filters.begin(); it != dropdown_filters.end(); ++it)
+        filters[it.key().toStdString()] = it.value().toStdString();
+    mass_messaging_->filter_contacts(text_filters.toStdString(), filters);
+}
+
+void WeixinController::go_to_page(const QString& page_num) { mass_messaging_->go_to_page(page_num.toStdString()); }
+void WeixinController::go_first_page() { mass_messaging_->go_first_page(); }
+void WeixinController::go_previous_page() { mass_messaging_->go_previous_page(); }
+void WeixinController::go_next_page() { mass_messaging_->go_next_page(); }
+void WeixinController::go_last_page() { mass_messaging_->go_last_page(); }
+
+void WeixinController::set_all_filtered_contacts_selection(bool select_all) {
+    mass_messaging_->set_all_filtered_contacts_selection(select_all);
+}
+
+void WeixinController::toggle_contact_selection(const QString& wxid, bool is_selected) {
+    mass_messaging_->toggle_contact_selection(wxid.toStdString(), is_selected);
+}
+
+void WeixinController::load_group_message_content() {
+    const QString path = QString::fromStdString(settings_.get_text("group_message_content")).trimmed();
+    if (path.isEmpty()) {
+        view_->show_warning(QStringLiteral("文件路径为空"), QStringLiteral("请先在『通用配置』中设置群发内容模板文件路径。"));
+        return;
+    }
+    load_group_message_template(path);
+}
+
+void WeixinController::load_group_message_template(const QString& file_path) {
+    massmsg::load_group_message_template(file_path.toStdString(), log_sink(),
+                                         [this](const std::vector<massmsg::MessageItem>& items) {
+                                             QList<QStringList> rows;
+                                             for (const auto& [type, content] : items)
+                                                 rows << QStringList{QString::fromStdString(type),
+                                                                     QString::fromStdString(content)};
+                                             emit update_message_content_table_signal(rows);
+                                         });
+}
+
+void WeixinController::load_mass_message_tasks() { mass_messaging_->load_mass_message_tasks(); }
+
+void WeixinController::add_mass_message_task(const QList<QStringList>& contacts, const QList<QStringList>& messages,
+                                             const QString& start_time, int send_count, int rest_time) {
+    std::vector<massmsg::ContactRecord> records;
+    for (const QStringList& c : contacts) records.push_back(from_qt(c));
+    std::vector<massmsg::MessageItem> items;
+    for (const QStringList& m : messages)
+        items.emplace_back(m.value(0).toStdString(), m.value(1).toStdString());
+    mass_messaging_->add_mass_message_task(records, items, start_time.toStdString(), send_count, rest_time);
+}
+
+void WeixinController::delete_selected_tasks() { mass_messaging_->delete_selected_tasks(view_->ticked_task_ids()); }
+void WeixinController::delete_completed_tasks() { mass_messaging_->delete_completed_tasks(); }
+void WeixinController::save_mass_message_tasks() { mass_messaging_->save_mass_message_tasks(); }
+
+void WeixinController::on_update_task_status(qint64 task_id, const QString& status) {
+    mass_messaging_->on_update_task_status(task_id, status.toStdString());
+}
+
+void WeixinController::on_update_task_progress(qint64 task_id, const QString& progress) {
+    mass_messaging_->on_update_task_progress(task_id, progress.toStdString());
+}
+
+bool WeixinController::is_mass_message_task_running() const {
+    return task_execution_thread && task_execution_thread->isRunning();
+}
+
+void WeixinController::stop_all_mass_message_tasks() {
+    if (!is_mass_message_task_running()) {
+        log(QStringLiteral("没有正在运行的群发任务，无法停止。"));
+        return;
+    }
+    log(QStringLiteral("收到停止群发任务请求..."));
+    task_execution_thread->stop();
+    view_->set_mass_message_stop_enabled(false);
+    log(QStringLiteral("正在停止群发任务，请稍候..."));
+}
+
+threads::ExecutorServices WeixinController::executor_services() {
+    threads::ExecutorServices s;
+    s.desktop = services_.desktop;
+    s.settings = &settings_;
+    s.task_file = mass_messaging_->task_file();
+    s.chat.open_chat = [this](const std::string& name) { return open_chat(name); };
+    s.chat.send_message = [this](const std::string& text) { send_message(text); };
+    s.chat.send_attachment = [this](const std::string& path, const std::string& name) { send_attachment(path, name); };
+    return s;
+}
+
+void WeixinController::start_task_execution(std::unique_ptr<threads::TaskExecutorThread> run) {
+    connect(run.get(), &threads::TaskExecutorThread::update_status_signal, this,
+            &WeixinController::on_update_task_status);
+    connect(run.get(), &threads::TaskExecutorThread::update_progress_signal, this,
+            &WeixinController::on_update_task_progress);
+    // The previous run has ended (one run at a time); its object goes now.
+    task_execution_thread = std::move(run);
+    task_execution_thread->start();
+}
+
+std::optional<bool> WeixinController::open_chat(const std::string& name) {
+    return chat::ChatActions(worker->context()).open_chat(name);
+}
+
+void WeixinController::send_message(const std::string& text) { chat::ChatActions(worker->context()).send_message(text); }
+
+void WeixinController::send_attachment(const std::string& path, const std::string& name) {
+    chat::ChatActions(worker->context()).send_attachment(path, name);
 }
 
 }  // namespace korvane::controller

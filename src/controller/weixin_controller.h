@@ -21,7 +21,8 @@
 #include "model/weixin_model.h"
 #include "platform/ui_element.h"
 #include "utils/core/live_settings.h"
-#include "utils/massmsg/task_file.h"
+#include "threads/task_executor_thread.h"
+#include "utils/massmsg/mass_messaging.h"
 #include "utils/monitoring/monitor_loop.h"
 
 namespace korvane::controller {
@@ -69,15 +70,8 @@ public:
     std::unique_ptr<WeixinAutomationWorker> worker;  // never started; lends its chat actions
     std::unique_ptr<WeixinAutomationWorker> automation_thread;
     std::unique_ptr<WeixinOperationWorker> operations_thread;
-    QList<QStringList> all_contacts_data;
-    QList<QStringList> current_filtered_contacts;
-    QSet<QString> selected_contacts_keys;
-    int page_size = 50;
-    int current_page = 1;
-    int total_pages = 1;
-    std::vector<massmsg::Task> mass_message_tasks;
-    const QString TASK_DATA_FILE = QStringLiteral("config/mass_message_tasks.json");
-    std::int64_t next_task_id = 1;
+    // The run of mass-message tasks now or last; empty before the first run.
+    std::unique_ptr<threads::TaskExecutorThread> task_execution_thread;
 
     // Logs one message line (stamped and written by the window).
     void log(const QString& line) { emit message_signal(line); }
@@ -86,14 +80,22 @@ public:
         return [this](const std::string& line) { log(line); };
     }
 
-    // Brings the paging state up to date for the filtered contacts and announces it.
-    void update_pagination();
-
-    // The task queue's file: loaded once while the window is built, saved when it closes.
-    void load_mass_message_tasks();
-    void save_mass_message_tasks();
+    // Mass messaging: the contacts book and the task queue.
+    massmsg::MassMessaging& mass_messaging() { return *mass_messaging_; }
+    QList<QStringList> get_selected_contacts_data() const;
     // The queue as the task table shows it.
     QList<QVariantMap> task_list() const;
+    bool is_mass_message_task_running() const;
+    // Makes the run the current one, connects its reports to the queue and starts it.
+    void start_task_execution(std::unique_ptr<threads::TaskExecutorThread> run);
+    // What a run needs: the desktop, the settings, the task file and the chat bridges below.
+    threads::ExecutorServices executor_services();
+
+    // Bridges to the chat actions of the idle worker, on the calling thread. The idle
+    // worker's lines go nowhere, so a run's log shows only its own lines.
+    std::optional<bool> open_chat(const std::string& name);
+    void send_message(const std::string& text);
+    void send_attachment(const std::string& path, const std::string& name);
 
 public slots:
     void check_for_updates();
@@ -107,6 +109,28 @@ public slots:
     // The window's close handler; the window closes after it.
     void handle_close();
 
+    // Mass messaging (the tab's controls).
+    void load_contacts_from_excel(const QString& file_path, int page_size_input);
+    void filter_contacts(const QString& text_filters, const QMap<QString, QString>& dropdown_filters);
+    void go_to_page(const QString& page_num);
+    void go_first_page();
+    void go_previous_page();
+    void go_next_page();
+    void go_last_page();
+    void set_all_filtered_contacts_selection(bool select_all);
+    void toggle_contact_selection(const QString& wxid, bool is_selected);
+    void load_group_message_content();
+    void load_group_message_template(const QString& file_path);
+    void load_mass_message_tasks();
+    void add_mass_message_task(const QList<QStringList>& contacts, const QList<QStringList>& messages,
+                               const QString& start_time, int send_count, int rest_time);
+    void delete_selected_tasks();
+    void delete_completed_tasks();
+    void save_mass_message_tasks();
+    void on_update_task_status(qint64 task_id, const QString& status);
+    void on_update_task_progress(qint64 task_id, const QString& progress);
+    void stop_all_mass_message_tasks();
+
 signals:
     void message_signal(const QString& message);
     void filter_options_signal(const QMap<QString, QStringList>& options);
@@ -118,12 +142,14 @@ signals:
 
 private:
     void stop_workers_at_exit();
+    massmsg::MassMessagingEvents mass_messaging_events();
 
     ControllerServices services_;
     LiveSettings settings_;
     std::unique_ptr<PasswordKeeper> passwords_;
     monitoring::MonitorTasks monitor_tasks_;
     OperationsBody operations_body_;
+    std::unique_ptr<massmsg::MassMessaging> mass_messaging_;
     std::unique_ptr<ViewPort> view_;
     bool stopping_ = false;
 };

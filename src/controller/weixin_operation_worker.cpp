@@ -83,13 +83,26 @@ bool WeixinOperationWorker::choose_window() {
 
 void WeixinOperationWorker::run() {
     auto scope = controller_->desktop().enter_thread();
-    if (!choose_window()) return;
+    {
+        const auto unit = flow::DesktopLease::process().acquire(stop_flag_);
+        if (!unit) {
+            emit_line(flow::kStoppedLine);
+            return;
+        }
+        if (!choose_window()) return;
+    }
     try {
         if (const OperationsBody& body = controller_->operations_body()) {
             flow::FlowContext context(
                 controller_->desktop(), controller_->settings(), stop_flag_,
                 [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
             context.served_window = current_window_;
+            // The body is one unit of the desktop lease until its steps take the lease each.
+            const auto unit = context.lease_unit();
+            if (!unit) {
+                emit_line(flow::kStoppedLine);
+                return;
+            }
             if (!body(context)) return;
         }
         emit_line("微信运营任务操作完成...");

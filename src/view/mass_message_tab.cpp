@@ -1,7 +1,10 @@
 #include "view/mass_message_tab.h"
 
 #include <QColor>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +15,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controller/weixin_controller.h"
+#include "threads/task_executor_thread.h"
+#include "utils/massmsg/mass_messaging.h"
 #include "view/widget_helpers.h"
 
 namespace korvane::view {
@@ -222,6 +228,7 @@ void MassMessageTab::populate_table(const QList<QStringList>& records, const QSe
         }
     }
     static_assert(kWxidColumn == kWxidField + 1, "the tick column shifts the record by one");
+    _update_select_all_checkbox_state();
 }
 
 void MassMessageTab::update_pagination_ui(int page, int total_pages, int page_size) {
@@ -239,6 +246,7 @@ void MassMessageTab::update_pagination_ui(int page, int total_pages, int page_si
     page_size_input->setEnabled(any);
     go_to_page_input->setEnabled(any);
     select_all_checkbox->setEnabled(any);
+    _update_select_all_checkbox_state();
 }
 
 void MassMessageTab::update_selected_count_label(int count) {
@@ -247,16 +255,26 @@ void MassMessageTab::update_selected_count_label(int count) {
 
 void MassMessageTab::populate_message_content_table(const QList<QStringList>& items) {
     message_content_table->setRowCount(0);
+    if (items.isEmpty()) return;
+    message_content_table->setColumnCount(3);
+    message_content_table->setHorizontalHeaderLabels(
+        {QStringLiteral("选择"), QStringLiteral("类型"), QStringLiteral("内容")});
     message_content_table->setRowCount(items.size());
     for (int row = 0; row < items.size(); ++row) {
         auto* tick = new QTableWidgetItem;
         tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         tick->setCheckState(Qt::Unchecked);
         message_content_table->setItem(row, 0, tick);
-        auto* text = new QTableWidgetItem(items[row].join(QStringLiteral(": ")));
-        text->setFlags(text->flags() & ~Qt::ItemIsEditable);
-        message_content_table->setItem(row, 1, text);
+        for (int c = 0; c < 2; ++c) {
+            auto* cell = new QTableWidgetItem(items[row].value(c));
+            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            message_content_table->setItem(row, c + 1, cell);
+        }
     }
+    QHeaderView* header = message_content_table->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
 }
 
 namespace {
@@ -331,6 +349,223 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
         }
     }
     stop_mass_message_button->setEnabled(running);
+}
+
+void MassMessageTab::attach(controller::WeixinController& controller) {
+    controller_ = &controller;
+    using C = controller::WeixinController;
+    connect(filter_button, &QPushButton::clicked, this, &MassMessageTab::trigger_combined_filter);
+    for (QComboBox* box : {label_filter, group_filter, permission_filter, source_filter})
+        connect(box, &QComboBox::currentTextChanged, this, &MassMessageTab::trigger_combined_filter);
+    connect(load_contacts_button, &QPushButton::clicked, this, &MassMessageTab::load_contacts_data_from_path);
+    connect(first_page_button, &QPushButton::clicked, &controller, &C::go_first_page);
+    connect(previous_page_button, &QPushButton::clicked, &controller, &C::go_previous_page);
+    connect(next_page_button, &QPushButton::clicked, &controller, &C::go_next_page);
+    connect(last_page_button, &QPushButton::clicked, &controller, &C::go_last_page);
+    connect(go_to_page_input, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int page = go_to_page_input->text().toInt(&ok);
+        controller_->go_to_page(ok ? QString::number(page - 1) : go_to_page_input->text());
+    });
+    connect(select_all_checkbox, &QCheckBox::clicked, this, &MassMessageTab::toggle_select_all_contacts);
+    connect(contacts_table_widget, &QTableWidget::itemChanged, this, &MassMessageTab::handle_table_item_changed);
+    connect(contacts_table_widget, &QWidget::customContextMenuRequested, this,
+            &MassMessageTab::show_contacts_table_context_menu);
+    connect(load_message_content_button, &QPushButton::clicked, &controller, &C::load_group_message_content);
+    connect(add_task_button, &QPushButton::clicked, this, &MassMessageTab::add_task_to_queue);
+    connect(execute_tasks_button, &QPushButton::clicked, this, &MassMessageTab::execute_selected_tasks_from_view);
+    connect(stop_mass_message_button, &QPushButton::clicked, &controller, &C::stop_all_mass_message_tasks);
+    connect(delete_tasks_button, &QPushButton::clicked, &controller, &C::delete_selected_tasks);
+    connect(clean_tasks_button, &QPushButton::clicked, this, &MassMessageTab::delete_completed_tasks_from_view);
+}
+
+void MassMessageTab::trigger_combined_filter() {
+    controller_->filter_contacts(name_filter->text(), {{QStringLiteral("label"), label_filter->currentText()},
+                                                       {QStringLiteral("group"), group_filter->currentText()},
+                                                       {QStringLiteral("permission"), permission_filter->currentText()},
+                                                       {QStringLiteral("source"), source_filter->currentText()}});
+}
+
+void MassMessageTab::load_contacts_data_from_path() {
+    const QString path = QString::fromStdString(controller_->settings().get_text("contacts_file_path")).trimmed();
+    if (path.isEmpty()) {
+        controller_->log(QStringLiteral("⚠️ 请先在『通用配置』中设置通讯录文件路径！"));
+        controller_->view()->show_warning(QStringLiteral("文件路径为空"),
+                                          QStringLiteral("请先在『通用配置』中设置通讯录文件路径。"));
+        return;
+    }
+    controller_->load_contacts_from_excel(path, page_size_input->value());
+}
+
+void MassMessageTab::_update_select_all_checkbox_state() {
+    if (controller_ == nullptr) return;
+    const massmsg::RecipientBook& book = controller_->mass_messaging().book();
+    const std::size_t filtered = book.filtered_count();
+    setting_select_all_ = true;
+    if (filtered == 0) {
+        select_all_checkbox->setCheckState(Qt::Unchecked);
+        select_all_checkbox->setEnabled(false);
+    } else {
+        const std::size_t selected = book.selected_among_filtered();
+        select_all_checkbox->setEnabled(true);
+        if (selected == filtered) {
+            select_all_checkbox->setCheckState(Qt::Checked);
+        } else if (selected > 0) {
+            // Once partly ticked, a click cycles through that state too.
+            select_all_checkbox->setTristate(true);
+            select_all_checkbox->setCheckState(Qt::PartiallyChecked);
+        } else {
+            select_all_checkbox->setCheckState(Qt::Unchecked);
+        }
+    }
+    setting_select_all_ = false;
+}
+
+void MassMessageTab::toggle_select_all_contacts() {
+    if (setting_select_all_) return;
+    const Qt::CheckState state = select_all_checkbox->checkState();
+    if (state == Qt::Checked)
+        controller_->set_all_filtered_contacts_selection(true);
+    else if (state == Qt::Unchecked)
+        controller_->set_all_filtered_contacts_selection(false);
+}
+
+void MassMessageTab::handle_table_item_changed(QTableWidgetItem* item) {
+    if (item == nullptr || item->column() != 0) return;
+    const QTableWidgetItem* wxid = contacts_table_widget->item(item->row(), kWxidColumn);
+    controller_->toggle_contact_selection(wxid ? wxid->text() : QString(), item->checkState() == Qt::Checked);
+    _update_select_all_checkbox_state();
+}
+
+QMenu* MassMessageTab::contacts_context_menu(const QPoint& pos) {
+    const int row = contacts_table_widget->rowAt(pos.y());
+    if (row < 0) return nullptr;
+    auto* menu = new QMenu(contacts_table_widget);
+    QAction* copy = menu->addAction(QStringLiteral("复制微信号"));
+    connect(copy, &QAction::triggered, this, [this, row] {
+        const QTableWidgetItem* cell = contacts_table_widget->item(row, kWxidColumn);
+        QGuiApplication::clipboard()->setText(cell ? cell->text() : QString());
+    });
+    return menu;
+}
+
+void MassMessageTab::show_contacts_table_context_menu(const QPoint& pos) {
+    QMenu* menu = contacts_context_menu(pos);
+    if (menu == nullptr) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(contacts_table_widget->viewport()->mapToGlobal(pos));
+}
+
+void MassMessageTab::add_task_to_queue() {
+    controller::ViewPort& view = *controller_->view();
+    const QList<QStringList> contacts = controller_->get_selected_contacts_data();
+    if (contacts.isEmpty()) {
+        view.show_warning(QStringLiteral("未选择联系人"), QStringLiteral("请先在左侧表格中选择要群发的联系人。"));
+        return;
+    }
+    QList<QStringList> messages;
+    const bool three_columns = message_content_table->columnCount() == 3;
+    for (int row = 0; three_columns && row < message_content_table->rowCount(); ++row) {
+        const QTableWidgetItem* tick = message_content_table->item(row, 0);
+        const QTableWidgetItem* type = message_content_table->item(row, 1);
+        const QTableWidgetItem* content = message_content_table->item(row, 2);
+        if (!tick || tick->checkState() != Qt::Checked || !type || !content) continue;
+        const QString t = type->text().trimmed();
+        const QString c = content->text().trimmed();
+        if (!t.isEmpty() && !c.isEmpty()) messages << QStringList{t, c};
+    }
+    if (messages.isEmpty()) {
+        view.show_warning(QStringLiteral("未选择群发内容"), QStringLiteral("请先在『群发内容』表格中选择要发送的消息。"));
+        return;
+    }
+    const QString start_time = start_time_edit->text().trimmed();
+    if (start_time.isEmpty()) {
+        view.show_warning(QStringLiteral("时间未设置"), QStringLiteral("请设置发送起始时间。"));
+        return;
+    }
+    int hour = 0;
+    int minute = 0;
+    if (!massmsg::parse_start_time(start_time.toStdString(), hour, minute)) {
+        // The validator lets incomplete input such as 6 or 06: stand; a task needs a time.
+        view.show_warning(QStringLiteral("时间格式错误"), QStringLiteral("请输入完整的时间，格式为 HH:MM（例如 09:30）。"));
+        return;
+    }
+    controller_->add_mass_message_task(contacts, messages, start_time, send_count_spinbox->value(),
+                                       rest_time_spinbox->value());
+}
+
+std::vector<std::int64_t> MassMessageTab::ticked_task_ids() const {
+    std::vector<std::int64_t> ids;
+    for (int row = 0; row < task_list_table->rowCount(); ++row) {
+        const QTableWidgetItem* tick = task_list_table->item(row, 0);
+        const QTableWidgetItem* id = task_list_table->item(row, 1);
+        if (tick && (tick->flags() & Qt::ItemIsUserCheckable) && tick->checkState() == Qt::Checked && id)
+            ids.push_back(id->text().toLongLong());
+    }
+    return ids;
+}
+
+void MassMessageTab::execute_selected_tasks_from_view() {
+    controller::ViewPort& view = *controller_->view();
+    if (controller_->is_mass_message_task_running()) {
+        // One run at a time: two runs would drive the chat client together.
+        view.show_warning(QStringLiteral("任务执行中"), QStringLiteral("已有群发任务正在执行，请先停止或等待其完成。"));
+        return;
+    }
+    const std::vector<std::int64_t> ids = ticked_task_ids();
+    if (ids.empty()) {
+        view.show_warning(QStringLiteral("未选择任务"), QStringLiteral("请先选择任务"));
+        return;
+    }
+    auto run = std::make_unique<threads::TaskExecutorThread>(ids, controller_->executor_services());
+    connect(run.get(), &threads::TaskExecutorThread::log_signal, controller_,
+            &controller::WeixinController::handle_output);
+    connect(run.get(), &threads::TaskExecutorThread::update_status_signal, this, &MassMessageTab::update_task_status);
+    connect(run.get(), &threads::TaskExecutorThread::update_progress_signal, this,
+            &MassMessageTab::update_task_progress);
+    controller_->start_task_execution(std::move(run));
+}
+
+void MassMessageTab::delete_completed_tasks_from_view() { controller_->delete_completed_tasks(); }
+
+int MassMessageTab::get_task_row_by_id(qint64 task_id) const {
+    for (int row = 0; row < task_list_table->rowCount(); ++row) {
+        const QTableWidgetItem* id = task_list_table->item(row, 1);
+        if (id && id->text() == QString::number(task_id)) return row;
+    }
+    return -1;
+}
+
+void MassMessageTab::update_stop_button() {
+    bool running = false;
+    for (int row = 0; row < task_list_table->rowCount(); ++row) {
+        const QTableWidgetItem* status = task_list_table->item(row, 2);
+        running = running || (status && status->text() == QStringLiteral("进行中"));
+    }
+    stop_mass_message_button->setEnabled(running);
+}
+
+void MassMessageTab::update_task_status(qint64 task_id, const QString& status) {
+    const int row = get_task_row_by_id(task_id);
+    if (row < 0) return;
+    auto* cell = new QTableWidgetItem(status);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    task_list_table->setItem(row, 2, cell);
+    if (status != QStringLiteral("待执行") && status != QStringLiteral("进行中")) {
+        // A finished task cannot be run again: its tick box goes at once, not at the next refill.
+        auto* no_tick = new QTableWidgetItem;
+        no_tick->setFlags(Qt::ItemIsEnabled);
+        task_list_table->setItem(row, 0, no_tick);
+    }
+    update_stop_button();
+}
+
+void MassMessageTab::update_task_progress(qint64 task_id, const QString& progress) {
+    const int row = get_task_row_by_id(task_id);
+    if (row < 0) return;
+    auto* cell = new QTableWidgetItem(progress);
+    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    task_list_table->setItem(row, 3, cell);
 }
 
 }  // namespace korvane::view

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +17,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QMenu;
 class QTableWidget;
+class QTableWidgetItem;
+
+namespace korvane::controller {
+class WeixinController;
+}
 
 namespace korvane::view {
 
@@ -23,6 +31,9 @@ class MassMessageTab : public QWidget {
     Q_OBJECT
 public:
     explicit MassMessageTab(QWidget* parent = nullptr);
+
+    // Connects the controls to the controller's mass messaging and its signals to the slots.
+    void attach(controller::WeixinController& controller);
 
     QLineEdit* name_filter;
     QPushButton* filter_button;
@@ -66,6 +77,36 @@ public slots:
     void update_selected_count_label(int count);
     void populate_message_content_table(const QList<QStringList>& items);
     void populate_task_list_table(const QList<QVariantMap>& tasks);
+
+    // Control handlers.
+    void trigger_combined_filter();
+    void load_contacts_data_from_path();
+    void toggle_select_all_contacts();
+    void handle_table_item_changed(QTableWidgetItem* item);
+    void show_contacts_table_context_menu(const QPoint& pos);
+    void add_task_to_queue();
+    void execute_selected_tasks_from_view();
+    void delete_completed_tasks_from_view();
+
+    // A run's reports.
+    void update_task_status(qint64 task_id, const QString& status);
+    void update_task_progress(qint64 task_id, const QString& progress);
+
+public:
+    // The menu for a right click at pos of the contacts table's viewport, or null below the
+    // last row; the caller owns it.
+    QMenu* contacts_context_menu(const QPoint& pos);
+    // The row whose ID cell holds the ID, or -1.
+    int get_task_row_by_id(qint64 task_id) const;
+    // The IDs of the ticked rows of the task table, top to bottom.
+    std::vector<std::int64_t> ticked_task_ids() const;
+
+private:
+    void _update_select_all_checkbox_state();
+    void update_stop_button();
+
+    controller::WeixinController* controller_ = nullptr;
+    bool setting_select_all_ = false;  // the tab itself sets the select-all box
 };
 
 }  // namespace korvane::view

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,6 +29,7 @@
 #include "controller/weixin_controller.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/core/console.h"
+#include "utils/flow/desktop_lease.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
@@ -65,6 +66,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
     information_box = [this](const QString& title, const QString& text) {
         QMessageBox::information(this, title, text);
     };
+    warning_box = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
 
     setWindowTitle(window_title());
     setMaximumHeight(kHeight);
@@ -139,14 +141,10 @@ void WeixinView::setup_tab03() {
 
 void WeixinView::setup_tab04() {
     mass_message_tab = new MassMessageTab;
-    // The tab's rows are wider than the window on small fonts; scroll rather than widen it.
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(mass_message_tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    tab_widget->addTab(scroll, QStringLiteral("群发消息"));
+    tab_widget->addTab(mass_message_tab, QStringLiteral("群发消息"));
+    mass_message_tab->attach(controller_);
     connect(mass_message_tab->now_button, &QPushButton::clicked, this, &WeixinView::set_current_time);
-    mass_message_tab->update_pagination_ui(0, 0, controller_.page_size);
+    mass_message_tab->update_pagination_ui(0, 0, controller_.mass_messaging().book().page_size());
 }
 
 void WeixinView::setup_tab05() {
@@ -255,6 +253,12 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 }
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
+void WeixinView::show_warning(const QString& title, const QString& text) { warning_box(title, text); }
+std::vector<std::int64_t> WeixinView::ticked_task_ids() const { return mass_message_tab->ticked_task_ids(); }
+void WeixinView::set_jump_page(int page) { mass_message_tab->go_to_page_input->setText(QString::number(page)); }
+void WeixinView::set_mass_message_stop_enabled(bool enabled) {
+    mass_message_tab->stop_mass_message_button->setEnabled(enabled);
+}
 controller::SettingsForm& WeixinView::settings_form() { return *settings_; }
 int WeixinView::instance_count() const { return general_tab->instance_count_spinbox->value(); }
 
@@ -273,6 +277,15 @@ void WeixinView::update_terminal_output(const QString& message) {
 // WeChat instances
 
 void WeixinView::refresh_wechat_processes() {
+    // The refresh drives the clients' windows: one unit of the desktop lease, waited for with
+    // the window alive. A second click while waiting is not queued behind the first.
+    if (refreshing_) return;
+    refreshing_ = true;
+    const auto unit = flow::DesktopLease::process().acquire([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return true;
+    });
+    refreshing_ = false;
     console_line("开始刷新带有 GUI 的微信进程列表...");
     instance_table_->clear();
     try {

@@ -40,6 +40,10 @@ public:
     void set_start_operations_enabled(bool enabled) override;
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
+    void show_warning(const QString& title, const QString& text) override;
+    std::vector<std::int64_t> ticked_task_ids() const override;
+    void set_jump_page(int page) override;
+    void set_mass_message_stop_enabled(bool enabled) override;
     controller::SettingsForm& settings_form() override;
     int instance_count() const override;
 
@@ -53,6 +57,7 @@ public:
     InstanceTable& instance_table() { return *instance_table_; }
     // Information boxes go through here; tests replace it to answer them.
     std::function<void(const QString& title, const QString& text)> information_box;
+    std::function<void(const QString& title, const QString& text)> warning_box;
 
 public slots:
     // Stamps the message with the local time and writes it to the terminal box, the run's
@@ -92,6 +97,7 @@ private:
     platform::Clock& clock_;
     std::unique_ptr<SettingsBinding> settings_;
     std::unique_ptr<InstanceTable> instance_table_;
+    bool refreshing_ = false;  // 刷新 is waiting for the desktop lease
 };
 
 }  // namespace korvane::view

@@ -123,6 +123,7 @@ public:
                 auto v = std::make_unique<view::WeixinView>(c, log_file.get(), clock);
                 view = v.get();
                 v->information_box = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
+                v->warning_box = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
                 return v;
             });
     }

@@ -53,8 +53,8 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(view->mass_message_tab->selected_count_label->text(), QStringLiteral("已选择: 0 个"));
     EXPECT_EQ(view->mass_message_tab->page_size_input->value(), 50);
     EXPECT_FALSE(view->mass_message_tab->next_page_button->isEnabled());
-    EXPECT_EQ(controller->current_page, 0);
-    EXPECT_EQ(controller->total_pages, 0);
+    EXPECT_EQ(controller->mass_messaging().book().current_page(), 0);
+    EXPECT_EQ(controller->mass_messaging().book().total_pages(), 0);
 }
 
 TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
@@ -140,7 +140,7 @@ TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {
               QStringLiteral("联系人: 5个, 消息: 一二三四五六七八九十一二三四五六七八九十 | [附件: 价目表.pdf]"));
     EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("4"));
     EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
-    EXPECT_EQ(controller->next_task_id, 5);
+    EXPECT_EQ(controller->mass_messaging().next_task_id(), 5);
     EXPECT_FALSE(view->mass_message_tab->stop_mass_message_button->isEnabled());
 }
 

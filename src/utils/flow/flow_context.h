@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/ui_element.h"
+#include "utils/flow/desktop_lease.h"
 #include "utils/core/console.h"
 #include "utils/core/live_settings.h"
 
@@ -60,6 +62,9 @@ struct FlowContext {
         if (request_stop_tasks) request_stop_tasks();
     }
     void wait(double seconds) const { desktop.clock().sleep(seconds); }
+    // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
+    // waiting for it.
+    std::optional<DesktopLease::Hold> lease_unit() const { return DesktopLease::process().acquire(stop_flag); }
 };
 
 }  // namespace korvane::flow

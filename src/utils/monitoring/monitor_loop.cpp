@@ -47,8 +47,12 @@ void MonitorLoop::run() {
     auto scope = context_.desktop.enter_thread();
     guarded([this] {
         if (context_.stop_requested()) return;
-        const UiElement weixin_win = weixin::make_weixin_win_handle(context_.desktop);
-        automation::check_and_launch_weixin(context_.desktop, weixin_win);
+        {
+            const auto unit = context_.lease_unit();
+            if (!unit) return;
+            const UiElement weixin_win = weixin::make_weixin_win_handle(context_.desktop);
+            automation::check_and_launch_weixin(context_.desktop, weixin_win);
+        }
         if (!context_.stop_requested()) monitor_weixin();
     });
     scope.reset();
@@ -58,7 +62,9 @@ bool MonitorLoop::run_pass(Pass pass, long interval) {
     bool served = false;
     const bool finished = guarded([&] {
         t_ = 0;
-        served = serve_windows(weixin::main_windows(context_.desktop), pass == Pass::Fast, interval);
+        std::vector<UiElement> windows;
+        if (!enumerate_windows(windows)) return;
+        served = serve_windows(windows, pass == Pass::Fast, interval);
     });
     return finished && served;
 }
@@ -81,7 +87,8 @@ void MonitorLoop::monitor_weixin() {
         }
         ++fast_counter;
         ++slow_counter;
-        const std::vector<UiElement> windows = weixin::main_windows(context_.desktop);
+        std::vector<UiElement> windows;
+        if (!enumerate_windows(windows)) return;
         t_ = 0;
         if (fast_counter >= *fast_interval) {
             if (!serve_windows(windows, true, *fast_interval)) return;
@@ -99,9 +106,25 @@ void MonitorLoop::monitor_weixin() {
     }
 }
 
+bool MonitorLoop::enumerate_windows(std::vector<UiElement>& windows) {
+    const auto unit = context_.lease_unit();
+    if (!unit) {
+        context_.log(flow::kStoppedLine);
+        return false;
+    }
+    windows = weixin::main_windows(context_.desktop);
+    return true;
+}
+
 bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
     const platform::Rect& place = weixin::kServedPlacement;
     for (const UiElement& window : windows) {
+        // A window's task is one unit of the desktop lease.
+        const auto unit = context_.lease_unit();
+        if (!unit) {
+            context_.log(flow::kStoppedLine);
+            return false;
+        }
         if (fast) ++t_;
         automation::bring_window_to_front(window);
         automation::set_control_position(&window, place.left, place.top, place.width(), place.height());

@@ -61,6 +61,9 @@ public:
     MonitorTasks& tasks() { return tasks_; }
 
 private:
+    // The main windows open now, read under the desktop lease; false when a stop came while
+    // waiting for it (the stop line is written).
+    bool enumerate_windows(std::vector<platform::UiElement>& windows);
     // One pass over the windows; false when a stop was answered.
     bool serve_windows(const std::vector<platform::UiElement>& windows, bool fast, long interval);
     // Runs body, turning an escaping failure into "Error: {description}"; false on a failure.

@@ -1,0 +1,60 @@
+#pragma once
+// A run of mass-message tasks: reads the task file once, then for each task of the run, in
+// order, waits for its time of day, opens each recipient's chat and sends the task's
+// messages, resting after every batch. Reports lines, status words and "{sent}/{total}"
+// progress; never writes the file. Each recipient's send is one unit of the desktop lease.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utils/flow/flow_context.h"
+#include "utils/massmsg/task_file.h"
+
+namespace korvane::massmsg {
+
+// The three chat actions a run drives the client with.
+struct ChatBridge {
+    // Yes only when exactly one contact of that name was found and its chat opened.
+    std::function<std::optional<bool>(const std::string& name)> open_chat;
+    std::function<void(const std::string& text)> send_message;
+    std::function<void(const std::string& path, const std::string& name)> send_attachment;
+};
+
+struct ExecutorReports {
+    std::function<void(std::int64_t task_id, const std::string& status)> status;
+    std::function<void(std::int64_t task_id, const std::string& progress)> progress;
+};
+
+class TaskExecutor {
+public:
+    // The context gives the clock, the stop flag and the sink of the run's lines.
+    TaskExecutor(flow::FlowContext& context, ChatBridge chat, ExecutorReports reports, std::string task_file);
+
+    void run(const std::vector<std::int64_t>& task_ids);
+
+private:
+    enum class Outcome { Done, Cancelled };
+    Outcome run_task(std::int64_t id, const Task& task);
+    // Sleeps whole seconds, testing the stop flag before each; false when it was set.
+    bool sleep_seconds(long long seconds);
+    // One recipient: open the chat and send every message, under the lease. False when a
+    // stop came while waiting for the lease; `sent` tells whether the contact counts.
+    bool send_to(const std::string& name, const Task& messages, bool& sent);
+    void status(std::int64_t id, const std::string& word) const;
+
+    flow::FlowContext& ctx_;
+    ChatBridge chat_;
+    ExecutorReports reports_;
+    std::string task_file_;
+};
+
+// Seconds until the next start at hour:minute: 0 within the minute after it, else until it
+// today, or tomorrow when it passed a minute or more ago.
+double seconds_until_start(const platform::LocalTime& now, int hour, int minute);
+// "2024-05-01 06:17:03.250000", the fraction left out when it is zero.
+std::string executor_timestamp(const platform::LocalTime& now);
+
+}  // namespace korvane::massmsg

@@ -1,0 +1,352 @@
+// A run of mass-message tasks against simulated clients: the executor reads the task file,
+// waits for each task's time of day on the virtual clock, opens each recipient's chat and
+// sends the messages through the chat actions, rests after every batch, and answers a stop
+// at each point where it looks. Then two runners on one client under the desktop lease.
+
+#include <mutex>
+#include <thread>
+
+#include "chat_scenario.h"
+#include "utils/flow/desktop_lease.h"
+#include "utils/formats/file_io.h"
+#include "utils/massmsg/mass_messaging.h"
+#include "utils/massmsg/task_executor.h"
+
+namespace korvane::testing {
+namespace {
+
+using massmsg::Task;
+
+std::vector<std::string> texts_sent(const SimChat& chat) {
+    std::vector<std::string> out;
+    for (const auto& m : chat.sent()) out.push_back(m.text);
+    return out;
+}
+
+massmsg::ContactRecord contact(const std::string& name) { return {name, "", "wxid_" + name, "", "", "", "", ""}; }
+
+class ExecutorE2e : public ChatScenarioTest {
+protected:
+    // The chat actions of the controller's idle worker: their lines go nowhere.
+    std::atomic<bool> idle_stop{false};
+    flow::FlowContext idle_context{desktop, settings, idle_stop, {}};
+    chat::ChatActions chat{idle_context};
+
+    SimClient* client = nullptr;
+    std::string task_file;
+    std::vector<std::string> searched;
+    std::vector<std::string> statuses;  // "{id} {status}"
+    std::vector<std::string> progress;  // "{id} {progress}"
+    // Test hooks: called as the run reaches these points.
+    std::function<void(const std::string& text)> on_send_message;
+    std::function<void(const std::string& status)> on_status;
+    std::function<void(const std::string& line)> on_line;
+
+    void SetUp() override {
+        ChatScenarioTest::SetUp();
+        client = &open_client();
+        for (const char* name : {"张三", "李四", "王五", "赵六 "}) client->add_chat(person(name, {}));
+        task_file = (dir / "mass_message_tasks.json").string();
+        flow_context.log_sink = [this](const std::string& line) {
+            log.push_back(line);
+            if (on_line) on_line(line);
+        };
+    }
+
+    massmsg::ChatBridge bridge() {
+        massmsg::ChatBridge b;
+        b.open_chat = [this](const std::string& name) {
+            searched.push_back(name);
+            return chat.open_chat(name);
+        };
+        b.send_message = [this](const std::string& text) {
+            if (on_send_message) on_send_message(text);
+            chat.send_message(text);
+        };
+        b.send_attachment = [this](const std::string& path, const std::string& name) {
+            chat.send_attachment(path, name);
+        };
+        return b;
+    }
+
+    void write_tasks(const std::vector<Task>& tasks) { massmsg::save_mass_message_tasks(task_file, tasks); }
+
+    Task task(std::int64_t id, const std::vector<std::string>& names,
+              const std::vector<massmsg::MessageItem>& messages = {{"文本", "早上好"}}, const std::string& start = "",
+              std::int64_t batch = 10, std::int64_t rest = 60) {
+        std::vector<massmsg::ContactRecord> contacts;
+        for (const auto& n : names) contacts.push_back(contact(n));
+        return massmsg::make_task(id, contacts, messages, start, batch, rest);
+    }
+
+    void run(const std::vector<std::int64_t>& ids) {
+        massmsg::ExecutorReports reports;
+        reports.status = [this](std::int64_t id, const std::string& s) {
+            statuses.push_back(std::to_string(id) + " " + s);
+            if (on_status) on_status(s);
+        };
+        reports.progress = [this](std::int64_t id, const std::string& p) {
+            progress.push_back(std::to_string(id) + " " + p);
+        };
+        massmsg::TaskExecutor executor(flow_context, bridge(), reports, task_file);
+        executor.run(ids);
+    }
+
+    std::vector<std::string> sent(const std::string& name) { return sent_texts(*client->chat(name)); }
+    int lines_starting(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(ExecutorE2e, EachRecipientReceivesTheMessagesWithARestAfterEveryBatch) {
+    clock.set_local_time({2024, 3, 5, 9, 0, 10, 0, 2});
+    Task t = task(1, {"张三", "  ", "李四", "王五"}, {{"文本", " 早上好 "}, {"附件", "D:\\资料\\价目表.pdf"}, {"其他", "x"}},
+                  "9:00", 2, 30);
+    t["messages"].push_back(Task::array({"文本"}));  // not a pair: passed over
+    write_tasks({t});
+    const double slept_before = clock.slept_seconds();
+    run({1});
+    SCOPED_TRACE(log_text());
+
+    for (const char* name : {"张三", "李四", "王五"})
+        EXPECT_EQ(sent(name), (std::vector<std::string>{"早上好", "file:价目表.pdf"})) << name;
+    EXPECT_EQ(searched, (std::vector<std::string>{"张三", "李四", "王五"}));  // the blank name is left out
+    EXPECT_EQ(statuses, (std::vector<std::string>{"1 进行中", "1 已完成"}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"1 0/3", "1 1/3", "1 2/3", "1 3/3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"任务 1 开始执行... 9:00, 发送 2 次, 间隔 30 秒",
+                                             "2024-03-05 09:00:10 ⏳ 距离任务 1 开始还有 0 秒...",
+                                             "🗣️ 打开 张三 对话窗口...", "🗣️ 打开 李四 对话窗口...",
+                                             "😴 已发送 2 个，休息 30 秒...", "🗣️ 打开 王五 对话窗口...",
+                                             "✅ 所有任务执行完成"}));
+    EXPECT_GE(clock.slept_seconds() - slept_before, 30.0);
+    // The task file is read, never written.
+    EXPECT_EQ(formats::read_file(task_file), massmsg::render_task_file({t}));
+}
+
+TEST_F(ExecutorE2e, UnsentContactsNeitherCountNorRest) {
+    // Batch 2 over A, B, C: C is not found, D's send fails with an error.
+    write_tasks({task(1, {"张三", "李四", "不存在的人", "王五"}, {{"文本", "你好"}}, "", 2, 5)});
+    on_send_message = [this](const std::string&) {
+        if (client->open_chat_name() == "王五") throw std::runtime_error("输入框不见了");
+    };
+    run({1});
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(progress, (std::vector<std::string>{"1 0/4", "1 1/4", "1 2/4"}));
+    EXPECT_EQ(lines_starting("😴"), 1);
+    EXPECT_TRUE(logged("❌ 发送失败 王五: 输入框不见了"));
+    EXPECT_FALSE(logged("🗣️ 打开 不存在的人 对话窗口..."));
+    EXPECT_EQ(statuses.back(), "1 已完成");
+}
+
+TEST_F(ExecutorE2e, NoMessagesStillOpensAndCountsEveryChat) {
+    write_tasks({task(1, {"张三", "赵六 "}, {})});
+    run({1});
+    EXPECT_EQ(searched, (std::vector<std::string>{"张三", "赵六 "}));  // the trailing blank is searched
+    EXPECT_EQ(progress.back(), "1 2/2");
+    EXPECT_TRUE(client->chat("张三")->sent().empty());
+}
+
+TEST_F(ExecutorE2e, StartTimeWaitsUntilTodayOrTomorrow) {
+    struct Case {
+        platform::LocalTime now;
+        std::string start;
+        std::string line;
+        double wait;
+    };
+    const Case cases[] = {
+        {{2024, 3, 5, 6, 18, 40, 0, 2}, "06:18", "2024-03-05 06:18:40 ⏳ 距离任务 1 开始还有 0 秒...", 0},
+        {{2024, 3, 5, 6, 19, 5, 0, 2}, "6:18", "2024-03-05 06:19:05 ⏳ 距离任务 1 开始还有 86335 秒...", 86335},
+        {{2024, 3, 5, 6, 0, 0, 0, 2}, "06:18", "2024-03-05 06:00:00 ⏳ 距离任务 1 开始还有 1080 秒...", 1080},
+        {{2024, 3, 5, 6, 17, 3, 250000, 2}, "06:18", "2024-03-05 06:17:03.250000 ⏳ 距离任务 1 开始还有 56 秒...", 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.clear();
+        clock.set_local_time(c.now);
+        write_tasks({task(1, {}, {{"文本", "x"}}, c.start)});
+        const double before = clock.slept_seconds();
+        run({1});
+        EXPECT_TRUE(logged(c.line)) << log_text();
+        EXPECT_DOUBLE_EQ(clock.slept_seconds() - before, c.wait);
+    }
+}
+
+TEST_F(ExecutorE2e, StopIsHonouredWhereverTheRunLooks) {
+    enum class When { Waiting, Sending, SendingLast, Resting, BetweenTasks };
+    struct Case {
+        const char* title;
+        When when;
+        std::vector<std::string> task1;
+        std::vector<std::string> statuses;
+        std::vector<std::string> zhang_san;  // what 张三 received
+        bool final_line;
+    };
+    const Case cases[] = {
+        {"waiting", When::Waiting, {"张三", "李四"}, {"1 进行中", "1 已取消"}, {}, false},
+        // The contact being sent gets all its messages and counts; the next one never starts.
+        {"sending", When::Sending, {"张三", "李四"}, {"1 进行中", "1 已取消"}, {"早上好", "再见"}, false},
+        {"sending the last", When::SendingLast, {"张三"}, {"1 进行中", "1 已完成"}, {"早上好", "再见"}, true},
+        {"resting", When::Resting, {"张三", "李四"}, {"1 进行中", "1 已取消"}, {"早上好", "再见"}, false},
+        {"between tasks", When::BetweenTasks, {"张三"}, {"1 进行中", "1 已完成"}, {"早上好", "再见"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        client = &open_client();
+        for (const char* name : {"张三", "李四", "王五"}) client->add_chat(person(name, {}));
+        log.clear();
+        statuses.clear();
+        stop = false;
+        clock.set_local_time({2024, 3, 5, 6, 0, 0, 0, 2});
+        const std::string start = c.when == When::Waiting ? "06:18" : "";
+        const std::int64_t batch = c.when == When::Resting ? 1 : 10;
+        write_tasks({task(1, c.task1, {{"文本", "早上好"}, {"文本", "再见"}}, start, batch, 5),
+                     task(2, {"王五"}, {{"文本", "早上好"}})});
+        on_line = [&](const std::string& line) {
+            if ((c.when == When::Waiting && line.find("⏳") != std::string::npos) ||
+                (c.when == When::Resting && line.rfind("😴", 0) == 0))
+                stop = true;
+        };
+        on_send_message = [&](const std::string&) {
+            if (c.when == When::Sending || c.when == When::SendingLast) stop = true;
+        };
+        on_status = [&](const std::string& s) {
+            if (c.when == When::BetweenTasks && s == "已完成") stop = true;
+        };
+        run({1, 2});
+        EXPECT_EQ(statuses, c.statuses) << log_text();
+        EXPECT_EQ(sent("张三"), c.zhang_san);
+        EXPECT_TRUE(client->chat("李四")->sent().empty());
+        EXPECT_TRUE(client->chat("王五")->sent().empty());  // task 2 never begins
+        EXPECT_EQ(logged("⏹️ 任务 2 已中止"), c.final_line) << log_text();
+        EXPECT_EQ(logged("✅ 所有任务执行完成"), c.final_line);
+        if (c.when == When::Waiting) {
+            EXPECT_EQ(clock.local_now().minute, 0);  // within a second of the stop
+            EXPECT_LE(clock.local_now().second, 1);
+        }
+    }
+    on_line = {};
+    on_send_message = {};
+    on_status = {};
+}
+
+TEST_F(ExecutorE2e, BadFileUnknownIdsAndBadStartTimes) {
+    run({1});
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("❌ 加载任务文件失败: ", 0), 0u) << log[0];
+    EXPECT_TRUE(statuses.empty());
+
+    log.clear();
+    write_tasks({task(1, {"张三"}, {{"文本", "x"}}, "6:"), task(2, {"李四"}, {{"文本", "到了"}})});
+    run({9, 1, 2});
+    EXPECT_EQ(log, (std::vector<std::string>{"❌ 未找到任务 ID: 9", "❌ 任务 1 的开始时间无效：6:，已跳过。",
+                                             "任务 2 开始执行... , 发送 10 次, 间隔 60 秒",
+                                             "🗣️ 打开 李四 对话窗口...", "✅ 所有任务执行完成"}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"2 进行中", "2 已完成"}));  // task 1 keeps its status
+    EXPECT_EQ(sent("李四"), std::vector<std::string>{"到了"});
+}
+
+// Two runners on one client: the monitoring loop answering unread chats and a run sending
+// to other contacts, each on its own thread. Every read of the desktop by either runner
+// happens while that runner holds the lease, so no click or key of one lands inside the
+// other's unit, and every chat receives exactly what its runner meant.
+TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
+    platform::VirtualClock clock;
+    platform::memory::MemoryDesktop desktop{clock};
+    ConsoleCapture console;
+    LiveSettings settings;
+    settings.set_bool("auto_reply", true);
+    settings.set_bool("strict_matching", false);
+    settings.set_bool("sync_group", false);
+    settings.set_int("timer_task_fast", 1);
+    settings.set_int("timer_task_slow", 1000000);
+    const auto dir = std::filesystem::temp_directory_path() / ("korvane_lease_e2e_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto reply_file = dir / "replies.csv";
+    std::ofstream(reply_file, std::ios::binary) << "你好,回复|您好，请问有什么可以帮您？\n";
+    settings.set_text("reply_message_file", reply_file.string());
+
+    sim::SimClient client(desktop, sim::scenario::account("客服", "wxid_lease"));
+    const std::vector<std::string> askers = {"甲一", "乙二", "丙三", "丁四", "戊五", "己六"};
+    const std::vector<std::string> recipients = {"张三", "李四", "王五", "赵六", "钱七", "孙八"};
+    for (const auto& n : askers) client.add_chat(person(n, {"你好"}));
+    for (const auto& n : recipients) client.add_chat(person(n, {}));
+
+    std::mutex mutex;
+    std::map<std::thread::id, std::string> runner;  // runner threads by name
+    int reads_outside_own_unit = 0;
+    int monitor_reads = 0;
+    int run_reads = 0;
+    desktop.on_read([&](const platform::memory::MemoryNode&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = runner.find(std::this_thread::get_id());
+        if (it == runner.end()) return;
+        (it->second == "monitor" ? monitor_reads : run_reads)++;
+        if (flow::DesktopLease::process().holder() != std::this_thread::get_id()) ++reads_outside_own_unit;
+    });
+    const auto join = [&](const char* name) {
+        std::lock_guard<std::mutex> lock(mutex);
+        runner[std::this_thread::get_id()] = name;
+    };
+
+    std::atomic<bool> monitor_stop{false};
+    std::atomic<bool> run_stop{false};
+    std::atomic<bool> idle_stop{false};
+    std::vector<std::string> monitor_log;
+    std::vector<std::string> run_log;
+    const std::string task_file = (dir / "tasks.json").string();
+    std::vector<massmsg::ContactRecord> contacts;
+    for (const auto& n : recipients) contacts.push_back(contact(n));
+    massmsg::save_mass_message_tasks(task_file,
+                                     {massmsg::make_task(1, contacts, {{"文本", "新品到店"}, {"文本", "欢迎光临"}}, "", 100, 1)});
+
+    std::thread monitor([&] {
+        join("monitor");
+        monitoring::MonitorLoop loop(
+            flow::FlowContext(desktop, settings, monitor_stop, [&](const std::string& l) { monitor_log.push_back(l); }),
+            monitoring::standard_tasks(monitoring::seeded_uniform_int(7)));
+        loop.monitor_weixin();
+    });
+    std::thread run([&] {
+        join("run");
+        flow::FlowContext context(desktop, settings, run_stop, [&](const std::string& l) { run_log.push_back(l); });
+        flow::FlowContext idle(desktop, settings, idle_stop, {});
+        chat::ChatActions actions(idle);
+        massmsg::ChatBridge bridge{[&](const std::string& n) { return actions.open_chat(n); },
+                                   [&](const std::string& t) { actions.send_message(t); },
+                                   [&](const std::string& p, const std::string& n) { actions.send_attachment(p, n); }};
+        massmsg::TaskExecutor(context, bridge, {}, task_file).run({1});
+    });
+    run.join();
+    // Let the loop answer whatever is left, then stop it.
+    for (int i = 0; i < 2000; ++i) {
+        bool answered = true;
+        {
+            std::lock_guard<std::recursive_mutex> tree(desktop.mutex());
+            for (const auto& n : askers) answered = answered && !client.chat(n)->sent().empty();
+        }
+        if (answered) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    monitor_stop = true;
+    monitor.join();
+    std::filesystem::remove_all(dir);
+
+    std::string trace;
+    for (const auto& l : run_log) trace += "run: " + l + "\n";
+    SCOPED_TRACE(trace);
+    EXPECT_GT(monitor_reads, 0);
+    EXPECT_GT(run_reads, 0);
+    EXPECT_EQ(reads_outside_own_unit, 0);
+    for (const auto& n : recipients)
+        EXPECT_EQ(texts_sent(*client.chat(n)), (std::vector<std::string>{"新品到店", "欢迎光临"})) << n;
+    for (const auto& n : askers)
+        EXPECT_EQ(texts_sent(*client.chat(n)), std::vector<std::string>{"您好，请问有什么可以帮您？"})
+            << n;
+    EXPECT_EQ(run_log.back(), "✅ 所有任务执行完成");
+}
+
+}  // namespace
+}  // namespace korvane::testing

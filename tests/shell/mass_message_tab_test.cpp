@@ -1,0 +1,288 @@
+// The 群发消息 tab through the whole app on the simulated desktop: loading the demo Contacts
+// workbook, filtering, paging and ticking across pages, the tri-state select-all box, the
+// content template, queueing a task, running it against the demo clients, stopping a run,
+// deleting and cleaning, and the tab fitting the default window.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "shell_fixture.h"
+#include "utils/contacts/contacts_workbook.h"
+#include "utils/formats/xlsx.h"
+#include "view/general_tab.h"
+#include "view/mass_message_tab.h"
+
+namespace korvane::testing {
+namespace {
+
+class MassMessageTabTest : public ShellTest {
+protected:
+    view::MassMessageTab* tab = nullptr;
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        std::filesystem::create_directories(path("demo"));
+        for (const char* f : {"通讯录.xlsx", "群发消息.csv", "产品介绍.pdf"})
+            std::filesystem::copy_file(std::string(KORVANE_SOURCE_DIR "/demo/") + f, path(QString("demo/") + f));
+        start_app();
+        tab = view->mass_message_tab;
+    }
+
+    // A workbook of n contacts 联系人0.. (wxid_0..), even ones tagged 同事, odd ones 客户.
+    void numbered_workbook(int n) {
+        std::vector<std::vector<std::string>> rows{contacts::kContactHeaders};
+        for (int i = 0; i < n; ++i)
+            rows.push_back({"联系人" + std::to_string(i), "", "wxid_" + std::to_string(i), "", i % 2 ? "客户" : "同事",
+                            "", "", ""});
+        formats::write_xlsx(path("many.xlsx"), formats::single_sheet_workbook("联系人", rows));
+        view->general_tab->contacts_file_path_edit->setText(" many.xlsx ");
+        tab->load_contacts_button->click();
+    }
+    void load_demo() {
+        view->general_tab->contacts_file_path_edit->setText("demo/通讯录.xlsx");
+        tab->load_contacts_button->click();
+        view->general_tab->group_message_content_edit->setText("demo/群发消息.csv");
+        tab->load_message_content_button->click();
+    }
+    QStringList column(QTableWidget* t, int c) const {
+        QStringList out;
+        for (int r = 0; r < t->rowCount(); ++r) out << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        return out;
+    }
+    void tick(QTableWidget* t, int row) { t->item(row, 0)->setCheckState(Qt::Checked); }
+    bool ticked(QTableWidget* t, int row) const { return t->item(row, 0)->checkState() == Qt::Checked; }
+    void jump_to(const QString& page) {
+        tab->go_to_page_input->setText(page);
+        QTest::keyClick(tab->go_to_page_input, Qt::Key_Return);
+    }
+    bool has_line_starting(const std::string& prefix) const {
+        const auto all = lines();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    QString task_cell(int row, int column) const { return tab->task_list_table->item(row, column)->text(); }
+    // Queues a task to the ticked contacts with the content rows given.
+    void queue(const std::vector<int>& content_rows, const QString& start = "06:18") {
+        for (int r : content_rows) tick(tab->message_content_table, r);
+        tab->start_time_edit->setText(start);
+        tab->add_task_button->click();
+    }
+};
+
+TEST_F(MassMessageTabTest, BeforeTheFirstLoadOnlyTheRefusalsAnswer) {
+    for (QWidget* w : std::initializer_list<QWidget*>{tab->first_page_button, tab->previous_page_button,
+                                                      tab->next_page_button, tab->last_page_button,
+                                                      tab->go_to_page_input, tab->page_size_input,
+                                                      tab->select_all_checkbox})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(tab->page_info_label->text(), "第 0/0 页");
+    tab->filter_button->click();
+    tab->load_contacts_button->click();
+    view->general_tab->group_message_content_edit->setText(" ");
+    tab->load_message_content_button->click();
+    tab->add_task_button->click();
+    tab->execute_tasks_button->click();
+    tab->stop_mass_message_button->setEnabled(true);
+    tab->stop_mass_message_button->click();
+    EXPECT_EQ(boxes, (QStringList{"提示|请先加载联系人数据！", "文件路径为空|请先在『通用配置』中设置通讯录文件路径。",
+                                  "文件路径为空|请先在『通用配置』中设置群发内容模板文件路径。",
+                                  "未选择联系人|请先在左侧表格中选择要群发的联系人。", "未选择任务|请先选择任务"}));
+    EXPECT_TRUE(has_line("⚠️ 请先在『通用配置』中设置通讯录文件路径！"));
+    EXPECT_TRUE(has_line("没有正在运行的群发任务，无法停止。"));
+}
+
+TEST_F(MassMessageTabTest, FilterPagesAndTicksAcrossPages) {
+    tab->name_filter->setText("联系人1");
+    tab->page_size_input->setValue(10);
+    numbered_workbook(30);
+    // The keyword left in the field waits for 筛选.
+    EXPECT_EQ(tab->contacts_table_widget->rowCount(), 10);
+    EXPECT_EQ(tab->page_info_label->text(), "第 1/3 页");
+    EXPECT_FALSE(tab->first_page_button->isEnabled());
+    EXPECT_FALSE(tab->previous_page_button->isEnabled());
+    EXPECT_TRUE(tab->next_page_button->isEnabled());
+    EXPECT_TRUE(tab->last_page_button->isEnabled());
+    EXPECT_EQ(tab->label_filter->count(), 3);  // 全部, 同事, 客户
+
+    jump_to("3");
+    EXPECT_TRUE(has_line("✅ 已跳转到第 3 页。"));
+    EXPECT_EQ(column(tab->contacts_table_widget, 1).front(), "联系人20");
+    EXPECT_FALSE(tab->next_page_button->isEnabled());
+
+    // A tick on page 2 survives a trip to page 1 and back; paging keeps the count.
+    tab->previous_page_button->click();
+    tick(tab->contacts_table_widget, 3);  // 联系人13
+    EXPECT_EQ(tab->selected_count_label->text(), "已选择: 1 个");
+    tab->first_page_button->click();
+    EXPECT_FALSE(ticked(tab->contacts_table_widget, 3));
+    tab->next_page_button->click();
+    EXPECT_TRUE(ticked(tab->contacts_table_widget, 3));
+    EXPECT_EQ(tab->selected_count_label->text(), "已选择: 1 个");
+
+    tab->filter_button->click();  // 联系人1, 联系人10..19
+    EXPECT_EQ(tab->page_info_label->text(), "第 2/2 页");
+    EXPECT_EQ(column(tab->contacts_table_widget, 1), QStringList{"联系人19"});
+    tab->label_filter->setCurrentText("客户");  // a drop-down change filters at once: the odd ones
+    EXPECT_EQ(tab->page_info_label->text(), "第 1/1 页");
+    EXPECT_EQ(column(tab->contacts_table_widget, 3),
+              (QStringList{"wxid_1", "wxid_11", "wxid_13", "wxid_15", "wxid_17", "wxid_19"}));
+    EXPECT_TRUE(ticked(tab->contacts_table_widget, 2));  // 联系人13
+}
+
+TEST_F(MassMessageTabTest, SelectAllBoxIsTriStateOverTheFilteredList) {
+    tab->page_size_input->setValue(10);
+    numbered_workbook(40);
+    tab->label_filter->setCurrentText("同事");  // 20 filtered over 2 pages
+    for (int r = 0; r < 5; ++r) tick(tab->contacts_table_widget, r);
+    tab->last_page_button->click();
+    for (int r = 0; r < 5; ++r) tick(tab->contacts_table_widget, r);
+    EXPECT_EQ(tab->select_all_checkbox->checkState(), Qt::PartiallyChecked);
+
+    tab->label_filter->setCurrentText("客户");
+    tick(tab->contacts_table_widget, 0);  // wxid_1 stays selected outside the next filter
+    tab->label_filter->setCurrentText("同事");
+
+    tab->select_all_checkbox->click();
+    EXPECT_EQ(tab->select_all_checkbox->checkState(), Qt::Checked);
+    EXPECT_TRUE(has_line("✅ 已全选所有 20 条过滤后的联系人。"));
+    EXPECT_EQ(tab->selected_count_label->text(), "已选择: 21 个");
+    tab->select_all_checkbox->click();
+    EXPECT_EQ(tab->select_all_checkbox->checkState(), Qt::Unchecked);
+    EXPECT_EQ(tab->selected_count_label->text(), "已选择: 1 个");
+    for (int r = 0; r < tab->contacts_table_widget->rowCount(); ++r)
+        EXPECT_FALSE(ticked(tab->contacts_table_widget, r));
+}
+
+TEST_F(MassMessageTabTest, ContextMenuCopiesTheRowsWechatId) {
+    load_demo();
+    QTableWidget* t = tab->contacts_table_widget;
+    const int below = t->rowViewportPosition(t->rowCount() - 1) + t->rowHeight(t->rowCount() - 1) + 5;
+    EXPECT_EQ(tab->contacts_context_menu(QPoint(10, below)), nullptr);
+    std::unique_ptr<QMenu> menu(tab->contacts_context_menu(QPoint(10, t->rowViewportPosition(1) + 2)));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "复制微信号");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), t->item(1, 3)->text());
+}
+
+TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
+    load_demo();
+    ASSERT_EQ(tab->message_content_table->columnCount(), 3);
+    EXPECT_EQ(tab->message_content_table->horizontalHeaderItem(1)->text(), "类型");
+    const QStringList types = column(tab->message_content_table, 1);
+    const int text_row = types.indexOf("文本");
+    const int file_row = types.indexOf("附件");
+    ASSERT_GE(text_row, 0);
+    ASSERT_GE(file_row, 0);
+    const QString text = tab->message_content_table->item(text_row, 2)->text();
+
+    // The front client's chats (运营小号: 孙八, 钱七) are in the workbook with the tag 客户.
+    tab->label_filter->setCurrentText("客户");
+    tab->select_all_checkbox->click();
+    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    ASSERT_FALSE(chosen.isEmpty());
+
+    queue({text_row, file_row}, "6");
+    EXPECT_EQ(boxes.back(), "时间格式错误|请输入完整的时间，格式为 HH:MM（例如 09:30）。");
+    tab->start_time_edit->setText("9:00");  // the virtual clock reads 09:00:00
+    tab->add_task_button->click();
+    ASSERT_EQ(tab->task_list_table->rowCount(), 1);
+    EXPECT_EQ(task_cell(0, 2), "待执行");
+    EXPECT_EQ(task_cell(0, 3), QString("0/%1").arg(chosen.size()));
+    EXPECT_EQ(task_cell(0, 4), QString("联系人: %1个, 消息: %2 | [附件: 产品介绍.pdf]")
+                                   .arg(chosen.size())
+                                   .arg(text.left(20)));
+    EXPECT_TRUE(has_line("✅ 任务 ID 1 已加入队列。"));
+
+    tick(tab->task_list_table, 0);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("✅ 所有任务执行完成"); }));
+    ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已完成"; }));
+    SCOPED_TRACE(lines().back());
+    for (const char* name : {"孙八", "钱七"}) {
+        const sim::SimChat* chat = demo->client_at(1).chat(name);
+        ASSERT_NE(chat, nullptr);
+        ASSERT_EQ(chat->sent().size(), 2u) << name;
+        EXPECT_EQ(chat->sent()[0].text, text.toStdString());
+        EXPECT_EQ(chat->sent()[1].text, "产品介绍.pdf");
+    }
+    EXPECT_TRUE(has_line("🗣️ 打开 孙八 对话窗口..."));
+    EXPECT_FALSE(tab->stop_mass_message_button->isEnabled());
+    const std::string file = read_file(path("config/mass_message_tasks.json"));
+    EXPECT_NE(file.find("\"status\": \"已完成\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"progress\": 2"), std::string::npos) << file;
+    EXPECT_EQ(task_cell(0, 3), QString("2/%1").arg(chosen.size()));
+    EXPECT_EQ(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // finished: no tick box
+}
+
+TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
+    load_demo();
+    tick(tab->contacts_table_widget, 0);
+    queue({0}, "9:18");  // 1080 s away on the virtual clock
+    queue({0}, "9:18");
+    ASSERT_EQ(tab->task_list_table->rowCount(), 2);
+    tick(tab->task_list_table, 0);
+    tick(tab->task_list_table, 1);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "进行中"; }));
+    EXPECT_TRUE(tab->stop_mass_message_button->isEnabled());
+    tab->execute_tasks_button->click();  // one run at a time
+    EXPECT_EQ(boxes.back(), "任务执行中|已有群发任务正在执行，请先停止或等待其完成。");
+
+    tab->stop_mass_message_button->click();
+    EXPECT_FALSE(tab->stop_mass_message_button->isEnabled());
+    EXPECT_TRUE(has_line("收到停止群发任务请求..."));
+    EXPECT_TRUE(has_line("正在停止群发任务，请稍候..."));
+    ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已取消"; }));
+    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running(); }));
+    EXPECT_EQ(task_cell(1, 2), "待执行");
+    EXPECT_FALSE(has_line("✅ 所有任务执行完成"));
+
+    // 删除 takes the ticked waiting task; 清理 the cancelled one.
+    controller->mass_messaging().load_mass_message_tasks();  // a refill, as at the next start
+    ASSERT_EQ(tab->task_list_table->rowCount(), 2);
+    tick(tab->task_list_table, 1);
+    tab->delete_tasks_button->click();
+    EXPECT_TRUE(has_line("已删除 1 个任务"));
+    tab->clean_tasks_button->click();
+    EXPECT_TRUE(has_line("🗑️ 已删除 1 个已完成/已取消的任务。"));
+    EXPECT_EQ(tab->task_list_table->rowCount(), 0);
+    EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
+}
+
+TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {
+    write_file(path("broken.xlsx"), "not a workbook");
+    view->general_tab->contacts_file_path_edit->setText("broken.xlsx");
+    tab->load_contacts_button->click();
+    EXPECT_TRUE(has_line_starting("❌ 加载联系人文件时发生错误："));
+    EXPECT_EQ(tab->page_info_label->text(), "第 0/0 页");
+
+    stop_app();
+    write_file(path("config/mass_message_tasks.json"), "[{\"ID\": 1,");
+    start_app();
+    EXPECT_TRUE(has_line_starting("加载群发任务列表失败，JSON文件格式错误: "));
+    EXPECT_EQ(read_file(path("config/mass_message_tasks.json.unreadable")), "[{\"ID\": 1,");
+}
+
+TEST_F(MassMessageTabTest, TabFitsTheDefaultWindow) {
+    QApplication::processEvents();
+    view->tab_widget->setCurrentWidget(tab);
+    QApplication::processEvents();
+    EXPECT_EQ(tab->findChild<QScrollArea*>(), nullptr);
+    EXPECT_LE(tab->minimumSizeHint().width(), tab->width());
+    for (QWidget* w : std::initializer_list<QWidget*>{tab->clean_tasks_button, tab->delete_tasks_button,
+                                                      tab->select_all_checkbox, tab->source_filter}) {
+        const QRect r(w->mapTo(tab, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(tab->rect().contains(r)) << w->objectName().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::testing
