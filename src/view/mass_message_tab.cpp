@@ -32,7 +32,10 @@ QLabel* label(const char* text) { return new QLabel(QString::fromUtf8(text)); }
 QComboBox* make_filter(const char* name) {
     auto* c = new QComboBox;
     c->setObjectName(name);
-    c->setFixedWidth(100);
+    // 100 pixels where the window leaves room; narrower rather than wider than the window.
+    c->setMinimumWidth(64);
+    c->setMaximumWidth(100);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     c->addItem(QStringLiteral("全部"));
     return c;
 }
@@ -47,6 +50,8 @@ QTableWidget* make_table(const char* name, const QStringList& headers) {
 }  // namespace
 
 MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
+    // Labels without the window's padding, so that the rows fit the default window width.
+    setStyleSheet(QStringLiteral("QLabel { padding: 0px 2px; }"));
     auto* layout = new QVBoxLayout(this);
 
     auto* filters = new QHBoxLayout;
@@ -79,8 +84,14 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     contacts_table_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(contacts_table_widget);
 
+    // The paging box holds its controls in their order on two lines, so that the tab fits the
+    // window's default width: navigation, then the selected count and the select-all box.
     auto* paging = new QGroupBox;
-    auto* paging_row = new QHBoxLayout(paging);
+    auto* paging_lines = new QVBoxLayout(paging);
+    auto* paging_row = new QHBoxLayout;
+    auto* selection_row = new QHBoxLayout;
+    paging_lines->addLayout(paging_row);
+    paging_lines->addLayout(selection_row);
     load_contacts_button = make_button("load_contacts_button", QStringLiteral("加载通讯录"));
     page_size_input = make_spin_box("page_size_input", 5, 100, 50);
     first_page_button = make_button("first_page_button", QStringLiteral("首页"));
@@ -108,10 +119,10 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     paging_row->addWidget(go_to_page_input);
     paging_row->addWidget(next_page_button);
     paging_row->addWidget(last_page_button);
-    paging_row->addSpacing(10);
-    paging_row->addWidget(selected_count_label);
-    paging_row->addWidget(select_all_checkbox);
     paging_row->addStretch();
+    selection_row->addWidget(selected_count_label);
+    selection_row->addWidget(select_all_checkbox);
+    selection_row->addStretch();
     layout->addWidget(paging);
 
     auto* lower = new QHBoxLayout;

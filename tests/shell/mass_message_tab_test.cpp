@@ -275,6 +275,7 @@ TEST_F(MassMessageTabTest, TabFitsTheDefaultWindow) {
     QApplication::processEvents();
     view->tab_widget->setCurrentWidget(tab);
     QApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(800, 700));  // the tab does not widen the window
     EXPECT_EQ(tab->findChild<QScrollArea*>(), nullptr);
     EXPECT_LE(tab->minimumSizeHint().width(), tab->width());
     for (QWidget* w : std::initializer_list<QWidget*>{tab->clean_tasks_button, tab->delete_tasks_button,
