@@ -68,21 +68,23 @@ TEST(LiveView, ARunWithTheViewOpenTakesNoMoreTime) {
         std::vector<std::string> log;
         std::unique_ptr<view::DesktopLiveView> live;
         if (with_view) live = std::make_unique<view::DesktopLiveView>(demo.memory());
-        std::atomic<bool> done{false};
+        std::atomic<bool> go{false}, done{false};
         std::thread worker([&] {
+            while (!go) std::this_thread::yield();
             flow::FlowContext context(demo.desktop(), settings, stop, [&](const std::string& l) { log.push_back(l); });
             monitoring::MonitorLoop loop(context, monitoring::standard_tasks(monitoring::seeded_uniform_int(3)));
             loop.run_pass(monitoring::Pass::Fast, 1);
             done = true;
         });
         int refreshes = 0;
-        while (!done) {
+        go = true;
+        do {
             if (live) {
                 live->refresh();
                 ++refreshes;
             }
             std::this_thread::yield();
-        }
+        } while (!done);
         worker.join();
         EXPECT_TRUE(std::find(log.begin(), log.end(), "✅ 成功发送入群邀请") != log.end());
         return std::make_pair(clock.slept_seconds(), refreshes);
