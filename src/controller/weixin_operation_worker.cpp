@@ -1,6 +1,7 @@
 #include "controller/weixin_operation_worker.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "controller/settings_schema.h"
 #include "controller/weixin_controller.h"
@@ -92,19 +93,13 @@ void WeixinOperationWorker::run() {
         if (!choose_window()) return;
     }
     try {
-        if (const OperationsBody& body = controller_->operations_body()) {
-            flow::FlowContext context(
-                controller_->desktop(), controller_->settings(), stop_flag_,
-                [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
-            context.served_window = current_window_;
-            // The body is one unit of the desktop lease until its steps take the lease each.
-            const auto unit = context.lease_unit();
-            if (!unit) {
-                emit_line(flow::kStoppedLine);
-                return;
-            }
-            if (!body(context)) return;
-        }
+        const OperationsBody& body = controller_->operations_body();
+        if (!body) throw std::runtime_error("运营任务未接入");
+        flow::FlowContext context(
+            controller_->desktop(), controller_->settings(), stop_flag_,
+            [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
+        context.served_window = current_window_;
+        if (!body(context)) return;
         emit_line("微信运营任务操作完成...");
         emit stop_tasks_requested();
     } catch (const std::exception& e) {
