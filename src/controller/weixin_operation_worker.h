@@ -1,30 +1,16 @@
 #pragma once
-// The operations worker: one pass that picks the chat client to work on (the ticked
-// instance, or the first main window), runs the ticked operations and, when it completes,
-// asks the controller to run stop_tasks.
+// The operations worker: a thread that runs one operations run (utils/operations) and, when
+// the run completes, asks the controller to run stop_tasks.
 
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <functional>
 
-#include "platform/ui_element.h"
-#include "utils/core/console.h"
+#include "utils/operations/operations_run.h"
 
 namespace korvane::controller {
 
 class WeixinController;
-
-// What an operations body gets: the chosen window (empty when the ticked PID matched none),
-// the stop flag and the line sink.
-struct OperationsContext {
-    platform::Desktop& desktop;
-    const std::atomic<bool>& stop_flag;
-    LineSink log;
-    platform::UiElement current_window;
-};
-// Gives false when the run ended early (a stop answered), so no normal end follows.
-using OperationsBody = std::function<bool(OperationsContext&)>;
 
 class WeixinOperationWorker : public QThread {
     Q_OBJECT
@@ -35,9 +21,6 @@ public:
     void stop();
     bool stop_requested() const { return stop_flag_.load(); }
 
-    // The main window of that process, or an empty handle; a found one becomes current.
-    platform::UiElement set_current_weixin_win(long pid);
-
 signals:
     void output_signal(const QString& line);
     void stop_tasks_requested();
@@ -46,13 +29,8 @@ protected:
     void run() override;
 
 private:
-    void emit_line(const std::string& line) { emit output_signal(QString::fromStdString(line)); }
-    // Step one of the run; false when the run ends there.
-    bool choose_window();
-
     WeixinController* controller_;
     std::atomic<bool> stop_flag_{false};
-    platform::UiElement current_window_;
 };
 
 }  // namespace korvane::controller

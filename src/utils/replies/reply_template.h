@@ -23,7 +23,7 @@ struct ReplyLookup {
 ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
                                const LiveSettings& settings, const LineSink& log);
 
-// Python-style trimming of the keyword and the message (white space per str.strip).
+// The keyword or message without the blanks at both ends (blanks: formats::is_blank).
 std::string trim_blanks(const std::string& text);
 
 }  // namespace korvane::replies
