@@ -16,10 +16,11 @@ void WeixinOperationWorker::stop() { stop_flag_.store(true); }
 
 void WeixinOperationWorker::run() {
     auto scope = controller_->desktop().enter_thread();
-    const LineSink log = [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); };
-    if (operations::run_operations(controller_->desktop(), controller_->settings(), stop_flag_, log,
-                                   controller_->operations_body()))
-        emit stop_tasks_requested();
+    flow::FlowContext context(
+        controller_->desktop(), controller_->settings(), stop_flag_,
+        [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
+        [this] { emit stop_tasks_requested(); });
+    if (operations::run_operations(context, controller_->operations_body())) emit stop_tasks_requested();
 }
 
 }  // namespace korvane::controller

@@ -34,16 +34,16 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
         ASSERT_TRUE(listing.complete) << c.name;
         ASSERT_EQ(listing.rows.size(), 2u) << c.name;
         for (const instances::InstanceRow& row : listing.rows) {
-            const sim::WeixinClient& client = row.pid == first.pid() ? first : second;
-            EXPECT_EQ(row.info.account, client.account().account) << c.name << ", PID " << row.pid;
+            sim::SimClient& client = row.pid == first.pid() ? first : second;
+            EXPECT_EQ(row.info.account, client.account().wechat_id) << c.name << ", PID " << row.pid;
             EXPECT_EQ(row.info.nickname, client.account().nickname) << c.name << ", PID " << row.pid;
             EXPECT_EQ(row.head_image,
-                      (std::filesystem::path(c.image_folder) / ("head_view_" + client.account().account + ".png")).string());
+                      (std::filesystem::path(c.image_folder) / ("head_view_" + client.account().wechat_id + ".png")).string());
             EXPECT_EQ(std::filesystem::exists(row.head_image), c.save_errors == 0) << c.name;
         }
         EXPECT_NE(listing.rows[0].pid, listing.rows[1].pid);
-        for (const sim::WeixinClient* client : {&first, &second})
-            EXPECT_FALSE(client->profile_popup()) << c.name << ": the pop-up of " << client->account().account;
+        for (sim::SimClient* client : {&first, &second})
+            EXPECT_FALSE(client->profile_popup()) << c.name << ": the pop-up of " << client->account().wechat_id;
         EXPECT_EQ(count_prefix("[账号获取错误] 无法保存头像: "), c.save_errors) << c.name;
     }
     EXPECT_EQ(first.avatar_clicks(), 4) << "each read opens and closes the pop-up";
@@ -54,7 +54,7 @@ TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
     // The first client's pop-up stands open, as a read that broke off would leave it, and
     // covers the second client's avatar: the click meant for that avatar opens nothing.
     const platform::Rect frame = first.main_window()->bounding_rectangle();
-    desktop.move_pointer({frame.left + sim::WeixinClient::kAvatarX, frame.top + sim::WeixinClient::kAvatarY});
+    desktop.move_pointer({frame.left + sim::SimClient::kAvatarX, frame.top + sim::SimClient::kAvatarY});
     desktop.click(platform::MouseButton::Left);
     ASSERT_TRUE(first.profile_popup());
 

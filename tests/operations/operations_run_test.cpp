@@ -14,6 +14,7 @@ class OperationsRunTest : public TwoClientsTest {
 protected:
     LiveSettings settings;
     std::atomic<bool> stop{false};
+    flow::FlowContext context{desktop, settings, stop, sink};
 };
 
 TEST_F(OperationsRunTest, TheTickedClientOrTheFirstMainWindowIsWorkedOn) {
@@ -22,7 +23,7 @@ TEST_F(OperationsRunTest, TheTickedClientOrTheFirstMainWindowIsWorkedOn) {
         std::optional<long> ticked_pid;
         bool stop;
         bool goes_on;
-        const sim::WeixinClient* chosen;  // null: no window
+        const sim::SimClient* chosen;  // null: no window
         std::vector<std::string> lines;
         const char* console;  // a console line that must be there, or null
     };
@@ -49,8 +50,9 @@ TEST_F(OperationsRunTest, TheTickedClientOrTheFirstMainWindowIsWorkedOn) {
         else
             settings.clear(settings::kSelectedPidKey);
         stop = c.stop;
-        platform::UiElement chosen;
-        EXPECT_EQ(operations::choose_window(desktop, settings, stop, sink, chosen), c.goes_on) << c.name;
+        context.served_window = {};
+        EXPECT_EQ(operations::choose_window(context), c.goes_on) << c.name;
+        const platform::UiElement& chosen = context.served_window;
         EXPECT_EQ(log, c.lines) << c.name;
         if (c.chosen)
             EXPECT_TRUE(!chosen.is_empty() && chosen.node() == c.chosen->main_window()) << c.name;
@@ -74,18 +76,18 @@ TEST_F(OperationsRunTest, TheRunCompletesOnlyWhenTheBodyDoes) {
     };
     const Case cases[] = {
         {"nothing ticked to run", {}, true, "微信运营任务操作完成..."},
-        {"a body that answered a stop", [](operations::OperationsContext&) { return false; }, false,
+        {"a body that answered a stop", [](flow::FlowContext&) { return false; }, false,
          "✅ 已选择微信 PID: " + std::to_string(first.pid())},
         {"a body that failed",
-         [](operations::OperationsContext& ctx) -> bool {
-             throw platform::ElementNotFound("element not found: " + ctx.current_window.Name());
+         [](flow::FlowContext& ctx) -> bool {
+             throw platform::ElementNotFound("element not found: " + ctx.served_window.Name());
          },
          false, "错误发生在: element not found: 微信"},
     };
     settings.set_int(settings::kSelectedPidKey, first.pid());
     for (const Case& c : cases) {
         log.clear();
-        EXPECT_EQ(operations::run_operations(desktop, settings, stop, sink, c.body), c.completes) << c.name;
+        EXPECT_EQ(operations::run_operations(context, c.body), c.completes) << c.name;
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), c.last_line) << c.name;
     }

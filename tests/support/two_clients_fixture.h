@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "memory_desktop_fixture.h"
-#include "sim/weixin_client.h"
+#include "sim/client.h"
+#include "sim/scenario.h"
 
 namespace korvane::testing {
 
 class TwoClientsTest : public MemoryDesktopTest {
 protected:
-    sim::WeixinClient first{desktop, {"小柯助手", "wxid_korvane_demo1"}, 100, 60};
-    sim::WeixinClient second{desktop, {"运营小号", "wxid_korvane_demo2"}, 140, 100};
+    sim::SimClient first{desktop, sim::scenario::account("小柯助手", "wxid_korvane_demo1"), 100, 60};
+    sim::SimClient second{desktop, sim::scenario::account("运营小号", "wxid_korvane_demo2"), 140, 100};
     std::vector<std::string> log;
     LineSink sink = [this](const std::string& l) { log.push_back(l); };
 
