@@ -13,6 +13,7 @@
 #include "utils/core/console.h"
 #include "utils/formats/file_io.h"
 #include "utils/monitoring/standard_tasks.h"
+#include "utils/operations/operations_run.h"
 #include "utils/settings/config_file.h"
 #include "utils/settings/settings_reads.h"
 
@@ -31,7 +32,10 @@ std::optional<long> start_detached_program(const std::string& path, std::string&
 }
 
 WeixinController::WeixinController(ControllerServices services, ViewFactory make_view, QObject* parent)
-    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()) {
+    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()),
+      operations_body_([steps = operations::standard_operations()](flow::FlowContext& context) {
+          return operations::run_operations(context, steps);
+      }) {
     // The model and the fields are members; the idle worker lends its chat actions to the
     // mass-message executor.
     passwords_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink());

@@ -22,7 +22,7 @@
 #include "utils/massmsg/task_file.h"
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/instances/wechat_instances.h"
-#include "utils/operations/operations_run.h"
+#include "utils/operations/operations_runner.h"
 #include "utils/settings/password_keeper.h"
 #include "utils/updates/update_launcher.h"
 

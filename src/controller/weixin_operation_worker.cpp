@@ -20,7 +20,7 @@ void WeixinOperationWorker::run() {
         controller_->desktop(), controller_->settings(), stop_flag_,
         [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
         [this] { emit stop_tasks_requested(); });
-    if (operations::run_operations(context, controller_->operations_body())) emit stop_tasks_requested();
+    if (operations::run_operations_worker(context, controller_->operations_body())) emit stop_tasks_requested();
 }
 
 }  // namespace korvane::controller

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <atomic>
 
-#include "utils/operations/operations_run.h"
+#include "utils/operations/operations_runner.h"
 
 namespace korvane::controller {
 

@@ -1,80 +1,88 @@
 #include "utils/operations/operations_run.h"
 
-#include <exception>
+#include <stdexcept>
 
-#include "utils/automation/weixin_surface.h"
-#include "utils/automation/window_routines.h"
+#include "utils/core/utf8.h"
+#include "utils/moments/moments_database.h"
 #include "utils/settings/settings_reads.h"
 #include "utils/settings/settings_table.h"
+#include "utils/wordpress/wordpress_publisher.h"
 
 namespace korvane::operations {
 
 namespace {
 
-bool is_main_window(const platform::UiElement& w) {
-    return w.ClassName() == weixin::kMainWindowClass && w.Name() == weixin::kMainWindowName;
+void require(bool present, const char* what) {
+    if (!present) throw std::runtime_error(std::string(what) + "尚未接入，无法执行");
 }
 
-// No instance ticked: the first main window on the desktop.
-bool choose_first_window(flow::FlowContext& context) {
-    context.log("⚠️ 未选择微信进程，启用默认的微信客户端");
-    try {
-        for (const platform::UiElement& w : platform::UiElement::desktop_root(context.desktop).child_elements()) {
-            if (context.stopped_with_line()) return false;
-            if (is_main_window(w)) {
-                context.served_window = w;
-                automation::bring_window_to_front(w);
-                context.log("✅ 已使用桌面上的微信窗口，PID: " + std::to_string(w.ProcessId()));
-                return true;
-            }
+std::vector<std::string> image_list(const std::string& paths) {
+    std::vector<std::string> out;
+    for (std::string& piece : utf8::split(paths, ","))
+        if (!piece.empty()) out.push_back(std::move(piece));
+    return out;
+}
+
+// The WordPress step; false when the run ends in it.
+bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
+    const LiveSettings& s = context.settings;
+    if (!settings::read_flag(s, "wordpress") || settings::read_text(s, "wordpress_username").empty() ||
+        settings::read_text(s, settings::kPasswordKey).empty() || settings::read_text(s, "wordpress_api").empty())
+        return true;
+    context.log("检查到WordPress相关字段，准备读取Excel数据");
+    std::shared_ptr<wordpress::HttpClient> http = steps.http;
+    if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
+    moments::MomentsDatabase database(settings::read_text(s, "circle_database"), context.clock());
+    wordpress::WordpressPublisher publisher(context, *http, database);
+    const std::int64_t passes = settings::read_number(s, "post_mounts");
+    for (std::int64_t pass = 0; pass < passes; ++pass) {
+        if (context.stopped_with_line()) return false;
+        const std::string path = database.database_path();
+        const moments::MomentsPost post = database.read_one_post_from_excel(path, moments::kNotPublished, "");
+        if (post.text.empty() || post.image_paths.empty() || post.publish_state != moments::kNotPublished) continue;
+        context.log("开始往WordPress发文章..");
+        switch (publisher.publish_wp_post(path, post.text, image_list(post.image_paths), post.key)) {
+            case wordpress::PublishOutcome::stopped:
+            case wordpress::PublishOutcome::address_refused:
+                return false;
+            case wordpress::PublishOutcome::published:
+            case wordpress::PublishOutcome::refused:
+                break;
         }
-        context.log("❌ 未能在桌面上找到可用的微信窗口");
-    } catch (const std::exception& e) {
-        context.log(std::string("❌ 启动默认微信窗口失败: ") + e.what());
-    }
-    return false;
-}
-
-}  // namespace
-
-platform::UiElement set_current_weixin_win(const flow::FlowContext& context, long pid) {
-    for (const platform::UiElement& w : platform::UiElement::desktop_root(context.desktop).child_elements()) {
-        if (context.stopped_with_line()) return {};
-        if (is_main_window(w) && w.ProcessId() == pid) {
-            context.console("✅ 已找到 PID 为 " + std::to_string(pid) + " 的微信窗口");
-            return w;
-        }
-    }
-    context.console("⚠️ 未找到有效的微信窗口");
-    return {};
-}
-
-bool choose_window(flow::FlowContext& context) {
-    const std::optional<std::int64_t> pid = settings::read_optional_number(context.settings, settings::kSelectedPidKey);
-    if (!pid) return choose_first_window(context);
-    context.log("✅ 已选择微信 PID: " + std::to_string(*pid));
-    try {
-        context.served_window = set_current_weixin_win(context, static_cast<long>(*pid));
-        if (context.stop_requested() && context.served_window.is_empty()) return false;
-        if (!context.served_window.is_empty()) automation::bring_window_to_front(context.served_window);
-    } catch (const std::exception& e) {
-        context.log(std::string("❌ 无法设置选中的微信窗口: ") + e.what());
-        return false;
     }
     return true;
 }
 
-bool run_operations(flow::FlowContext& context, const OperationsBody& body) {
-    if (!choose_window(context)) return false;
-    try {
-        if (body && !body(context)) return false;
-        context.log("微信运营任务操作完成...");
-        return true;
-    } catch (const std::exception& e) {
-        context.log(std::string("错误发生在: ") + e.what());
-        context.console(std::string("operations run failed: ") + e.what());
-        return false;
+}  // namespace
+
+OperationsSteps standard_operations() { return OperationsSteps{}; }
+
+bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
+    const LiveSettings& s = context.settings;
+    if (settings::read_flag(s, "collect_data")) {
+        context.log("开始收集朋友圈数据");
+        require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
+        steps.collect_friend_circle(context, settings::read_text(s, "collect_object"),
+                                    static_cast<int>(settings::read_number(s, "collect_mount")));
+        context.log("朋友圈数据收集完成");
+    } else if (settings::read_flag(s, "collect_selected_circle")) {
+        context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
+        require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
+        steps.collect_selected_friend_circle(context);
     }
+    if (settings::read_flag(s, "collect_contacts")) {
+        if (settings::read_flag(s, "export_contact_tags")) {
+            context.log("导出联系人标签...");
+            require(static_cast<bool>(steps.export_contact_tags), "联系人标签导出");
+            if (!steps.export_contact_tags(context)) return false;
+        }
+        if (settings::read_flag(s, "export_contact_list")) {
+            context.log("获取好友...");
+            require(static_cast<bool>(steps.export_contact_list), "好友导出");
+            if (!steps.export_contact_list(context)) return false;
+        }
+    }
+    return publish_to_wordpress(context, steps);
 }
 
 }  // namespace korvane::operations

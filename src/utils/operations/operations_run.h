@@ -1,31 +1,35 @@
 #pragma once
-// The operations run without its thread: choose the client to work on (the ticked instance,
-// or the first main window on the desktop), run the ticked operations, and tell the caller
-// whether the run completed, so that it can ask for stop_tasks.
+// The body of one operations run, after the window is chosen: in this order and as ticked,
+// Moments collection, the contact tag export, the contact list export and WordPress
+// publishing. It never loops; the runner writes the normal end when it answers true.
 
 #include <functional>
+#include <memory>
+#include <string>
 
-#include "platform/ui_element.h"
 #include "utils/flow/flow_context.h"
+#include "utils/wordpress/http_client.h"
 
 namespace korvane::operations {
 
-// An operations body works in the chosen window (the context's served window; empty when the
-// ticked PID matched none). It gives false when the run ended early (a stop answered), so no
-// normal end follows.
-using OperationsBody = std::function<bool(flow::FlowContext&)>;
+// The steps a run calls. An empty step that is ticked fails the run (through the runner's
+// catch-all), never passes silently.
+struct OperationsSteps {
+    // Album collection: target name and page count.
+    std::function<void(flow::FlowContext&, const std::string& target, int pages)> collect_friend_circle;
+    std::function<void(flow::FlowContext&)> collect_selected_friend_circle;
+    // The exports work on the context's served window; false when the stop flag ended them.
+    std::function<bool(flow::FlowContext&)> export_contact_tags;
+    std::function<bool(flow::FlowContext&)> export_contact_list;
+    // The WordPress site's transport; null: libcurl.
+    std::shared_ptr<wordpress::HttpClient> http;
+};
 
-// The main window of that process, or an empty handle (console lines say which). A stop
-// seen during the walk is answered with the stop line.
-platform::UiElement set_current_weixin_win(const flow::FlowContext& context, long pid);
+// The steps as the app runs them.
+OperationsSteps standard_operations();
 
-// The run's first step: the served window becomes the ticked client's main window (empty
-// when that process has none any more) or, with nothing ticked, the first main window.
-// Gives false when the run ends there.
-bool choose_window(flow::FlowContext& context);
-
-// The whole run: the window, the body (none: nothing ticked to run), the end line. Failures
-// end the run with "错误发生在: {error}". True when the run completed.
-bool run_operations(flow::FlowContext& context, const OperationsBody& body);
+// Runs what is ticked. False when the run ended early (a stop answered, an address refused);
+// failures of a step pass through to the caller's catch-all.
+bool run_operations(flow::FlowContext& context, const OperationsSteps& steps);
 
 }  // namespace korvane::operations
