@@ -20,6 +20,7 @@ void WeixinOperationWorker::run() {
         controller_->desktop(), controller_->settings(), stop_flag_,
         [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
         [this] { emit stop_tasks_requested(); });
+    context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
     if (operations::run_operations_worker(context, controller_->operations_body())) emit stop_tasks_requested();
 }
 

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "controller/run_status_meta.h"
 #include "utils/operations/operations_runner.h"
 
 namespace korvane::controller {
@@ -23,6 +24,7 @@ public:
 
 signals:
     void output_signal(const QString& line);
+    void status_signal(const korvane::flow::RunStatus& status);
     void stop_tasks_requested();
 
 protected:
