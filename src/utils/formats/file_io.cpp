@@ -11,6 +11,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -25,11 +26,18 @@ fs::path to_path(const std::string& utf8_path) {
     return fs::u8path(utf8_path);
 }
 
+// A name no other writer uses: a random part drawn once per process, the process ID (a forked
+// child shares the random part) and a counter.
 std::string temp_suffix() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
+#ifdef _WIN32
+    const long pid = _getpid();
+#else
+    const long pid = ::getpid();
+#endif
     std::ostringstream s;
-    s << ".~tmp" << std::hex << seed << '-' << counter.fetch_add(1);
+    s << ".~tmp" << std::hex << seed << '-' << pid << '-' << counter.fetch_add(1);
     return s.str();
 }
 
@@ -118,6 +126,10 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
     fs::path temp = target;
     temp += temp_suffix();
     std::error_code ec;
+    for (int attempt = 0; attempt < 100 && fs::exists(temp, ec); ++attempt) {
+        temp = target;
+        temp += temp_suffix();
+    }
     if (!fs::is_directory(target.has_parent_path() ? target.parent_path() : fs::path("."), ec)) {
         throw FileError("cannot write " + path + ": the folder does not exist");
     }
@@ -137,10 +149,15 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
 
 void write_file_atomically(const std::string& path, std::string_view bytes) {
     const fs::path target = to_path(path);
-    fs::path temp = target;
-    temp += temp_suffix();
-
-    std::FILE* f = open_exclusive(temp);
+    fs::path temp;
+    std::FILE* f = nullptr;
+    // A temporary file left by a writer that was killed may hold the name: take the next one.
+    for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+        temp = target;
+        temp += temp_suffix();
+        f = open_exclusive(temp);
+        if (f == nullptr && errno != EEXIST) break;
+    }
     if (f == nullptr) {
         const int e = errno;
         throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(e), denied(e));
