@@ -1,12 +1,13 @@
 #include "controller/weixin_operation_worker.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "controller/settings_schema.h"
 #include "controller/weixin_controller.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
-#include "utils/monitoring/monitor_context.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::controller {
 
@@ -32,7 +33,7 @@ platform::UiElement WeixinOperationWorker::set_current_weixin_win(long pid) {
     platform::Desktop& desktop = controller_->desktop();
     for (const platform::UiElement& w : platform::UiElement::desktop_root(desktop).child_elements()) {
         if (stop_requested()) {
-            emit_line(monitoring::kStoppedLine);
+            emit_line(flow::kStoppedLine);
             return {};
         }
         if (is_main_window(w) && w.ProcessId() == pid) {
@@ -53,7 +54,7 @@ bool WeixinOperationWorker::choose_window() {
         try {
             for (const platform::UiElement& w : platform::UiElement::desktop_root(desktop).child_elements()) {
                 if (stop_requested()) {
-                    emit_line(monitoring::kStoppedLine);
+                    emit_line(flow::kStoppedLine);
                     return false;
                 }
                 if (is_main_window(w)) {
@@ -85,11 +86,13 @@ void WeixinOperationWorker::run() {
     auto scope = controller_->desktop().enter_thread();
     if (!choose_window()) return;
     try {
-        if (const OperationsBody& body = controller_->operations_body()) {
-            OperationsContext context{controller_->desktop(), stop_flag_,
-                                      [this](const std::string& line) { emit_line(line); }, current_window_};
-            if (!body(context)) return;
-        }
+        const OperationsBody& body = controller_->operations_body();
+        if (!body) throw std::runtime_error("运营任务未接入");
+        flow::FlowContext context(
+            controller_->desktop(), controller_->settings(), stop_flag_,
+            [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
+        context.served_window = current_window_;
+        if (!body(context)) return;
         emit_line("微信运营任务操作完成...");
         emit stop_tasks_requested();
     } catch (const std::exception& e) {
