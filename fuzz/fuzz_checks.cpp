@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <zlib.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/clock.h"
+#include "platform/memory/memory_desktop.h"
 #include "utils/chat/chat_entry.h"
 #include "utils/core/console.h"
 #include "utils/formats/csv.h"
@@ -17,7 +20,10 @@
 #include "utils/formats/xlsx.h"
 #include "utils/formats/xml_stream.h"
 #include "utils/massmsg/task_file.h"
+#include "utils/moments/moments_database.h"
 #include "utils/moments/moments_text.h"
+#include "utils/wordpress/http_client.h"
+#include "utils/wordpress/wordpress_publisher.h"
 
 namespace korvane::fuzz {
 
@@ -169,6 +175,31 @@ struct QuietConsole {
     LineSink old;
 };
 
+// --- WordPress ------------------------------------------------------------------------------
+
+// A site that answers each request with the next status of the input and a body of it.
+class ScriptedSite : public wordpress::HttpClient {
+public:
+    ScriptedSite(std::string statuses, std::string upload_body, std::string lookup_body)
+        : statuses_(std::move(statuses)), upload_body_(std::move(upload_body)), lookup_body_(std::move(lookup_body)) {}
+
+    wordpress::HttpResponse send(const wordpress::HttpRequest& request) override {
+        static const long kStatuses[] = {201, 200, 400, 500, 302, 0};
+        const unsigned char pick = n_ < statuses_.size() ? static_cast<unsigned char>(statuses_[n_]) : 0;
+        ++n_;
+        wordpress::HttpResponse response{kStatuses[pick % std::size(kStatuses)], {}};
+        const bool lookup = request.method == "GET";
+        response.body = lookup ? lookup_body_ : upload_body_;
+        if (request.url.find("/media") == std::string::npos) last_create_status = response.status;
+        return response;
+    }
+    long last_create_status = -1;
+
+private:
+    std::string statuses_, upload_body_, lookup_body_;
+    std::size_t n_ = 0;
+};
+
 }  // namespace
 
 void check_ini(std::string_view input) {
@@ -294,12 +325,41 @@ void check_chat_entry(std::string_view input) {
     }
 }
 
+void check_wordpress_response(std::string_view input) {
+    QuietConsole quiet;
+    const auto f = fields(input, 4);
+    static const std::string image = [] {
+        const std::string path = temp_path("春天.jpg");
+        formats::write_file_atomically(path, std::string("\xFF\xD8jpeg", 6));
+        return path;
+    }();
+    platform::VirtualClock clock;
+    platform::memory::MemoryDesktop desktop(clock);
+    LiveSettings settings;
+    settings.set_text("wordpress_api", f[3].empty() ? "https://example.com/wp-json/wp/v2/posts" : f[3]);
+    settings.set_text("wordpress_username", "editor");
+    settings.set_text("wordpress_password", "pass");
+    settings.set_text("circle_database", temp_path("none.xlsx"));
+    std::atomic<bool> stop{false};
+    flow::FlowContext context(desktop, settings, stop, [](const std::string&) {}, {}, [](const std::string&) {});
+    ScriptedSite site(f[0], f[1], f[2]);
+    moments::MomentsDatabase database(settings, clock);
+    wordpress::WordpressPublisher publisher(context, site, database);
+    try {
+        const auto outcome = publisher.publish_wp_post(temp_path("none.xlsx"), "春天来了", {image}, "key");
+        require(outcome != wordpress::PublishOutcome::published || site.last_create_status == 201,
+                "published without a 201");
+    } catch (const nlohmann::json::exception&) {
+        // a media look-up answered 200 with a body that is not JSON: the run's catch-all reports it
+    }
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"ini", check_ini},           {"csv", check_csv},
         {"xlsx", check_xlsx},         {"xlsx_sheet", check_xlsx_sheet},
         {"task_file", check_task_file}, {"moments_text", check_moments_text},
-        {"chat_entry", check_chat_entry},
+        {"chat_entry", check_chat_entry}, {"wordpress_response", check_wordpress_response},
     };
     return all;
 }

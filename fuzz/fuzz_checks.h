@@ -37,6 +37,9 @@ void check_task_file(std::string_view input);
 void check_moments_text(std::string_view input);
 // Chat-list entry names: the unread test, the name parser and the unread count.
 void check_chat_entry(std::string_view input);
+// The answers of a WordPress site to a publication: statuses and bodies of the uploads, the
+// media look-ups and the article, and the configured address.
+void check_wordpress_response(std::string_view input);
 
 struct Target {
     const char* name;  // also the corpus folder name
