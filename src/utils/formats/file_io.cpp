@@ -10,8 +10,15 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -98,8 +105,19 @@ bool file_exists(const std::string& path) {
 }
 
 namespace {
+// Replaces the target in one step: a reader sees the old file or the new one, never a mix.
+// On Windows the move is written through to disk before it returns; a file that another
+// program holds open (a spreadsheet) refuses the replace with a sharing violation.
 void rename_over(const fs::path& temp, const fs::path& target, const std::string& path) {
     std::error_code ec;
+#ifdef _WIN32
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD e = GetLastError();
+        const bool refused = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+        fs::remove(temp, ec);
+        throw FileError("cannot replace " + path + ": " + std::system_category().message(static_cast<int>(e)), refused);
+    }
+#else
     fs::rename(temp, target, ec);
     if (ec) {
         const std::string why = ec.message();
@@ -107,6 +125,7 @@ void rename_over(const fs::path& temp, const fs::path& target, const std::string
         fs::remove(temp, ec);
         throw FileError("cannot replace " + path + ": " + why, refused);
     }
+#endif
 }
 
 bool sync_file(const fs::path& p) {
