@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvane::controller {
-
+namespace korvane::settings {
 class SettingsForm;
+}
+
+namespace korvane::controller {
 
 class ViewPort {
 public:
@@ -33,7 +35,7 @@ public:
     virtual void set_jump_page(int page) = 0;
     virtual void set_mass_message_stop_enabled(bool enabled) = 0;
 
-    virtual SettingsForm& settings_form() = 0;
+    virtual settings::SettingsForm& settings_form() = 0;
     // Fields that are not settings but that controller operations read.
     virtual int instance_count() const = 0;
 };

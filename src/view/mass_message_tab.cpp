@@ -18,6 +18,7 @@
 #include "controller/weixin_controller.h"
 #include "threads/task_executor_thread.h"
 #include "utils/massmsg/mass_messaging.h"
+#include "utils/settings/settings_reads.h"
 #include "view/widget_helpers.h"
 
 namespace korvane::view {
@@ -56,7 +57,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(label("关键词"));
-    name_filter = make_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
+    name_filter = make_setting_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
     name_filter->setFixedWidth(100);
     filters->addWidget(name_filter);
     filter_button = make_button("filter_button", QStringLiteral("筛选"));
@@ -93,7 +94,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     paging_lines->addLayout(paging_row);
     paging_lines->addLayout(selection_row);
     load_contacts_button = make_button("load_contacts_button", QStringLiteral("加载通讯录"));
-    page_size_input = make_spin_box("page_size_input", 5, 100, 50);
+    page_size_input = make_setting_spin_box("page_size");
     first_page_button = make_button("first_page_button", QStringLiteral("首页"));
     previous_page_button = make_button("previous_page_button", QStringLiteral("上一页"));
     page_info_label = new QLabel(QStringLiteral("第 0/0 页"));
@@ -398,7 +399,7 @@ void MassMessageTab::trigger_combined_filter() {
 }
 
 void MassMessageTab::load_contacts_data_from_path() {
-    const QString path = QString::fromStdString(controller_->settings().get_text("contacts_file_path")).trimmed();
+    const QString path = QString::fromStdString(settings::read_text(controller_->settings(), "contacts_file_path")).trimmed();
     if (path.isEmpty()) {
         controller_->log(QStringLiteral("⚠️ 请先在『通用配置』中设置通讯录文件路径！"));
         controller_->view()->show_warning(QStringLiteral("文件路径为空"),

@@ -22,6 +22,7 @@ namespace korvane::view {
 
 class DesktopLiveView;
 class GeneralTab;
+class RunStatusBar;
 class MonitoringTab;
 class OperationsTab;
 class MassMessageTab;
@@ -49,7 +50,7 @@ public:
     std::vector<std::int64_t> ticked_task_ids() const override;
     void set_jump_page(int page) override;
     void set_mass_message_stop_enabled(bool enabled) override;
-    controller::SettingsForm& settings_form() override;
+    settings::SettingsForm& settings_form() override;
     int instance_count() const override;
 
     QTabWidget* tab_widget = nullptr;
@@ -58,6 +59,7 @@ public:
     OperationsTab* operations_tab = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
+    RunStatusBar* run_status_bar = nullptr;
 
     InstanceTable& instance_table() { return *instance_table_; }
     // The live view of the simulated desktop, made on first use (null before).

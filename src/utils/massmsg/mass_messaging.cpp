@@ -180,12 +180,14 @@ void MassMessaging::delete_completed_tasks() {
     save_mass_message_tasks();
 }
 
-void MassMessaging::save_mass_message_tasks() {
+bool MassMessaging::save_mass_message_tasks() {
     try {
         massmsg::save_mass_message_tasks(task_file_, tasks_);
     } catch (const std::exception& e) {
         log(std::string("保存群发任务列表失败: ") + e.what());
+        return false;
     }
+    return true;
 }
 
 Task* MassMessaging::find_task(std::int64_t task_id) {

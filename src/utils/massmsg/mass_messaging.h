@@ -76,7 +76,8 @@ public:
     // The IDs of the ticked rows of the task table.
     void delete_selected_tasks(const std::vector<std::int64_t>& ticked_ids);
     void delete_completed_tasks();
-    void save_mass_message_tasks();
+    // False when the file could not be written (the failure is logged).
+    bool save_mass_message_tasks();
     void on_update_task_status(std::int64_t task_id, const std::string& status);
     // Progress text "{sent}/{total}".
     void on_update_task_progress(std::int64_t task_id, const std::string& progress);
