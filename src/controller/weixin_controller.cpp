@@ -15,7 +15,9 @@
 #include "controller/weixin_automation_worker.h"
 #include "controller/wechat_instances.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
+#include "utils/moments/publish.h"
 #include "utils/monitoring/standard_tasks.h"
 
 namespace korvane::controller {
@@ -74,6 +76,12 @@ void WeixinController::load_mass_message_tasks() {
     mass_message_tasks = std::move(queue.tasks);
     next_task_id = queue.next_task_id;
     emit update_task_list_signal(task_list());
+}
+
+void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
+    const std::atomic<bool> never_stopped{false};
+    flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
+    moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
 }
 
 void WeixinController::save_mass_message_tasks() {

@@ -89,6 +89,10 @@ public:
     // Brings the paging state up to date for the filtered contacts and announces it.
     void update_pagination();
 
+    // Publishes one Moments post through the first main window on this (the GUI) thread; a
+    // control that does not appear throws.
+    void publish_to_wechat(const QString& text, const QString& images, const QString& key);
+
     // The task queue's file: loaded once while the window is built, saved when it closes.
     void load_mass_message_tasks();
     void save_mass_message_tasks();

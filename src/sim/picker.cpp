@@ -11,7 +11,12 @@ void Picker::open(const PickerLayout& layout) {
     close();
     layout_ = layout;
     window_ = open_window_(layout_.window);
-    window_->add_child(layout_.search)->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
+    MemoryNodePtr search = window_->add_child(layout_.search);
+    search->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
+    search->on_text([this](MemoryNode& box, const std::string& typed) {
+        box.assign_value(box.value() + typed);
+        show_results(box.value());
+    });
     MemoryNodePtr bar = window_->add_child(layout_.button_bar);
     bar->add_child(layout_.confirm)->on_click([this](MemoryNode&, platform::MouseButton) {
         if (picked_.empty()) return;
@@ -39,7 +44,7 @@ void Picker::show_results(const std::string& query) {
     for (const PickerCandidate& c : candidates_(query)) {
         if (top + layout_.row_height > layout_.row_bottom) break;
         const Rect row{layout_.row_left, top, layout_.row_right, top + layout_.row_height};
-        MemoryNodePtr box = results_->add_child(NodeProps{c.name, "mmui::XCheckBox", "", ControlType::CheckBox, row});
+        MemoryNodePtr box = results_->add_child(NodeProps{c.name, layout_.row_class, "", layout_.row_type, row});
         top += layout_.row_height;
         if (c.locked) continue;
         const std::string name = c.name;

@@ -2,7 +2,8 @@
 // The client's picker: a window with a search box, the candidates matching the search text
 // as check boxes (shown while the text is not empty), an optional "已选择N个联系人" count, and
 // a confirm and a cancel button. It serves the forward dialog and the add-member window, and
-// the tag and visibility pickers. Confirm does nothing while nothing is picked.
+// the tag and visibility pickers. The search box follows a value set on it and typed text
+// (appended to what it holds). Confirm does nothing while nothing is picked.
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct PickerLayout {
     NodeProps results;         // the container the check boxes go into
     long row_left = 0, row_right = 0, row_top = 0, row_bottom = 0;  // rows fill this band
     long row_height = 40;
+    std::string row_class = "mmui::XCheckBox";
+    platform::ControlType row_type = platform::ControlType::CheckBox;
     std::optional<Rect> count;  // where the count shows; none: no count
     NodeProps button_bar;       // holds confirm and cancel
     NodeProps confirm;

@@ -29,11 +29,13 @@
 #include "controller/weixin_controller.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/core/console.h"
+#include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
 #include "view/mass_message_tab.h"
 #include "view/message_log_file.h"
+#include "view/moments_table.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
 #include "view/settings_binding.h"
@@ -131,6 +133,18 @@ void WeixinView::setup_tab02() {
 void WeixinView::setup_tab03() {
     operations_tab = new OperationsTab(kWordpressTutorialUrl);
     tab_widget->addTab(operations_tab, QStringLiteral("微信运营"));
+    MomentsTable::Hooks hooks;
+    hooks.database_path = [this] { return general_tab->circle_database_edit->text(); };
+    hooks.read_rows = [this](const std::string& path) {
+        return moments::MomentsDatabase(controller_.settings(), clock_).read_rows(path);
+    };
+    hooks.log = [this](const QString& line) { controller_.log(line); };
+    hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };
+    hooks.publish = [this](const QString& text, const QString& images, const QString& key) {
+        controller_.publish_to_wechat(text, images, key);
+    };
+    moments_table = new MomentsTable(std::move(hooks));
+    operations_tab->moments_table_area->addWidget(moments_table);
     connect(operations_tab->start_operations_button, &QPushButton::clicked, &controller_,
             &controller::WeixinController::start_operations);
     connect(operations_tab->save_operations_button, &QPushButton::clicked, &controller_,

@@ -24,6 +24,7 @@ class TerminalTab;
 class SettingsBinding;
 class MessageLogFile;
 class InstanceTable;
+class MomentsTable;
 
 class WeixinView : public QMainWindow, public controller::ViewPort {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     GeneralTab* general_tab = nullptr;
     MonitoringTab* monitoring_tab = nullptr;
     OperationsTab* operations_tab = nullptr;
+    MomentsTable* moments_table = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
 

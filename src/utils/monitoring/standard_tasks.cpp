@@ -1,6 +1,8 @@
 #include "utils/monitoring/standard_tasks.h"
 
 #include "utils/chat/chat_actions.h"
+#include "utils/moments/auto_like.h"
+#include "utils/moments/timed_post.h"
 #include "utils/monitoring/fast_task.h"
 
 namespace korvane::monitoring {
@@ -12,6 +14,11 @@ MonitorTasks standard_tasks(UniformInt random) {
         chat::ChatActions actions(ctx);
         const FastTaskEnv env{ctx.settings, random, template_reply_source(ctx.settings, ctx.log_sink)};
         check_for_target_feature_fast(window, window_counter, actions, env);
+    };
+    tasks.auto_like = moments::auto_like_step;
+    const moments::RandomInt gaps = [random](int low, int high) { return static_cast<int>(random(low, high)); };
+    tasks.timed_post = [gaps](flow::FlowContext& ctx, const platform::UiElement&) {
+        return moments::timed_post_step(ctx, gaps);
     };
     return tasks;
 }
