@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTime>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
 

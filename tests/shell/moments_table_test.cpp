@@ -175,7 +175,9 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
     for (std::size_t r = 0; r < after.size(); ++r) {
         SCOPED_TRACE(r);
         for (std::size_t c = 0; c < 7; ++c)
-            if (!(c == 5 && (r == 1 || r == 3))) EXPECT_EQ(after[r][c], written[r][c]);
+            if (!(c == 5 && (r == 1 || r == 3))) {
+                EXPECT_EQ(after[r][c], written[r][c]);
+            }
     }
     EXPECT_EQ(after[1][5].size(), std::string("2024-03-05 09:00").size());
     EXPECT_NE(after[1][5], "未跟圈");
