@@ -12,7 +12,7 @@ Account demo_account(int n) {
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
     for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
     // Friends' Moments for 自动点赞, and tags for the visibility of timed posts.
-    a.tags = {"朋友", "客户", "家人"};
+    a.tags = {"客户", "代理商", "朋友", "家人"};
     a.timeline.push_back(post("陈一", "今天去公园散步，天气真好", {"park1.jpg", "park2.jpg"}, "10分钟前"));
     a.timeline.push_back(post("林二", "新店开业，欢迎大家光临", {}, "1小时前"));
     MomentsPost lunch = post("周三", "午饭很好吃", {"lunch.jpg"}, "2小时前");
@@ -24,6 +24,8 @@ Account demo_account(int n) {
     a.timeline.push_back(post("吴四", "读完了一本好书，推荐给大家", {}, "昨天"));
     a.timeline.push_back(post("陈一", "周末爬山，风景很美", {"hill.jpg"}, "2天前"));
     if (n == 0) {
+        a.friend_requests.push_back(friend_request("周杰", "你好，我是做代理的周杰"));
+        a.friend_requests.push_back(friend_request("吴敏", "在朋友圈看到你的产品"));
         a.chats.push_back(person("张三", {"你好，请问怎么购买？"}, {"早上好"}, "10:02"));
         a.chats.push_back(person("李四", {"麻烦发我一份产品资料"}, {}, "09:58"));
         a.chats.push_back(person("王五", {"我想进群交流"}, {"上次聊得很愉快"}, "09:45"));
@@ -36,6 +38,7 @@ Account demo_account(int n) {
         a.chats.push_back(person("赵六", {}, {"好的，谢谢"}, "昨天"));
         return a;
     }
+    a.friend_requests.push_back(friend_request("郑华", "想咨询一下价格"));
     SimChat boss = person("孙八", {"在吗", "价格是多少？"}, {"收到"}, "10:10");
     boss.pinned = true;
     a.chats.push_back(boss);
