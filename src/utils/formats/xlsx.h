@@ -1,8 +1,11 @@
 #pragma once
-// Excel workbooks as plain values: sheets of text cells. Reading is a zip reader plus an XML
-// parser (shared strings, inline strings, numbers in their natural text, booleans, formulas,
-// sparse and empty cells); writing builds the whole workbook anew and replaces the file
-// atomically. Styles are not kept; values, sheet names, sheet order and the active sheet are.
+// Excel workbooks as plain values: sheets of text cells. Reading is a zip reader plus a
+// streaming XML reader (shared strings, inline strings, numbers in their natural text,
+// booleans, dates, sparse and empty cells). Every cell reads as the value the operator sees:
+// a formula as its cached value (its formula text only when the file caches none), an ISO
+// date cell like any other date. Writing builds the whole workbook anew and replaces the file
+// atomically. Styles and formulas are not kept; values, sheet names, sheet order and the
+// active sheet are.
 
 #include <cstddef>
 #include <stdexcept>
@@ -36,7 +39,7 @@ enum class CellKind : unsigned char { Text, Number, Boolean, Formula, Error, Dat
 
 struct Cell {
     std::string text;  // numbers as Python prints them (42, 1.5, 1e+16), booleans True/False,
-                       // formulas with their leading "="
+                       // formulas without a cached value as their text with the leading "="
     CellKind kind = CellKind::Text;
 };
 

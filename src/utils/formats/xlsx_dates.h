@@ -19,4 +19,10 @@ std::string_view builtin_date_format(unsigned id);
 // empty when it lies outside the years 1 to 9999.
 std::optional<std::string> serial_date_text(double serial, bool date1904, bool duration);
 
+// The text of an ISO 8601 date cell (t="d"), in the same form as a serial date: "2024-03-05"
+// and "2024-03-05T14:30:00.000Z" read as "2024-03-05 00:00:00" and "2024-03-05 14:30:00", a
+// time alone as "14:30:00". The time is the one written (a zone suffix is dropped); digits
+// past the microsecond are cut. Empty when the text is no such date.
+std::optional<std::string> iso_date_text(std::string_view iso);
+
 }  // namespace korvane::formats
