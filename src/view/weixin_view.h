@@ -47,7 +47,7 @@ public:
     void set_start_operations_enabled(bool enabled) override;
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
-    controller::SettingsForm& settings_form() override;
+    settings::SettingsForm& settings_form() override;
     int instance_count() const override;
 
     QTabWidget* tab_widget = nullptr;

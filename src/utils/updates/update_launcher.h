@@ -10,7 +10,7 @@
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
 
-namespace korvane::controller {
+namespace korvane::updates {
 
 // Starts a program as an independent process; gives its process ID, or nothing with the
 // reason in `error`.
@@ -19,4 +19,4 @@ using DetachedStarter = std::function<std::optional<long>(const std::string& pat
 void check_for_updates(platform::Desktop& desktop, const std::filesystem::path& working_directory,
                        const DetachedStarter& start_detached, const LineSink& log);
 
-}  // namespace korvane::controller
+}  // namespace korvane::updates

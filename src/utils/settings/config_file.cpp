@@ -1,28 +1,27 @@
-#include "controller/config_file.h"
+#include "utils/settings/config_file.h"
 
 #include <exception>
-#include <typeinfo>
 
-#include "controller/settings_schema.h"
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/ini.h"
+#include "utils/settings/settings_table.h"
 
-namespace korvane::controller {
+namespace korvane::settings {
 
 namespace {
 
-std::string value_text(const SettingField& field, const SettingValue& value) {
-    switch (field.kind) {
-        case FieldKind::Bool: {
+std::string value_text(const Setting& setting, const SettingValue& value) {
+    switch (setting.kind) {
+        case Kind::Flag: {
             const bool* b = std::get_if<bool>(&value);
             return b && *b ? "True" : "False";
         }
-        case FieldKind::Int: {
+        case Kind::Number: {
             const std::int64_t* i = std::get_if<std::int64_t>(&value);
-            return std::to_string(i ? *i : field.min);
+            return std::to_string(i ? *i : setting.min);
         }
-        case FieldKind::Text: {
+        case Kind::Text: {
             const std::string* s = std::get_if<std::string>(&value);
             return s ? *s : std::string{};
         }
@@ -32,12 +31,14 @@ std::string value_text(const SettingField& field, const SettingValue& value) {
 
 }  // namespace
 
-void ConfigFile::apply_section(const formats::IniDocument& doc, const std::string& section, std::string& at_key, bool& moved) {
-    for (const std::string& key : load_order(section)) {
+void ConfigFile::apply_section(const formats::IniDocument& doc, const std::string& section, std::string& at_key,
+                               bool& moved) {
+    for (const Setting* setting : load_order(section)) {
+        const std::string& key = setting->key;
         at_key = key;
-        const SettingField& field = *find_setting(key);
         const std::optional<std::string> raw = doc.get(section, key);
-        if (key == kPasswordKey) {
+        if (setting->storage == Storage::Credentials) {
+            // A secret found in the file moves to the store; the file is rewritten without it.
             if (raw && !raw->empty()) {
                 form_.set_field_value(key, *raw);
                 passwords_.save(*raw);
@@ -48,18 +49,18 @@ void ConfigFile::apply_section(const formats::IniDocument& doc, const std::strin
             continue;
         }
         if (!raw) {
-            if (!field.fallback) throw formats::IniError("[" + section + "] 缺少键 " + key);
-            form_.set_field_value(key, *field.fallback);
+            if (!setting->fallback) throw formats::IniError("[" + section + "] 缺少键 " + key);
+            form_.set_field_value(key, *setting->fallback);
             continue;
         }
-        switch (field.kind) {
-            case FieldKind::Bool:
+        switch (setting->kind) {
+            case Kind::Flag:
                 form_.set_field_value(key, formats::ini_boolean(*raw));
                 break;
-            case FieldKind::Int:
-                form_.set_field_value(key, clamp_to_field(field, formats::ini_integer(*raw)));
+            case Kind::Number:
+                form_.set_field_value(key, clamp(*setting, formats::ini_integer(*raw)));
                 break;
-            case FieldKind::Text:
+            case Kind::Text:
                 form_.set_field_value(key, *raw);
                 break;
         }
@@ -80,7 +81,7 @@ bool ConfigFile::load() {
         if (!utf8::is_valid(text)) throw formats::IniError("文件不是有效的 UTF-8 文本");
         const formats::IniDocument doc = formats::parse_ini(text);
         log_("正在加载配置文件: " + path_);
-        for (const std::string& section : settings_sections()) {
+        for (const std::string& section : sections()) {
             at_section = section;
             if (!doc.section(section)) {
                 log_("警告: config.ini 缺少 [" + section + "] 部分。");
@@ -111,10 +112,10 @@ bool ConfigFile::load() {
 
 std::string ConfigFile::render() const {
     formats::IniDocument doc;
-    for (const std::string& section : settings_sections()) doc.add_section(section);
-    for (const SettingField& field : settings_fields()) {
-        if (field.key == kPasswordKey) continue;
-        doc.section(field.section)->set(field.key, value_text(field, form_.field_value(field.key)));
+    for (const std::string& section : sections()) doc.add_section(section);
+    for (const Setting& setting : table()) {
+        if (setting.storage != Storage::File) continue;
+        doc.section(setting.section)->set(setting.key, value_text(setting, form_.field_value(setting.key)));
     }
     return formats::render_ini(doc);
 }
@@ -135,4 +136,4 @@ bool ConfigFile::save() {
     return true;
 }
 
-}  // namespace korvane::controller
+}  // namespace korvane::settings

@@ -1,9 +1,9 @@
-#include "controller/update_launcher.h"
+#include "utils/updates/update_launcher.h"
 
 #include <exception>
 #include <system_error>
 
-namespace korvane::controller {
+namespace korvane::updates {
 
 namespace {
 constexpr const char* kUpdater = "update.exe";
@@ -41,4 +41,4 @@ void check_for_updates(platform::Desktop& desktop, const std::filesystem::path& 
         log("调用 update.exe 失败: " + error);
 }
 
-}  // namespace korvane::controller
+}  // namespace korvane::updates

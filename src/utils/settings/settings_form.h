@@ -1,13 +1,14 @@
 #pragma once
 // The settings form as the configuration load and save see it: one value per key of the
-// settings table. The window implements it over its widgets; setting a value runs the
-// field's own rules (dependent boxes) and mirrors it into LiveSettings.
+// settings table. The window implements it over its widgets (setting a value runs the
+// field's own rules and mirrors it into LiveSettings); korvane-check and tests use a plain
+// map of values.
 
 #include <string>
 
 #include "utils/core/live_settings.h"
 
-namespace korvane::controller {
+namespace korvane::settings {
 
 class SettingsForm {
 public:
@@ -17,4 +18,4 @@ public:
     virtual void set_field_value(const std::string& key, const SettingValue& value) = 0;
 };
 
-}  // namespace korvane::controller
+}  // namespace korvane::settings

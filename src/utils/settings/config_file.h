@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "controller/password_keeper.h"
-#include "controller/settings_form.h"
 #include "utils/core/console.h"
+#include "utils/settings/password_keeper.h"
+#include "utils/settings/settings_form.h"
 
 namespace korvane::formats {
 class IniDocument;
 }
 
-namespace korvane::controller {
+namespace korvane::settings {
 
 class ConfigFile {
 public:
@@ -41,4 +41,4 @@ private:
     LineSink log_;
 };
 
-}  // namespace korvane::controller
+}  // namespace korvane::settings

@@ -5,16 +5,14 @@
 
 #include <string>
 
-#include "controller/credential_store.h"
+#include "platform/credential_store.h"
 #include "utils/core/console.h"
 
-namespace korvane::controller {
+namespace korvane::settings {
 
 class PasswordKeeper {
 public:
-    static constexpr const char* kSecretName = "wordpress_password";
-
-    PasswordKeeper(CredentialStore& store, LineSink log) : store_(store), log_(std::move(log)) {}
+    PasswordKeeper(platform::CredentialStore& store, LineSink log) : store_(store), log_(std::move(log)) {}
 
     // The stored secret; empty when there is none or the store does not answer.
     std::string load();
@@ -27,10 +25,10 @@ public:
 private:
     void warn_unavailable(const std::string& error);
 
-    CredentialStore& store_;
+    platform::CredentialStore& store_;
     LineSink log_;
     bool unavailable_ = false;
     bool warned_ = false;
 };
 
-}  // namespace korvane::controller
+}  // namespace korvane::settings
