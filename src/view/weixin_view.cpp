@@ -142,7 +142,7 @@ void WeixinView::setup_tab03() {
     MomentsTable::Hooks hooks;
     hooks.database_path = [this] { return general_tab->circle_database_edit->text(); };
     hooks.read_rows = [this](const std::string& path) {
-        return moments::MomentsDatabase(controller_.settings(), clock_).read_rows(path);
+        return moments::MomentsDatabase(path, clock_).read_rows(path);
     };
     hooks.log = [this](const QString& line) { controller_.log(line); };
     hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };

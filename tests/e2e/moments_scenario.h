@@ -56,7 +56,7 @@ protected:
                                         const std::string& posted = "未跟圈") {
         return {"2024年03月01日 09:00", "小王", text, pictures, "未发布", posted, moments::post_key(text)};
     }
-    Rows database_rows() { return moments::MomentsDatabase(settings, clock).read_rows(database); }
+    Rows database_rows() { return moments::MomentsDatabase(database, clock).read_rows(database); }
 
     static std::string without_zero_width(std::string text) {
         const std::string mark = "\u200b";

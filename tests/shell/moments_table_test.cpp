@@ -170,7 +170,7 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
     EXPECT_EQ(published, (std::vector<std::string>{"第一条", "第三条"}));
 
     // Every row is still there; only the two published rows carry a posting time.
-    const Rows after = moments::MomentsDatabase(controller->settings(), clock).read_rows(database);
+    const Rows after = moments::MomentsDatabase(database, clock).read_rows(database);
     ASSERT_EQ(after.size(), written.size());
     for (std::size_t r = 0; r < after.size(); ++r) {
         SCOPED_TRACE(r);

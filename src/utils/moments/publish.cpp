@@ -81,9 +81,8 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     ctx_.console("✅ 已点击发表按钮...");
     ctx_.wait(10.0);
 
-    MomentsDatabase database(ctx_.settings, ctx_.clock());
-    database.update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()),
-                                 utf8::trim(ctx_.settings.get_text("circle_database")));
+    const std::string path = utf8::trim(ctx_.settings.get_text("circle_database"));
+    MomentsDatabase(path, ctx_.clock()).update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()), path);
     ctx_.console("✅ 发表朋友圈完成");
     return true;
 }

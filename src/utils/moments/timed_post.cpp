@@ -23,8 +23,8 @@ std::string clock_text(const platform::LocalTime& t) {
 
 StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random) {
     ctx.log(">> 👫定时发朋友圈检查中...");
-    MomentsDatabase database(ctx.settings, ctx.clock());
-    const MomentsPost post = database.read_one_post_from_excel(ctx.settings.get_text("circle_database"), "", kNotPosted);
+    const std::string path = ctx.settings.get_text("circle_database");
+    const MomentsPost post = MomentsDatabase(path, ctx.clock()).read_one_post_from_excel(path, "", kNotPosted);
     if (post.text.empty() || post.image_paths.empty()) {
         ctx.log("❌ 未找到有效内容或图片路径");
         return StepOutcome::EndSlowTask;
