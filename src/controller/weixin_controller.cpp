@@ -11,8 +11,10 @@
 
 #include "controller/weixin_automation_worker.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
 #include "utils/chat/chat_actions.h"
+#include "utils/moments/publish.h"
 #include "utils/monitoring/standard_tasks.h"
 #include "utils/operations/operations_run.h"
 #include "utils/settings/config_file.h"
@@ -64,6 +66,12 @@ WeixinController::~WeixinController() { stop_workers_at_exit(); }
 
 QString WeixinController::config_path() const {
     return QDir(services_.working_directory).filePath(QStringLiteral("config/config.ini"));
+}
+
+void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
+    const std::atomic<bool> never_stopped{false};
+    flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
+    moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
 }
 
 void WeixinController::check_for_updates() {

@@ -84,6 +84,10 @@ public:
         return [this](const std::string& line) { log(line); };
     }
 
+    // Publishes one Moments post through the first main window on this (the GUI) thread; a
+    // control that does not appear throws.
+    void publish_to_wechat(const QString& text, const QString& images, const QString& key);
+
     // Mass messaging: the contacts book and the task queue.
     massmsg::MassMessaging& mass_messaging() { return *mass_messaging_; }
     QList<QStringList> get_selected_contacts_data() const;

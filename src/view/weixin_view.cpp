@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTime>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
 
@@ -28,6 +29,7 @@
 #include "platform/memory/memory_desktop.h"
 #include "utils/core/console.h"
 #include "utils/flow/desktop_lease.h"
+#include "utils/moments/moments_database.h"
 #include "utils/settings/settings_table.h"
 #include "view/desktop_live_view.h"
 #include "view/general_tab.h"
@@ -36,6 +38,7 @@
 #include "view/log_directory.h"
 #include "view/mass_message_tab.h"
 #include "view/message_log_file.h"
+#include "view/moments_table.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
 #include "view/settings_binding.h"
@@ -138,6 +141,20 @@ void WeixinView::setup_tab02() {
 void WeixinView::setup_tab03() {
     operations_tab = new OperationsTab(kWordpressTutorialUrl);
     tab_widget->addTab(operations_tab, QStringLiteral("微信运营"));
+    MomentsTable::Hooks hooks;
+    hooks.database_path = [this] { return general_tab->circle_database_edit->text(); };
+    hooks.read_rows = [this](const std::string& path) {
+        return moments::MomentsDatabase(path, clock_).read_rows(path);
+    };
+    hooks.log = [this](const QString& line) { controller_.log(line); };
+    hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };
+    // Each row's publishing drives the client: one unit of the desktop lease.
+    hooks.publish = [this](const QString& text, const QString& images, const QString& key) {
+        const auto unit = hold_desktop();
+        controller_.publish_to_wechat(text, images, key);
+    };
+    moments_table = new MomentsTable(std::move(hooks));
+    operations_tab->moments_table_area->addWidget(moments_table);
     connect(operations_tab->start_operations_button, &QPushButton::clicked, &controller_,
             &controller::WeixinController::start_operations);
     connect(operations_tab->save_operations_button, &QPushButton::clicked, &controller_,
@@ -238,15 +255,20 @@ void WeixinView::update_terminal_output(const QString& message) {
 
 // WeChat instances
 
+std::optional<flow::DesktopLease::Hold> WeixinView::hold_desktop() {
+    // The window stays alive while another runner finishes its unit.
+    return flow::DesktopLease::process().acquire([] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return true;
+    });
+}
+
 void WeixinView::refresh_wechat_processes() {
     // The refresh drives the clients' windows: one unit of the desktop lease, waited for with
     // the window alive. A second click while waiting is not queued behind the first.
     if (refreshing_) return;
     refreshing_ = true;
-    const auto unit = flow::DesktopLease::process().acquire([] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return true;
-    });
+    const auto unit = hold_desktop();
     refreshing_ = false;
     instance_table_->clear();
     const instances::InstanceListing listing = controller_.list_wechat_instances();

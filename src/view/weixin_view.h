@@ -7,6 +7,7 @@
 
 #include "controller/view_port.h"
 #include "platform/clock.h"
+#include "utils/flow/desktop_lease.h"
 
 class QTabWidget;
 
@@ -30,6 +31,7 @@ class TerminalTab;
 class SettingsBinding;
 class MessageLogFile;
 class InstanceTable;
+class MomentsTable;
 
 class WeixinView : public QMainWindow, public controller::ViewPort {
     Q_OBJECT
@@ -57,6 +59,7 @@ public:
     GeneralTab* general_tab = nullptr;
     MonitoringTab* monitoring_tab = nullptr;
     OperationsTab* operations_tab = nullptr;
+    MomentsTable* moments_table = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
     RunStatusBar* run_status_bar = nullptr;
@@ -108,6 +111,8 @@ private:
     std::unique_ptr<SettingsBinding> settings_;
     std::unique_ptr<InstanceTable> instance_table_;
     DesktopLiveView* live_view_ = nullptr;  // owned by this window (Qt parent)
+    // Waits for the desktop lease on the GUI thread, the window answering meanwhile.
+    static std::optional<flow::DesktopLease::Hold> hold_desktop();
     bool refreshing_ = false;  // 刷新 is waiting for the desktop lease
 };
 
