@@ -12,6 +12,18 @@ Account demo_account(int n) {
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
     for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
     if (n == 0) {
+        // Enough friends for the contact export to page through the list, and tags to export.
+        const char* const surnames[] = {"周", "吴", "郑", "冯", "蒋", "沈", "韩", "杨"};
+        for (int i = 0; i < 24; ++i) {
+            SimContact c = contact(std::string(surnames[i % 8]) + "客户" + std::to_string(i + 1),
+                                   "wxid_demo_" + std::to_string(i + 1), "上海");
+            c.remark = i % 3 == 0 ? "老客户" : "";
+            c.tags = {i % 2 ? "VIP" : "潜在客户"};
+            c.source = "通过搜索微信号添加";
+            c.groups = {"客户交流群"};
+            a.contacts.push_back(c);
+        }
+        a.tags = {"VIP", "潜在客户", "同事", "供应商"};
         a.chats.push_back(person("张三", {"你好，请问怎么购买？"}, {"早上好"}, "10:02"));
         a.chats.push_back(person("李四", {"麻烦发我一份产品资料"}, {}, "09:58"));
         a.chats.push_back(person("王五", {"我想进群交流"}, {"上次聊得很愉快"}, "09:45"));
