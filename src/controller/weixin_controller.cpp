@@ -38,6 +38,7 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
       operations_body_([steps = operations::standard_operations()](flow::FlowContext& context) {
           return operations::run_operations(context, steps);
       }) {
+    qRegisterMetaType<flow::RunStatus>();
     // Step 3: model (a member), the idle worker, the fields (initialised above).
     passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
     worker = std::make_unique<WeixinAutomationWorker>(this);
@@ -107,6 +108,12 @@ void WeixinController::start_automation() {
     connect(automation_thread.get(), &WeixinAutomationWorker::output_signal, this, &WeixinController::handle_output);
     connect(automation_thread.get(), &WeixinAutomationWorker::stop_tasks_requested, this,
             &WeixinController::stop_tasks, Qt::QueuedConnection);
+    connect(automation_thread.get(), &WeixinAutomationWorker::status_signal, this,
+            &WeixinController::run_status_signal);
+    connect(automation_thread.get(), &QThread::finished, this, [this] {
+        emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Idle, "已停止"});
+    });
+    emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Running, "启动中"});
     automation_thread->start();
     view_->set_start_automation_enabled(false);
     view_->set_stop_enabled(true);
@@ -118,6 +125,12 @@ void WeixinController::start_operations() {
     connect(operations_thread.get(), &WeixinOperationWorker::output_signal, this, &WeixinController::handle_output);
     connect(operations_thread.get(), &WeixinOperationWorker::stop_tasks_requested, this,
             &WeixinController::stop_tasks, Qt::QueuedConnection);
+    connect(operations_thread.get(), &WeixinOperationWorker::status_signal, this,
+            &WeixinController::run_status_signal);
+    connect(operations_thread.get(), &QThread::finished, this, [this] {
+        emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Idle, "已结束"});
+    });
+    emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Running, "启动中"});
     operations_thread->start();
     view_->set_start_operations_enabled(false);
     view_->set_stop_enabled(true);
@@ -132,6 +145,11 @@ void WeixinController::stop_tasks() {
     // and a replaced one is no longer there to wait for.
     const QPointer<QThread> monitor = automation_thread.get();
     const QPointer<QThread> operations = operations_thread.get();
+    // Each asked worker shows "stopping…" until its thread has really ended.
+    if (monitor && monitor->isRunning())
+        emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Stopping, "正在停止…"});
+    if (operations && operations->isRunning())
+        emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Stopping, "正在停止…"});
     if (automation_thread) automation_thread->stop();
     if (operations_thread) operations_thread->stop();
     const auto running = [&] { return (monitor && monitor->isRunning()) || (operations && operations->isRunning()); };

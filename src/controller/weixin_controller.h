@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+
+#include "controller/run_status_meta.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -115,6 +117,8 @@ signals:
     void selected_count_signal(int count);
     void update_message_content_table_signal(const QList<QStringList>& items);
     void update_task_list_signal(const QList<QVariantMap>& tasks);
+    // What each activity does now, for the status bar (GUI thread).
+    void run_status_signal(const korvane::flow::RunStatus& status);
 
 private:
     void stop_workers_at_exit();

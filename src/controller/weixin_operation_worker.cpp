@@ -91,6 +91,7 @@ void WeixinOperationWorker::run() {
         flow::FlowContext context(
             controller_->desktop(), controller_->settings(), stop_flag_,
             [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
+        context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
         context.served_window = current_window_;
         if (!body(context)) return;
         emit_line("微信运营任务操作完成...");

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/ui_element.h"
+#include "controller/run_status_meta.h"
 #include "utils/core/console.h"
 #include "utils/flow/flow_context.h"
 
@@ -35,6 +36,7 @@ public:
 
 signals:
     void output_signal(const QString& line);
+    void status_signal(const korvane::flow::RunStatus& status);
     void stop_tasks_requested();
 
 protected:

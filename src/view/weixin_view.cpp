@@ -32,6 +32,7 @@
 #include "utils/core/console.h"
 #include "view/desktop_live_view.h"
 #include "view/general_tab.h"
+#include "view/run_status_bar.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
 #include "view/mass_message_tab.h"
@@ -100,6 +101,10 @@ void WeixinView::init_ui() {
     tab_widget = new QTabWidget;
     tab_widget->setObjectName("tab_widget");
     setCentralWidget(tab_widget);
+    run_status_bar = new RunStatusBar(this);
+    setStatusBar(run_status_bar);
+    connect(&controller_, &controller::WeixinController::run_status_signal, run_status_bar,
+            &RunStatusBar::show_status);
     setup_tab01();
     setup_tab02();
     setup_tab03();

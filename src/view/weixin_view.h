@@ -22,6 +22,7 @@ namespace korvane::view {
 
 class DesktopLiveView;
 class GeneralTab;
+class RunStatusBar;
 class MonitoringTab;
 class OperationsTab;
 class MassMessageTab;
@@ -54,6 +55,7 @@ public:
     OperationsTab* operations_tab = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
+    RunStatusBar* run_status_bar = nullptr;
 
     InstanceTable& instance_table() { return *instance_table_; }
     // The live view of the simulated desktop, made on first use (null before).

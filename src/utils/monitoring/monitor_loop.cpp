@@ -1,5 +1,6 @@
 #include "utils/monitoring/monitor_loop.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -95,13 +96,24 @@ void MonitorLoop::monitor_weixin() {
             if (!serve_windows(windows, false, *slow_interval)) return;
             slow_counter = 0;
         }
+        const long ticks_to_next = std::min(*fast_interval - fast_counter, *slow_interval - slow_counter);
+        flow::RunStatus waiting{flow::Activity::Monitoring, flow::RunStatus::State::Running, "等待下一轮"};
+        waiting.next_in_seconds = static_cast<double>(std::max(1L, ticks_to_next)) * kTickSleepSeconds;
+        context_.status(waiting);
         clock.sleep(kTickSleepSeconds);
     }
 }
 
 bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
     const platform::Rect& place = weixin::kServedPlacement;
+    long served = 0;
     for (const UiElement& window : windows) {
+        flow::RunStatus now{flow::Activity::Monitoring, flow::RunStatus::State::Running,
+                            "窗口 " + std::to_string(served + 1) + "/" + std::to_string(windows.size()) +
+                                (fast ? " · 快速任务" : " · 慢速任务")};
+        now.done = served++;
+        now.total = static_cast<long>(windows.size());
+        context_.status(now);
         if (fast) ++t_;
         automation::bring_window_to_front(window);
         automation::set_control_position(&window, place.left, place.top, place.width(), place.height());
