@@ -59,7 +59,7 @@ TEST(RealWordpress, APostWithTwoImagesIsStoredAndServedBack) {
         desktop, settings, stop, [&](const std::string& l) { log.push_back(l); }, {},
         [&](const std::string& l) { console.push_back(l); });
     CurlHttpClient http;
-    moments::MomentsDatabase db(settings, clock);
+    moments::MomentsDatabase db(database, clock);
     WordpressPublisher publisher(context, http, db);
     ASSERT_EQ(publisher.publish_wp_post(database, text, {summer, beach}, moments::post_key(text)),
               PublishOutcome::published);
