@@ -5,10 +5,12 @@
 #   KORVANE_WP_API=http://127.0.0.1/wordpress/wp-json/wp/v2/posts
 #   KORVANE_WP_USER=korvane
 #   KORVANE_WP_PASSWORD=<application password>
-# Exits 3 with the reason on standard error when the packages cannot be installed. Run as root.
+# Exits 3 when the packages cannot be installed and 4 when the site's REST API does not answer,
+# with the reason on standard error. Run as root.
 set -euo pipefail
+trap 'echo "wordpress-local: step at line $LINENO failed" >&2' ERR
 
-packages=(apache2 libapache2-mod-php php-mysql mariadb-server wordpress)
+packages=(apache2 libapache2-mod-php php-mysql mariadb-server wordpress curl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -97,6 +99,13 @@ if (is_wp_error($made)) { fwrite(STDERR, $made->get_error_message() . "\n"); exi
 echo $made[0];
 PHP
 )
-echo "KORVANE_WP_API=http://127.0.0.1/wordpress/wp-json/wp/v2/posts"
+# The site must answer its REST API with that password before anyone is told to use it.
+api=http://127.0.0.1/wordpress/wp-json/wp/v2/posts
+status=$(curl -s -o /dev/null -w '%{http_code}' -m 30 -u "korvane:$password" "$api?context=edit" || true)
+if [ "$status" != 200 ]; then
+  echo "wordpress-local: the REST API at $api answered ${status:-nothing}" >&2
+  exit 4
+fi
+echo "KORVANE_WP_API=$api"
 echo "KORVANE_WP_USER=korvane"
 echo "KORVANE_WP_PASSWORD=$password"
