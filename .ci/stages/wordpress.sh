@@ -17,3 +17,7 @@ if ! site=$(bash scripts/wordpress-local.sh); then
 fi
 export $(echo "$site" | grep '^KORVANE_WP_' | xargs)
 build/tests/wordpress/test_wordpress --gtest_filter='RealWordpress.*'
+# The app on the demo desktop: 微信运营 with the exports and publishing ticked, against the site.
+if [ -x build/tests/shell/shell_tests ]; then
+  QT_QPA_PLATFORM=offscreen build/tests/shell/shell_tests --gtest_filter='OperationsShellTest.TheDemoClients*'
+fi
