@@ -104,6 +104,9 @@ public slots:
     void load_config();
     void save_config();
     void launch_multiple_wechat();
+    // Reads the running clients (no click, no key) and logs per flow whether the controls
+    // it looks for are there.
+    void check_weixin_surface();
     // The window's close handler; the window closes after it.
     void handle_close();
 
