@@ -73,7 +73,7 @@ TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
     };
     const std::vector<Case> cases = {
         {"navigation button 通讯录", [](sim::SimClient& c) { return by_name(c.main_window(), "通讯录"); },
-         false, "contacts-button", {"chat"}},
+         false, "contacts-button", {"chat", "contacts", "friend requests"}},
         {"chat input", [](sim::SimClient& c) { return by_class(c.main_window(), "mmui::ChatInputField"); },
          true, "chat-input", {"chat"}},
         {"message list", [](sim::SimClient& c) { return by_name(c.main_window(), "消息"); }, false,
@@ -112,7 +112,7 @@ TEST_F(SurfaceTest, ARenamedMainWindowStillShowsItsProcessAndLeavesItsControlsUn
     const Kinds s = statuses(report, c.pid());
     EXPECT_EQ(s.at("main-window"), Status::Missing);
     EXPECT_EQ(s.at("search-box"), Status::Unchecked);
-    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments"}));
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments", "contacts", "friend requests"}));
     EXPECT_TRUE(has_line(report_lines(report), "not checked: the main window it lies in is missing"));
 }
 

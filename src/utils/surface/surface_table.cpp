@@ -6,6 +6,8 @@
 #include "utils/automation/weixin_surface.h"
 #include "utils/chat/chat_surface.h"
 #include "utils/chat/menu_offsets.h"
+#include "utils/contacts/contacts_view.h"
+#include "utils/friends/friend_surface.h"
 #include "utils/monitoring/monitor_surface.h"
 
 namespace korvane::surface {
@@ -19,6 +21,8 @@ const char* const kAccounts = "accounts";
 const char* const kMonitoring = "monitoring";
 const char* const kChat = "chat";
 const char* const kMoments = "moments";
+const char* const kContacts = "contacts";
+const char* const kFriends = "friend requests";
 
 Find by_name(std::optional<ControlType> type, const std::string& name) { return Find{type, Conditions::by_name(name), {}}; }
 Find by_class(std::optional<ControlType> type, const std::string& class_name) {
@@ -37,6 +41,7 @@ std::vector<SurfaceView> make_views() {
         {"text-message", Shown::WhileOpen, "open a chat that holds a text message", ""},
         {"folded-pins", Shown::WhileOpen, "fold the pinned chats away", ""},
         {"moments", Shown::WhileOpen, "open the Moments window (navigation button 朋友圈)", ""},
+        {"contacts-page", Shown::WhileOpen, "show the contacts page (navigation button 通讯录)", ""},
         {"search-results", Shown::AfterClick, "typing a name into the search box", ""},
         {"search-contacts", Shown::AfterClick, "a search that matches a contact", ""},
         {"file-dialog", Shown::AfterClick, "a click on 发送文件 in an open chat", ""},
@@ -46,19 +51,24 @@ std::vector<SurfaceView> make_views() {
         {"invite-prompt", Shown::AfterClick, "adding someone to a group that needs invitations", ""},
         {"forward", Shown::AfterClick, "转发 in a message's context menu", ""},
         {"forward-results", Shown::AfterClick, "typing a name into the forward dialog's search box", ""},
+        {"friend-request", Shown::AfterClick, "a click on a waiting request under 新的朋友", ""},
+        {"verify-window", Shown::AfterClick, "a click on 前往验证", ""},
+        {"contact-detail", Shown::AfterClick, "a click on a contact", ""},
+        {"remark-dialog", Shown::AfterClick, "the first entry of a contact's more menu", ""},
+        {"tag-picker", Shown::AfterClick, "a click on 修改标签", ""},
     };
 }
 
 std::vector<SurfaceItem> make_items() {
     using namespace weixin;
-    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments};
+    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments, kContacts, kFriends};
     return {
         {"main-window", "main window", {Find{ControlType::Window, Conditions::by_class(kMainWindowClass).and_name(kMainWindowName), {}}},
          "", "main", true, all_main},
         {"chats-button", "navigation button 微信", {by_name(ControlType::Button, kChatListButton)}, "main-window", "main", true,
          {kMonitoring}},
         {"contacts-button", "navigation button 通讯录", {by_name(ControlType::Button, kContactsButton)}, "main-window", "main",
-         true, {kChat}},
+         true, {kChat, kContacts, kFriends}},
         {"moments-button", "navigation button 朋友圈", {by_name(ControlType::Button, kMomentsButton)}, "main-window", "main",
          true, {kMoments}},
         {"search-box", "search box", {by_class(ControlType::Edit, kSearchBoxClass), by_name(ControlType::Edit, kSearchBoxName)},
@@ -117,6 +127,40 @@ std::vector<SurfaceItem> make_items() {
          "forward-detail", "forward", false, {kChat}},
         {"forward-results", "forward search results", {by_class(std::nullopt, chat::kSearchContactViewClass)},
          "forward-dialog", "forward-results", true, {kChat}},
+
+        {"splitter", "main window splitter", {by_id(friends::kSplitterId)}, "main-window", "contacts-page", true, {kFriends}},
+        {"contact-list", "contact list", {by_name(ControlType::List, contacts::kContactListName)}, "main-window",
+         "contacts-page", true, {kContacts, kFriends}},
+        {"contact-list-container", "contact list container", {by_class(std::nullopt, contacts::kListContainerClass)},
+         "main-window", "contacts-page", true, {kContacts}},
+        {"contacts-manager", "contacts manager button", {by_class(std::nullopt, contacts::kManagerButtonClass)},
+         "main-window", "contacts-page", false, {kContacts}},
+        {"request-head", "requester's head button", {by_class(ControlType::Button, friends::kHeadButtonClass)},
+         "main-window", "friend-request", true, {kFriends}},
+        {"go-verify", "go-verify button", {by_name(ControlType::Button, friends::kGoVerifyButton)}, "splitter",
+         "friend-request", true, {kFriends}},
+        {"verify-window", "verification window", {by_name(ControlType::Window, friends::kVerifyWindow)}, "",
+         "verify-window", true, {kFriends}},
+        {"verify-confirm", "verification confirm button", {by_name(ControlType::Button, friends::kConfirmButton)},
+         "verify-window", "verify-window", false, {kFriends}},
+        {"more-button", "contact's more button", {Find{ControlType::Group, Conditions::by_automation_id(friends::kMoreButtonId), {}}},
+         "main-window", "contact-detail", true, {kFriends}},
+        {"remark-dialog", "remark and tags dialog", {by_name(ControlType::Window, friends::kRemarkDialog)}, "main-window",
+         "remark-dialog", true, {kFriends}},
+        {"remark-field", "remark field", {by_name(ControlType::Edit, friends::kRemarkField)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"tags-button", "tags button", {by_name(ControlType::Button, friends::kTagsButton)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"description-field", "description field", {by_name(ControlType::Edit, friends::kDescriptionField)},
+         "remark-dialog", "remark-dialog", false, {kFriends}},
+        {"remark-done", "remark done button", {by_name(ControlType::Button, friends::kDoneButton)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"tag-picker", "tag picker", {by_name(ControlType::Window, kPopupWindowName)}, "remark-dialog", "tag-picker", true,
+         {kFriends}},
+        {"tag-list", "tag list", {by_name(ControlType::List, friends::kTagListName)}, "tag-picker", "tag-picker", false,
+         {kFriends}},
+        {"tag-search", "tag search box", {by_name(ControlType::Edit, kSearchBoxName)}, "tag-picker", "tag-picker", false,
+         {kFriends}},
     };
 }
 
