@@ -5,6 +5,7 @@
 #include "chat_scenario.h"
 #include "sim/contacts/contacts_page.h"
 #include "sim/contacts/remark_dialog.h"
+#include "sim/demo_scenario.h"
 #include "utils/friends/friend_verification.h"
 
 namespace korvane::testing {
@@ -189,6 +190,7 @@ TEST_F(FriendsE2e, AStopInTheTagLoopLeavesTheDialogOpenAndEndsTheSlowTask) {
     EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
     EXPECT_TRUE(a.account().record.filed.empty());
     EXPECT_TRUE(a.contacts_page().remark_dialog().is_open());
+    EXPECT_TRUE(a.contacts_page().remark_dialog().picker_open());
     EXPECT_TRUE(a.chat("客户交流群")->invited.empty());
     EXPECT_TRUE(logged_in_order({"👨添加标签：VIP", "🔚 微信监控已停止!", "已执行慢速监控任务，60秒后再次执行。"}));
     for (const char* line : {"👨添加标签：重点", "👨已添加标签：VIP|重点", "👨已修改好友详细信息...",
@@ -208,6 +210,35 @@ TEST_F(FriendsE2e, NoWaitingRequestAndTheSettingOff) {
     EXPECT_TRUE(logged_in_order({">> 👨自动通过好友申请检查中...", "👨 未发现新的好友申请，跳过...",
                                  ">> 未勾选自动验证好友，跳过..."}));
     EXPECT_FALSE(logged("读取自动回复模板文件, 信息: "));
+}
+
+// The Linux demo: two slow passes with the demo rules accept and file every demo request.
+TEST(DemoFriends, TheDemoRulesAcceptAndFileTheDemoRequests) {
+    ConsoleCapture console;
+    platform::VirtualClock clock;
+    sim::DemoScenario demo(clock);
+    LiveSettings settings;
+    settings.set_bool("auto_friend", true);
+    settings.set_text("auto_pass_friend", KORVANE_SOURCE_DIR "/demo/自动验证规则配置.csv");
+    std::atomic<bool> stop{false};
+    std::vector<std::string> log;
+    flow::FlowContext context(demo.desktop(), settings, stop, [&](const std::string& line) { log.push_back(line); });
+    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_tasks());
+    EXPECT_TRUE(loop.run_pass(monitoring::Pass::Slow, 60));
+    EXPECT_TRUE(loop.run_pass(monitoring::Pass::Slow, 60));
+
+    std::string text;
+    for (const auto& l : log) text += l + "\n";
+    SCOPED_TRACE(text);
+    sim::SimClient& first = demo.client_at(0);
+    sim::SimClient& second = demo.client_at(1);
+    EXPECT_EQ(first.account().record.accepted_requests, (std::vector<std::string>{"周杰", "吴敏"}));
+    EXPECT_EQ(filed(first.account()),
+              (std::vector<std::string>{"周杰 / 代理- 周杰 / 代理商,重点客户 / 渠道合作", "吴敏 / 新客 吴敏 / 客户 / "}));
+    EXPECT_EQ(first.chat("客户交流群")->invited, std::vector<std::string>{"代理- 周杰"});
+    EXPECT_EQ(second.account().record.accepted_requests, std::vector<std::string>{"郑华"});
+    EXPECT_EQ(filed(second.account()), std::vector<std::string>{"郑华 / 新客 郑华 / 客户 / "});
+    for (const auto& line : log) EXPECT_EQ(line.rfind("Error:", 0), std::string::npos) << line;
 }
 
 TEST(FriendRequestMessage, TheCellLosesTheMarkAndEveryOccurrenceOfTheName) {

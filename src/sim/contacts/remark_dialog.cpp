@@ -30,6 +30,8 @@ void RemarkDialog::open_menu(std::size_t contact, long x, long y) {
     const long width = 180;
     menu_ = page_.client().open_popup(NodeProps{"", "mmui::XMenuView", "", ControlType::Menu,
                                                 Rect{x, y, x + width, y + kMenuRow * 4}});
+    // A pop-up menu stands above every window, the served one (raised always-on-top) included.
+    page_.client().desktop().set_topmost(menu_->native_window_handle(), true);
     for (long i = 0; i < 4; ++i) {
         const MemoryNodePtr entry = menu_->add_child(NodeProps{entries[i], "mmui::XMenuItemView", "", ControlType::MenuItem,
                                                                Rect{x, y + i * kMenuRow, x + width, y + (i + 1) * kMenuRow}});
