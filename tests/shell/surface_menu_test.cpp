@@ -46,7 +46,9 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
     node_of_class(demo->client_at(0).main_window(), "mmui::ChatInputField")->set_class_name("mmui::ChatInputFieldV2");
     check->trigger();
     const std::string pid = std::to_string(demo->client_at(0).pid());
-    EXPECT_TRUE(has_line("  chat: FAILS — missing pid " + pid + ": chat input"));
+    const auto after = lines();
+    const std::string fails = "  chat: FAILS — missing pid " + pid + ": chat input (";
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(fails, 0) == 0; }));
     EXPECT_EQ(boxes.back(), "检查微信界面|没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。");
     EXPECT_TRUE(demo->memory().inputs().empty());
 }
