@@ -80,6 +80,7 @@ public:
         if (batch_count_ < batch_size_) return true;
         if (!write_batch()) return false;
         ctx_.log("✅ 已导出 " + std::to_string(exported_) + " 位联系人，休息 " + std::to_string(batch_size_) + " 秒...");
+        ctx_.status({flow::Activity::Operations, flow::RunStatus::State::Running, "导出好友", static_cast<long>(exported_)});
         ctx_.wait(static_cast<double>(batch_size_));
         batch_count_ = 0;
         return true;
