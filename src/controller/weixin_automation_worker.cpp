@@ -7,7 +7,7 @@ namespace korvane::controller {
 WeixinAutomationWorker::WeixinAutomationWorker(WeixinController* controller, QObject* parent)
     : QThread(parent),
       controller_(controller),
-      loop_(monitoring::MonitorContext(
+      loop_(flow::FlowContext(
                 controller->desktop(), controller->settings(), stop_flag_,
                 [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
                 [this] { emit stop_tasks_requested(); }),

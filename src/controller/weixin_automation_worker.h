@@ -24,7 +24,7 @@ public:
 
     WeixinController* controller() const { return controller_; }
     // The loop's state: the served window (weixin_win) and the window counter (t).
-    monitoring::MonitorContext& context() { return loop_.context(); }
+    flow::FlowContext& context() { return loop_.context(); }
     monitoring::MonitorLoop& loop() { return loop_; }
 
 signals:

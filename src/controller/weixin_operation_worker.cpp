@@ -6,7 +6,7 @@
 #include "controller/weixin_controller.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
-#include "utils/monitoring/monitor_context.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::controller {
 
@@ -32,7 +32,7 @@ platform::UiElement WeixinOperationWorker::set_current_weixin_win(long pid) {
     platform::Desktop& desktop = controller_->desktop();
     for (const platform::UiElement& w : platform::UiElement::desktop_root(desktop).child_elements()) {
         if (stop_requested()) {
-            emit_line(monitoring::kStoppedLine);
+            emit_line(flow::kStoppedLine);
             return {};
         }
         if (is_main_window(w) && w.ProcessId() == pid) {
@@ -53,7 +53,7 @@ bool WeixinOperationWorker::choose_window() {
         try {
             for (const platform::UiElement& w : platform::UiElement::desktop_root(desktop).child_elements()) {
                 if (stop_requested()) {
-                    emit_line(monitoring::kStoppedLine);
+                    emit_line(flow::kStoppedLine);
                     return false;
                 }
                 if (is_main_window(w)) {
@@ -86,8 +86,10 @@ void WeixinOperationWorker::run() {
     if (!choose_window()) return;
     try {
         if (const OperationsBody& body = controller_->operations_body()) {
-            OperationsContext context{controller_->desktop(), stop_flag_,
-                                      [this](const std::string& line) { emit_line(line); }, current_window_};
+            flow::FlowContext context(
+                controller_->desktop(), controller_->settings(), stop_flag_,
+                [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
+            context.served_window = current_window_;
             if (!body(context)) return;
         }
         emit_line("微信运营任务操作完成...");

@@ -10,21 +10,16 @@
 
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::controller {
 
 class WeixinController;
 
-// What an operations body gets: the chosen window (empty when the ticked PID matched none),
-// the stop flag and the line sink.
-struct OperationsContext {
-    platform::Desktop& desktop;
-    const std::atomic<bool>& stop_flag;
-    LineSink log;
-    platform::UiElement current_window;
-};
-// Gives false when the run ended early (a stop answered), so no normal end follows.
-using OperationsBody = std::function<bool(OperationsContext&)>;
+// An operations body works in the chosen window (the context's served window; empty when the
+// ticked PID matched none). It gives false when the run ended early (a stop answered), so no
+// normal end follows.
+using OperationsBody = std::function<bool(flow::FlowContext&)>;
 
 class WeixinOperationWorker : public QThread {
     Q_OBJECT

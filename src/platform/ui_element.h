@@ -75,10 +75,33 @@ const char* control_type_name(ControlType type);
 using NativeHandle = std::uintptr_t;
 
 // Exact conditions of a lookup; a condition left empty is not tested.
+//
+// Which finder to use:
+// - UiElement::find_first: a pending handle searched on first use, waiting up to
+//   kSearchTimeout; for controls that must be there (a missing one throws ElementNotFound,
+//   which ends the flow in its catch-all).
+// - automation::find_control: a bounded walk (depth 15, 3 s) that answers nothing instead of
+//   throwing; for controls that may be absent, matched by class, name and automation ID.
+// - automation::find_control_by_class: the same walk matching a class and a fragment of the
+//   name, shallow by default.
+// - automation::find_control_by_class_stoppable: the monitoring worker's form of the previous,
+//   testing the stop flag before each child and writing the stop line.
 struct Conditions {
     std::optional<std::string> name;
     std::optional<std::string> class_name;
     std::optional<std::string> automation_id;
+
+    static Conditions by_name(std::string name) { return Conditions{std::move(name), {}, {}}; }
+    static Conditions by_class(std::string class_name) { return Conditions{{}, std::move(class_name), {}}; }
+    static Conditions by_automation_id(std::string id) { return Conditions{{}, {}, std::move(id)}; }
+    Conditions& and_name(std::string value) {
+        name = std::move(value);
+        return *this;
+    }
+    Conditions& and_class(std::string value) {
+        class_name = std::move(value);
+        return *this;
+    }
 
     bool empty() const { return !name && !class_name && !automation_id; }
     std::string describe() const;

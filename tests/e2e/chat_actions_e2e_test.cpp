@@ -8,7 +8,7 @@ namespace {
 
 class ChatActionsE2e : public ChatScenarioTest {
 protected:
-    ChatClient* client = nullptr;
+    SimClient* client = nullptr;
     void SetUp() override {
         ChatScenarioTest::SetUp();
         client = &open_client();
@@ -123,7 +123,7 @@ namespace {
 
 class SyncGroupMessagesE2e : public ChatScenarioTest {
 protected:
-    ChatClient* client = nullptr;
+    SimClient* client = nullptr;
     UiElement list;
     void SetUp() override {
         ChatScenarioTest::SetUp();

@@ -1,6 +1,6 @@
 #pragma once
-// A desktop with simulated clients, the chat actions of one worker, a reply template file
-// and a fast pass over every main window as the monitoring loop makes it.
+// A desktop with simulated clients, the chat actions of one worker, a reply template file,
+// and fast passes of the monitoring loop over every main window.
 
 #include <gtest/gtest.h>
 
@@ -8,40 +8,24 @@
 #include <fstream>
 
 #include "memory_desktop_fixture.h"
-#include "sim/chat_client.h"
-#include "utils/automation/weixin_surface.h"
-#include "utils/automation/window_routines.h"
+#include "sim/client.h"
+#include "sim/scenario.h"
 #include "utils/chat/chat_actions.h"
 #include "utils/core/live_settings.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/flow_context.h"
 #include "utils/monitoring/fast_task.h"
+#include "utils/monitoring/monitor_loop.h"
+#include "utils/monitoring/standard_tasks.h"
 
 namespace korvane::testing {
 
-using sim::ChatClient;
 using sim::MessageKind;
 using sim::SimChat;
+using sim::SimClient;
 using sim::SimMessage;
-
-inline SimChat person(const std::string& name, std::vector<std::string> unread_texts) {
-    SimChat c;
-    c.name = name;
-    c.history.push_back(SimMessage::time("09:41"));
-    c.history.push_back(SimMessage::text_from("早上好"));
-    for (const auto& t : unread_texts) c.history.push_back(SimMessage::text_from(t));
-    c.unread = static_cast<int>(unread_texts.size());
-    return c;
-}
-
-inline SimChat group(const std::string& name, std::vector<std::string> members, bool needs_invite = false) {
-    SimChat c;
-    c.name = name;
-    c.group = true;
-    c.members = std::move(members);
-    c.invite_needs_confirm = needs_invite;
-    c.history.push_back(SimMessage::text_from("欢迎"));
-    return c;
-}
+using sim::scenario::group;
+using sim::scenario::person;
 
 class ChatScenarioTest : public MemoryDesktopTest {
 protected:
@@ -49,9 +33,10 @@ protected:
     std::atomic<bool> stop{false};
     std::vector<std::string> log;
     int stop_requests = 0;
-    chat::ChatActions actions{desktop, stop, [this](const std::string& line) { log.push_back(line); },
-                              [this] { ++stop_requests; }};
-    std::vector<std::unique_ptr<ChatClient>> clients;
+    flow::FlowContext flow_context{desktop, settings, stop, [this](const std::string& line) { log.push_back(line); },
+                                   [this] { ++stop_requests; }};
+    chat::ChatActions actions{flow_context};
+    std::vector<std::unique_ptr<SimClient>> clients;
     std::filesystem::path dir;
     std::uint32_t seed = 7;
 
@@ -76,35 +61,17 @@ protected:
         settings.set_text("reply_message_file", " " + path.string() + " ");
     }
 
-    // A client's main window, opened in front of the others.
-    ChatClient& open_client() {
-        const long pid = desktop.add_process("Weixin.exe");
-        auto w = desktop.open_window(NodeProps{"微信", "mmui::MainWindow", "", ControlType::Window, Rect{0, 0, 692, 758}},
-                                     pid);
-        clients.push_back(std::make_unique<ChatClient>(desktop, w));
+    // A client started in front of the others, at 0, 0.
+    SimClient& open_client() {
+        const std::string n = std::to_string(clients.size() + 1);
+        clients.push_back(std::make_unique<SimClient>(desktop, sim::scenario::account("客服" + n, "wxid_e2e_" + n)));
         return *clients.back();
     }
 
-    // One fast pass over the main windows, with the loop's placement, lines and catch-all.
-    void fast_pass(int& counter) {
-        const auto reply = monitoring::template_reply_source(settings, [this](const std::string& l) { log.push_back(l); });
-        monitoring::FastTaskEnv env{settings, monitoring::seeded_uniform_int(seed), reply};
-        try {
-            for (const UiElement& w : weixin::main_windows(desktop)) {
-                ++counter;
-                automation::bring_window_to_front(w);
-                automation::set_control_position(&w, 0, 0, 692, 758);
-                log.push_back("***开始执行微信窗口: " + std::to_string(w.ProcessId()) + "快速任务***");
-                monitoring::check_for_target_feature_fast(w, counter, actions, env);
-                log.push_back("已执行快速监控任务，1秒后再次执行。");
-            }
-        } catch (const std::exception& e) {
-            log.push_back(std::string("Error: ") + e.what());
-        }
-    }
+    // One fast pass of the monitoring loop over the main windows open now.
     void fast_pass() {
-        int counter = 0;
-        fast_pass(counter);
+        monitoring::MonitorLoop loop(flow_context, monitoring::standard_tasks(monitoring::seeded_uniform_int(seed)));
+        loop.run_pass(monitoring::Pass::Fast, 1);
     }
 
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }

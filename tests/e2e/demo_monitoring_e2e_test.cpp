@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/clock.h"
 #include "sim/demo_scenario.h"
@@ -32,7 +34,7 @@ TEST(DemoMonitoring, TheDemoTemplateAnswersTheDemoChats) {
     std::atomic<bool> stop{false};
     std::vector<std::string> log;
     int passes = 0;
-    monitoring::MonitorContext context(demo.desktop(), settings, stop, [&](const std::string& line) {
+    flow::FlowContext context(demo.desktop(), settings, stop, [&](const std::string& line) {
         log.push_back(line);
         // Two windows served: stop at the next stop test.
         if (line.rfind("已执行快速监控任务", 0) == 0 && ++passes == 2) stop = true;
@@ -43,8 +45,8 @@ TEST(DemoMonitoring, TheDemoTemplateAnswersTheDemoChats) {
     std::string text;
     for (const auto& l : log) text += l + "\n";
     SCOPED_TRACE(text);
-    sim::ChatClient& first = demo.chats_of(0);
-    sim::ChatClient& second = demo.chats_of(1);
+    sim::SimClient& first = demo.client_at(0);
+    sim::SimClient& second = demo.client_at(1);
     EXPECT_EQ(sent(*first.chat("张三")), std::vector<std::string>{"您好，我是小柯助手，请问有什么可以帮您？"});
     EXPECT_EQ(sent(*first.chat("李四")), std::vector<std::string>{"file:产品介绍.pdf"});
     EXPECT_EQ(first.chat("客户交流群")->invited, std::vector<std::string>{"王五"});
@@ -52,6 +54,24 @@ TEST(DemoMonitoring, TheDemoTemplateAnswersTheDemoChats) {
     EXPECT_EQ(sent(*second.chat("孙八")), std::vector<std::string>{"您好，价格表稍后发您"});
     EXPECT_TRUE(second.chat("钱七")->sent().empty());
     EXPECT_EQ(log.back(), "🔚 微信监控已停止!");
+}
+
+// Every file the demo's templates send exists in the repository (paths are relative to the
+// working directory the README runs the app in: the repository's root).
+TEST(DemoMonitoring, EveryFileTheDemoSendsExists) {
+    std::ifstream in(KORVANE_SOURCE_DIR "/demo/自动回复响应设置.csv");
+    ASSERT_TRUE(in);
+    int files = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::string marker = "附件|";
+        const auto at = line.find(marker);
+        if (at == std::string::npos) continue;
+        std::string path = line.substr(at + marker.size());
+        while (!path.empty() && (path.back() == '\r' || path.back() == ' ')) path.pop_back();
+        ++files;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(KORVANE_SOURCE_DIR) / path)) << path;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

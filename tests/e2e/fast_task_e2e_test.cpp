@@ -11,17 +11,17 @@ class FastTaskE2e : public ChatScenarioTest {};
 
 TEST_F(FastTaskE2e, OnePassAnswersEveryUnreadChatOfEveryWindow) {
     // Opened last stands first on the desktop: window A is served first.
-    ChatClient& c = open_client();
+    SimClient& c = open_client();
     c.add_chat(person("周九", {}));
 
-    ChatClient& b = open_client();
+    SimClient& b = open_client();
     SimChat boss = person("孙八", {"在吗", "你好呀"});
     boss.pinned = true;
     b.add_chat(boss);
     b.add_chat(person("吴十", {}));
     b.set_pinned_folded(true);
 
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.add_chat(person("张三", {"你好"}));
     a.add_chat(person("李四", {"发我资料"}));
     a.add_chat(person("王五", {"我想进群"}));
@@ -106,9 +106,9 @@ TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
         SCOPED_TRACE(::testing::PrintToString(k.clicks));
         clients.clear();
         for (auto& w : desktop.windows()) w->remove();
-        std::vector<ChatClient*> front_to_back(k.unread.size());
+        std::vector<SimClient*> front_to_back(k.unread.size());
         for (std::size_t i = k.unread.size(); i-- > 0;) {
-            ChatClient& client = open_client();
+            SimClient& client = open_client();
             client.add_chat(person("顾客" + std::to_string(i), k.unread[i] ? std::vector<std::string>{"随便"}
                                                                            : std::vector<std::string>{}));
             front_to_back[i] = &client;
@@ -120,7 +120,7 @@ TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
 }
 
 TEST_F(FastTaskE2e, AutoReplyOffDoesNothing) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.add_chat(person("张三", {"你好"}));
     settings.set_bool("auto_reply", false);
     fast_pass();
@@ -130,7 +130,7 @@ TEST_F(FastTaskE2e, AutoReplyOffDoesNothing) {
 }
 
 TEST_F(FastTaskE2e, GroupSyncForwardsInBatchesWithRandomPausesAndNeverAnswers) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.add_chat(person("老板", {"你好，今天的通知"}));
     for (const char* g : {"群A", "群B", "群C", "群D"}) a.add_chat(group(g, {"甲", "乙", "丙"}));
     settings.set_bool("sync_group", true);
@@ -170,7 +170,7 @@ TEST_F(FastTaskE2e, GroupSyncForwardsInBatchesWithRandomPausesAndNeverAnswers) {
 }
 
 TEST_F(FastTaskE2e, AnEmptySyncKeywordSyncsEveryMessageAndAnswersNone) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.add_chat(person("张三", {"你好"}));
     a.add_chat(person("李四", {"发我资料"}));
     a.add_chat(group("群A", {"甲", "乙", "丙"}));
@@ -189,7 +189,7 @@ TEST_F(FastTaskE2e, AnEmptySyncKeywordSyncsEveryMessageAndAnswersNone) {
 }
 
 TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.watch_transfers();
     SimChat sender = person("客户", {});
     SimMessage file = SimMessage::file("报价单.pdf");
@@ -217,7 +217,7 @@ TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
 }
 
 TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     std::vector<std::string> texts;
     for (int i = 1; i <= 30; ++i) texts.push_back("消息" + std::to_string(i));
     a.add_chat(person("话痨", texts));
@@ -242,7 +242,7 @@ TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
 }
 
 TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     std::vector<std::string> texts;
     for (int i = 1; i <= 17; ++i) texts.push_back("消息" + std::to_string(i));
     SimChat chatty = person("话痨", texts);
@@ -269,7 +269,7 @@ TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
 }
 
 TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
-    ChatClient& served_second = open_client();
+    SimClient& served_second = open_client();
     served_second.add_chat(person("张三", {"你好"}));
     const long pid = desktop.add_process("Weixin.exe");
     auto bare = desktop.open_window(
@@ -285,7 +285,7 @@ TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
 }
 
 TEST_F(FastTaskE2e, ChatListIsBroughtBackToItsTopBeforeTheScan) {
-    ChatClient& a = open_client();
+    SimClient& a = open_client();
     a.add_chat(person("张三", {"你好"}));
     for (int i = 0; i < 20; ++i) a.add_chat(person("客户" + std::to_string(i), {}));
     a.scroll_chat_list(600);

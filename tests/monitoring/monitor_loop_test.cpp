@@ -12,7 +12,8 @@
 
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
-#include "sim/weixin_client.h"
+#include "sim/client.h"
+#include "sim/scenario.h"
 #include "utils/core/console.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/core/live_settings.h"
@@ -60,8 +61,9 @@ protected:
     std::atomic<bool> stop{false};
     std::vector<std::string> lines;
     std::vector<Event> events;
+    int* last_counter = nullptr;  // the loop's window counter, as the fast body saw it
     ConsoleCapture console;
-    std::vector<std::unique_ptr<sim::WeixinClient>> clients;
+    std::vector<std::unique_ptr<sim::SimClient>> clients;
 
     void SetUp() override {
         settings.set_int("timer_task_fast", 3);
@@ -69,22 +71,24 @@ protected:
         settings.set_bool("auto_reply", true);
         settings.set_bool("auto_like", true);
         for (const char* nick : {"甲", "乙"})
-            clients.push_back(std::make_unique<sim::WeixinClient>(desktop, sim::ClientAccount{nick, nick}, 300, 200));
+            clients.push_back(std::make_unique<sim::SimClient>(desktop, sim::scenario::account(nick, nick), 300, 200));
     }
 
     int current_tick() const { return clock.ticks + 1; }
 
     MonitorLoop make_loop() {
         MonitorTasks tasks;
-        tasks.fast = [this](MonitorContext& ctx, const UiElement& w) {
-            EXPECT_TRUE(ctx.weixin_win.same_element(w));
-            events.push_back({current_tick(), "fast", w.ProcessId(), ctx.t});
+        tasks.fast = [this](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
+            EXPECT_TRUE(ctx.served_window.same_element(w));
+            events.push_back({current_tick(), "fast", w.ProcessId(), window_counter});
+            last_counter = &window_counter;
         };
-        tasks.auto_like = [this](MonitorContext& ctx, const UiElement& w) {
-            events.push_back({current_tick(), "slow", w.ProcessId(), ctx.t});
+        tasks.auto_like = [this](flow::FlowContext& ctx, const UiElement& w) {
+            EXPECT_TRUE(ctx.served_window.same_element(w));
+            events.push_back({current_tick(), "slow", w.ProcessId(), last_counter ? *last_counter : 0});
             return StepOutcome::Continue;
         };
-        return MonitorLoop(MonitorContext(desktop, settings, stop, [this](const std::string& l) { lines.push_back(l); }),
+        return MonitorLoop(flow::FlowContext(desktop, settings, stop, [this](const std::string& l) { lines.push_back(l); }),
                            std::move(tasks));
     }
 
@@ -126,7 +130,7 @@ TEST_F(MonitorLoopTest, FastEveryThirdSlowEveryFifthTickAndFastPassFirstOnTick15
     }
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "开始监控微信...");
-    EXPECT_EQ(lines.back(), kStoppedLine);
+    EXPECT_EQ(lines.back(), flow::kStoppedLine);
     EXPECT_EQ(clock.ticks, 15);
 }
 
@@ -153,7 +157,7 @@ TEST_F(MonitorLoopTest, PassLinesAndPlacementOfEachWindow) {
         ">> 未勾选定时发朋友圈，跳过检查...",
         ">>未勾选朋友圈跟圈，跳过检查...",
         "已执行慢速监控任务，1秒后再次执行。",
-        kStoppedLine,
+        flow::kStoppedLine,
     };
     EXPECT_EQ(lines, expected);
     for (const auto& c : clients) {
@@ -175,11 +179,11 @@ TEST_F(MonitorLoopTest, StopAnswers) {
     // Fast and slow passes every tick; {p0} is the window served second in the first pass.
     const std::vector<Case> cases{
         {"during the sleep: answered at the start of the next tick", 1, -1, false,
-         {"已执行慢速监控任务，1秒后再次执行。", kStoppedLine}, 2, 2},
+         {"已执行慢速监控任务，1秒后再次执行。", flow::kStoppedLine}, 2, 2},
         {"during the first window's fast task: answered at the next window", 0, 0, false,
-         {"已执行快速监控任务，1秒后再次执行。", "***开始执行微信窗口: {p0}快速任务***", kStoppedLine}, 1, 0},
+         {"已执行快速监控任务，1秒后再次执行。", "***开始执行微信窗口: {p0}快速任务***", flow::kStoppedLine}, 1, 0},
         {"during the last window's fast task: answered between the passes", 0, 1, false,
-         {"***开始执行微信窗口: {p0}快速任务***", "已执行快速监控任务，1秒后再次执行。", kStoppedLine}, 2, 0},
+         {"***开始执行微信窗口: {p0}快速任务***", "已执行快速监控任务，1秒后再次执行。", flow::kStoppedLine}, 2, 0},
         {"before the run: no line at all", 0, -1, true, {}, 0, 0},
     };
     settings.set_int("timer_task_fast", 1);
@@ -195,8 +199,8 @@ TEST_F(MonitorLoopTest, StopAnswers) {
         const long second_pid = weixin::main_windows(desktop).at(1).ProcessId();
         MonitorLoop loop = make_loop();
         FastTaskBody record = loop.tasks().fast;
-        loop.tasks().fast = [&, record](MonitorContext& ctx, const UiElement& w) {
-            record(ctx, w);
+        loop.tasks().fast = [&, record](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
+            record(ctx, w, window_counter);
             if (static_cast<int>(events.size()) == c.stop_in_fast_body + 1) stop = true;
         };
         loop.run();
@@ -223,7 +227,7 @@ TEST_F(MonitorLoopTest, StopAnswers) {
 TEST_F(MonitorLoopTest, FailureInOneWindowEndsTheRun) {
     settings.set_int("timer_task_fast", 1);
     MonitorLoop loop = make_loop();
-    loop.tasks().fast = [this](MonitorContext&, const UiElement& w) {
+    loop.tasks().fast = [this](flow::FlowContext&, const UiElement& w, int&) {
         events.push_back({current_tick(), "fast", w.ProcessId(), 0});
         throw platform::ElementNotFound("List named \"会话\"");
     };
@@ -262,8 +266,8 @@ TEST_F(MonitorLoopTest, SlowStepThatEndsTheSlowTaskSkipsTheLaterSteps) {
     settings.set_bool("follow_friend", true);
     bool follow_ran = false;
     MonitorLoop loop = make_loop();
-    loop.tasks().timed_post = [](MonitorContext&, const UiElement&) { return StepOutcome::EndSlowTask; };
-    loop.tasks().follow_posting = [&](MonitorContext&, const UiElement&) {
+    loop.tasks().timed_post = [](flow::FlowContext&, const UiElement&) { return StepOutcome::EndSlowTask; };
+    loop.tasks().follow_posting = [&](flow::FlowContext&, const UiElement&) {
         follow_ran = true;
         return StepOutcome::Continue;
     };

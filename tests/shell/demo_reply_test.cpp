@@ -27,7 +27,7 @@ TEST_F(ShellTest, StartWithTheDemoTemplateAnswersTheDemoChats) {
     EXPECT_TRUE(has_line("已发送消息：您好，我是小柯助手，请问有什么可以帮您？"));
     EXPECT_TRUE(has_line("✅ 已发送文件给『李四』"));
     EXPECT_TRUE(has_line("已发送消息：您好，价格表稍后发您"));
-    EXPECT_EQ(demo->chats_of(0).chat("客户交流群")->invited, std::vector<std::string>{"王五"});
+    EXPECT_EQ(demo->client_at(0).chat("客户交流群")->invited, std::vector<std::string>{"王五"});
 }
 
 }  // namespace

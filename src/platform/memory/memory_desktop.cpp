@@ -438,8 +438,15 @@ bool MemoryDesktop::start_program(const std::string& path, const std::vector<std
 }
 
 bool MemoryDesktop::open_path(const std::string& path) {
-    Lock lock(mutex_);
-    opened_paths_.push_back(path);
+    OpenPathHook hook;
+    {
+        Lock lock(mutex_);
+        opened_paths_.push_back(path);
+        hook = open_hook_;
+    }
+    // Outside the lock: a hook that starts a program builds its windows, which takes the
+    // lock itself, possibly from another thread's point of view.
+    if (hook) hook(path);
     return true;
 }
 
@@ -516,6 +523,11 @@ void MemoryDesktop::end_process(long pid) {
 void MemoryDesktop::on_start_program(StartHook hook) {
     Lock lock(mutex_);
     start_hook_ = std::move(hook);
+}
+
+void MemoryDesktop::on_open_path(OpenPathHook hook) {
+    Lock lock(mutex_);
+    open_hook_ = std::move(hook);
 }
 
 void MemoryDesktop::on_window_moved(MoveHook hook) {

@@ -188,6 +188,10 @@ public:
     using StartHook = std::function<bool(const std::string& path, const std::vector<std::string>& args)>;
     using MoveHook = std::function<void(MemoryNode& window)>;
     void on_start_program(StartHook hook);
+    // Opening a path through the shell; the hook gives true when it started something (a
+    // model of a program whose file was opened). Every path is recorded either way.
+    using OpenPathHook = std::function<bool(const std::string& path)>;
+    void on_open_path(OpenPathHook hook);
     // Called after a window was moved or resized, so a model can lay it out again.
     void on_window_moved(MoveHook hook);
     // Called on every property or children read of any node; tests use it to make reads slow.
@@ -225,6 +229,7 @@ private:
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;
     StartHook start_hook_;
+    OpenPathHook open_hook_;
     MoveHook move_hook_;
     std::function<void(const MemoryNode&)> read_hook_;
 };

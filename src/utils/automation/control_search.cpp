@@ -1,5 +1,7 @@
 #include "utils/automation/control_search.h"
 
+#include "utils/flow/flow_context.h"
+
 #include <functional>
 
 #include "platform/clock.h"
@@ -10,7 +12,6 @@ using platform::NodePtr;
 
 namespace {
 
-const char* const kStoppedLine = "🔚 微信监控已停止!";
 
 struct Walk {
     platform::Clock& clock;
@@ -36,7 +37,7 @@ struct Walk {
         for (const NodePtr& child : kids) {
             if (stop && (stopped || stop->load())) {
                 stopped = true;
-                if (*log) (*log)(kStoppedLine);
+                if (*log) (*log)(flow::kStoppedLine);
                 return nullptr;
             }
             if (NodePtr found = visit(child, depth + 1)) return found;

@@ -17,19 +17,10 @@ using platform::Conditions;
 using platform::ControlType;
 
 namespace {
-const char* const kStoppedLine = "🔚 微信监控已停止!";
 constexpr double kPoll = 0.5;
 
-Conditions by_name(const std::string& name) {
-    Conditions c;
-    c.name = name;
-    return c;
-}
-Conditions by_class(const std::string& class_name) {
-    Conditions c;
-    c.class_name = class_name;
-    return c;
-}
+Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
+Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
 
 // Surface of the chat panels, beside the shared facts of weixin_surface.h.
 const char* const kResultsListName = "";
@@ -51,39 +42,23 @@ constexpr long kCloseAddMemberX = 630;
 constexpr long kCloseAddMemberY = 730;
 }  // namespace
 
-ChatActions::ChatActions(platform::Desktop& desktop, const std::atomic<bool>& stop, LineSink log,
-                         std::function<void()> request_stop_tasks)
-    : desktop_(desktop), stop_(stop), log_(std::move(log)), request_stop_tasks_(std::move(request_stop_tasks)) {}
-
-void ChatActions::log(const std::string& line) const {
-    if (log_) log_(line);
-}
-
-bool ChatActions::stopped_with_line() const {
-    if (!stop_.load()) return false;
-    log(kStoppedLine);
-    return true;
-}
-
-void ChatActions::wait(double seconds) const { desktop_.clock().sleep(seconds); }
-
 void ChatActions::click_at(long x, long y) const {
-    desktop_.move_pointer({x, y});
-    desktop_.click(platform::MouseButton::Left);
+    ctx_.desktop.move_pointer({x, y});
+    ctx_.desktop.click(platform::MouseButton::Left);
 }
 
 UiElement ChatActions::first_main_window() const {
     // A fresh pending lookup at every use: the first top-level Window named "微信".
-    return UiElement::desktop_root(desktop_).find_first(ControlType::Window, by_name(weixin::kMainWindowName), 1);
+    return UiElement::desktop_root(ctx_.desktop).find_first(ControlType::Window, by_name(weixin::kMainWindowName), 1);
 }
 
 UiElement ChatActions::served() const {
-    if (!served_) throw platform::ElementNotFound("no WeChat window is being served");
-    return *served_;
+    if (ctx_.served_window.is_empty()) throw platform::ElementNotFound("no WeChat window is being served");
+    return ctx_.served_window;
 }
 
 std::optional<bool> ChatActions::open_chat(const std::string& name) {
-    if (stop_.load()) return std::nullopt;
+    if (ctx_.stop_requested()) return std::nullopt;
     const UiElement w = first_main_window();
     log("👫 准备打开对话『" + name + "』...");
     w.find_first(ControlType::Button, by_name(weixin::kContactsButton)).click_centre();
@@ -132,7 +107,7 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
     const UiElement field = w.find_first(ControlType::Window, by_name(kFileDialogName))
                                 .find_first(ControlType::Edit, by_name(kFileNameField));
     field.focus();
-    automation::set_english_input(desktop_);
+    automation::set_english_input(ctx_.desktop);
     field.set_text_value(path);
     field.press_keys("{ENTER}");
     wait(0.5);
@@ -156,10 +131,10 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
 
     const long n =
         static_cast<long>(w.find_first(ControlType::List, by_name(kMemberListName)).child_elements().size());
-    console_line("群成员数: " + std::to_string(n));
+    ctx_.console("群成员数: " + std::to_string(n));
     const std::optional<platform::Point> cell = add_member_cell(n);
     if (!cell) {
-        console_line("不需要点击");
+        ctx_.console("不需要点击");
         return;
     }
     click_at(cell->x, cell->y);
@@ -175,7 +150,7 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
         log("❌ 成员『" + person + "』未能找到");
         return;
     }
-    console_line("搜索结果: " + box.Name());
+    ctx_.console("搜索结果: " + box.Name());
     log("找到新成员『" + person + "』");
     box.click_centre();
 
@@ -236,7 +211,7 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
             if (stopped_with_line()) return std::nullopt;
             try {
                 const auto view =
-                    automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "", stop_, sink, 3.0, 2);
+                    automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "", ctx_.stop_flag, sink, 3.0, 2);
                 if (!view) {
                     log("❌ SearchContactView 控件未找到");
                 } else {
@@ -257,9 +232,9 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
     }
 
     const UiElement again = w.find_first(ControlType::Window, by_name(kForwardDialog));
-    const auto detail = automation::find_control_by_class_stoppable(&again, kDetailViewClass, "", stop_, sink, 3.0, 2);
+    const auto detail = automation::find_control_by_class_stoppable(&again, kDetailViewClass, "", ctx_.stop_flag, sink, 3.0, 2);
     std::optional<UiElement> send;
-    if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, "发送", stop_, sink, 3.0, 2);
+    if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, "发送", ctx_.stop_flag, sink, 3.0, 2);
     if (!send) throw platform::ElementNotFound("未找到转发对话框的发送按钮");
     send->click_centre();
     wait(1.0);
@@ -282,10 +257,10 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
     const UiElement list = served().find_first(ControlType::List, by_name(kMessageListName));
 
     const std::string class_name = message.ClassName();
-    const auto offset = choose_menu_offset(text, class_name, [this] { return stop_.load(); });
+    const auto offset = choose_menu_offset(text, class_name, [this] { return ctx_.stop_requested(); });
     if (!offset) {
-        log(kStoppedLine);
-        if (request_stop_tasks_) request_stop_tasks_();
+        log(flow::kStoppedLine);
+        ctx_.request_stop();
         return std::nullopt;
     }
     if (offset->key == default_menu_offset().key)
@@ -305,7 +280,7 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
             return true;
         }
         log("⚠️ 消息超出可视范围，尝试滚屏查找" + utf8::substr(message.Name(), 0, 20));
-        desktop_.move_pointer({lr.left + 100, lr.top + 100});
+        ctx_.desktop.move_pointer({lr.left + 100, lr.top + 100});
         // At or above the band's top the content moves down (older side), otherwise up.
         if (at.y - 35 <= band_top)
             automation::scroll_screen(list, "down", 1, "mouse");

@@ -12,6 +12,7 @@
 
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::chat {
 
@@ -23,18 +24,17 @@ inline constexpr int kMaxMenuScrollAttempts = 20;   // wheel steps looking for t
 
 class ChatActions {
 public:
-    // log receives message-log lines (an empty sink drops them); request_stop_tasks asks the
-    // GUI thread to stop the workers and returns at once.
-    ChatActions(platform::Desktop& desktop, const std::atomic<bool>& stop, LineSink log,
-                std::function<void()> request_stop_tasks = {});
+    // Works in the context's desktop, with its stop flag, sinks and served window.
+    explicit ChatActions(flow::FlowContext& context) : ctx_(context) {}
 
-    void set_served_window(const UiElement& window) { served_ = window; }
-    const std::optional<UiElement>& served_window() const { return served_; }
-    platform::Desktop& desktop() const { return desktop_; }
-    const std::atomic<bool>& stop_flag() const { return stop_; }
-    void log(const std::string& line) const;
+    void set_served_window(const UiElement& window) { ctx_.served_window = window; }
+    const UiElement& served_window() const { return ctx_.served_window; }
+    flow::FlowContext& context() const { return ctx_; }
+    platform::Desktop& desktop() const { return ctx_.desktop; }
+    const std::atomic<bool>& stop_flag() const { return ctx_.stop_flag; }
+    void log(const std::string& line) const { ctx_.log(line); }
     // Writes the stop answer and reports whether the flag is set.
-    bool stopped_with_line() const;
+    bool stopped_with_line() const { return ctx_.stopped_with_line(); }
 
     // Yes when exactly one contact of that name was found and opened; nothing on a stop.
     std::optional<bool> open_chat(const std::string& name);
@@ -50,14 +50,10 @@ public:
 private:
     UiElement first_main_window() const;
     UiElement served() const;
-    void wait(double seconds) const;
+    void wait(double seconds) const { ctx_.wait(seconds); }
     void click_at(long x, long y) const;
 
-    platform::Desktop& desktop_;
-    const std::atomic<bool>& stop_;
-    LineSink log_;
-    std::function<void()> request_stop_tasks_;
-    std::optional<UiElement> served_;
+    flow::FlowContext& ctx_;
 };
 
 }  // namespace korvane::chat

@@ -205,7 +205,7 @@ ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
 UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
 
 void click_sticky_folder_button(chat::ChatActions& actions) {
-    const UiElement& window = *actions.served_window();
+    const UiElement& window = actions.served_window();
     std::optional<UiElement> button = automation::find_control(window, std::nullopt, std::nullopt, kStickyFolderId);
     if (!button) button = automation::find_control(window, std::nullopt, kStickyFoldCell);
     if (!button) {

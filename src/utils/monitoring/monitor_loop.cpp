@@ -28,23 +28,39 @@ std::string process_id_text(const UiElement& window) {
 
 }  // namespace
 
-MonitorLoop::MonitorLoop(MonitorContext context, MonitorTasks tasks)
+MonitorLoop::MonitorLoop(flow::FlowContext context, MonitorTasks tasks)
     : context_(std::move(context)), tasks_(std::move(tasks)) {}
 
-void MonitorLoop::run() {
-    auto scope = context_.desktop.enter_thread();
+bool MonitorLoop::guarded(const std::function<void()>& body) {
     try {
-        if (!context_.stop_requested()) {
-            const UiElement weixin_win = weixin::make_weixin_win_handle(context_.desktop);
-            automation::check_and_launch_weixin(context_.desktop, weixin_win);
-            if (!context_.stop_requested()) monitor_weixin();
-        }
+        body();
+        return true;
     } catch (const std::exception& e) {
         context_.log(std::string("Error: ") + e.what());
     } catch (...) {
         context_.log("Error: unknown failure");
     }
+    return false;
+}
+
+void MonitorLoop::run() {
+    auto scope = context_.desktop.enter_thread();
+    guarded([this] {
+        if (context_.stop_requested()) return;
+        const UiElement weixin_win = weixin::make_weixin_win_handle(context_.desktop);
+        automation::check_and_launch_weixin(context_.desktop, weixin_win);
+        if (!context_.stop_requested()) monitor_weixin();
+    });
     scope.reset();
+}
+
+bool MonitorLoop::run_pass(Pass pass, long interval) {
+    bool served = false;
+    const bool finished = guarded([&] {
+        t_ = 0;
+        served = serve_windows(weixin::main_windows(context_.desktop), pass == Pass::Fast, interval);
+    });
+    return finished && served;
 }
 
 void MonitorLoop::monitor_weixin() {
@@ -60,19 +76,19 @@ void MonitorLoop::monitor_weixin() {
     platform::Clock& clock = context_.desktop.clock();
     while (true) {
         if (context_.stop_requested()) {
-            context_.log(kStoppedLine);
+            context_.log(flow::kStoppedLine);
             return;
         }
         ++fast_counter;
         ++slow_counter;
         const std::vector<UiElement> windows = weixin::main_windows(context_.desktop);
-        context_.t = 0;
+        t_ = 0;
         if (fast_counter >= *fast_interval) {
             if (!serve_windows(windows, true, *fast_interval)) return;
             fast_counter = 0;
         }
         if (context_.stop_requested()) {
-            context_.log(kStoppedLine);
+            context_.log(flow::kStoppedLine);
             return;
         }
         if (slow_counter >= *slow_interval) {
@@ -86,12 +102,12 @@ void MonitorLoop::monitor_weixin() {
 bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
     const platform::Rect& place = weixin::kServedPlacement;
     for (const UiElement& window : windows) {
-        if (fast) ++context_.t;
+        if (fast) ++t_;
         automation::bring_window_to_front(window);
         automation::set_control_position(&window, place.left, place.top, place.width(), place.height());
         context_.log("***开始执行微信窗口: " + process_id_text(window) + (fast ? "快速任务***" : "慢速任务***"));
         if (context_.stop_requested()) {
-            context_.log(kStoppedLine);
+            context_.log(flow::kStoppedLine);
             return false;
         }
         if (fast) {
@@ -106,18 +122,18 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
 }
 
 void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
-    context_.weixin_win = window;
+    context_.served_window = window;
     if (context_.stop_requested()) return;
     if (!context_.settings.get_bool("auto_reply")) return;
     if (context_.stop_requested()) {
-        context_.log(kStoppedLine);
+        context_.log(flow::kStoppedLine);
         return;
     }
-    if (tasks_.fast) tasks_.fast(context_, window);
+    if (tasks_.fast) tasks_.fast(context_, window, t_);
 }
 
 void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
-    context_.weixin_win = window;
+    context_.served_window = window;
     struct Step {
         const char* setting;
         const char* off_line;

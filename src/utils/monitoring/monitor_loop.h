@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/ui_element.h"
-#include "utils/monitoring/monitor_context.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::monitoring {
 
@@ -21,9 +21,12 @@ enum class StepOutcome {
 };
 
 // A fast task body: runs after the fast task's first steps, with auto-reply on.
-using FastTaskBody = std::function<void(MonitorContext&, const platform::UiElement& window)>;
+// window_counter is the tick's window counter: the fast task clicks the chat-list button
+// only while it is below 3, and sets it back to 0 when it finds an unread chat.
+using FastTaskBody =
+    std::function<void(flow::FlowContext&, const platform::UiElement& window, int& window_counter)>;
 // A slow step body: runs when its setting is on.
-using SlowStepBody = std::function<StepOutcome(MonitorContext&, const platform::UiElement& window)>;
+using SlowStepBody = std::function<StepOutcome(flow::FlowContext&, const platform::UiElement& window)>;
 
 struct MonitorTasks {
     FastTaskBody fast;
@@ -33,11 +36,13 @@ struct MonitorTasks {
     SlowStepBody follow_posting;  // setting follow_friend
 };
 
+enum class Pass { Fast, Slow };
+
 class MonitorLoop {
 public:
     static constexpr double kTickSleepSeconds = 1.0;
 
-    MonitorLoop(MonitorContext context, MonitorTasks tasks = {});
+    MonitorLoop(flow::FlowContext context, MonitorTasks tasks = {});
 
     // The thread body: platform set-up for this thread, the start-up screen set-up, the
     // loop, and the catch-all that turns an escaping failure into "Error: {description}".
@@ -47,15 +52,23 @@ public:
     void check_for_target_feature_fast(const platform::UiElement& window);
     void check_for_target_feature_slow(const platform::UiElement& window);
 
-    MonitorContext& context() { return context_; }
+    // One fast or slow pass over the main windows open now, as a tick of the loop makes it
+    // (placement, lines, window counter), inside the loop's catch-all. `interval` is the
+    // cadence its closing lines name. False when a stop was answered or a failure ended it.
+    bool run_pass(Pass pass, long interval = 1);
+
+    flow::FlowContext& context() { return context_; }
     MonitorTasks& tasks() { return tasks_; }
 
 private:
     // One pass over the windows; false when a stop was answered.
     bool serve_windows(const std::vector<platform::UiElement>& windows, bool fast, long interval);
+    // Runs body, turning an escaping failure into "Error: {description}"; false on a failure.
+    bool guarded(const std::function<void()>& body);
 
-    MonitorContext context_;
+    flow::FlowContext context_;
     MonitorTasks tasks_;
+    int t_ = 0;  // the tick's window counter
 };
 
 }  // namespace korvane::monitoring

@@ -5,12 +5,13 @@
 
 namespace korvane::monitoring {
 
-MonitorTasks standard_tasks() {
+MonitorTasks standard_tasks(UniformInt random) {
+    if (!random) random = random_uniform_int();
     MonitorTasks tasks;
-    tasks.fast = [](MonitorContext& ctx, const platform::UiElement& window) {
-        chat::ChatActions actions(ctx.desktop, ctx.stop_flag, ctx.log_sink, ctx.request_stop_tasks);
-        const FastTaskEnv env{ctx.settings, random_uniform_int(), template_reply_source(ctx.settings, ctx.log_sink)};
-        check_for_target_feature_fast(window, ctx.t, actions, env);
+    tasks.fast = [random](flow::FlowContext& ctx, const platform::UiElement& window, int& window_counter) {
+        chat::ChatActions actions(ctx);
+        const FastTaskEnv env{ctx.settings, random, template_reply_source(ctx.settings, ctx.log_sink)};
+        check_for_target_feature_fast(window, window_counter, actions, env);
     };
     return tasks;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The chat's info panel "聊天信息" with its member grid "聊天成员" and the add-member cell
+// after the last member, the "微信添加群成员" window (search, check boxes, "已选择N个联系人",
+// "添加", "取消"), and the "邀请" prompt of groups where adding someone needs an invitation.
+
+#include <set>
+
+#include "sim/chat/chat_shell.h"
+#include "sim/picker.h"
+
+namespace korvane::sim {
+
+class GroupPanel {
+public:
+    explicit GroupPanel(ChatShell& client);
+    void toggle();
+    void close();
+
+    // Centre of the grid cell at this position: four columns, the first row one cell short.
+    static platform::Point cell_centre(long index);
+
+private:
+    void open_add_window();
+    std::vector<PickerCandidate> candidates(const std::string& query) const;
+    void add_picked(const std::set<std::string>& picked);
+    void open_invite_prompt(std::size_t group, std::vector<std::string> persons);
+
+    ChatShell& client_;
+    MemoryNodePtr panel_;
+    Picker add_window_;
+    MemoryNodePtr prompt_;
+    std::size_t chat_ = 0;
+};
+
+}  // namespace korvane::sim

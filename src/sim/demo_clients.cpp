@@ -1,0 +1,36 @@
+#include "sim/demo_clients.h"
+
+#include "sim/scenario.h"
+
+namespace korvane::sim {
+
+using namespace scenario;
+
+Account demo_account(int n) {
+    Account a = n == 0   ? account("小柯助手", "wxid_korvane_demo1")
+                : n == 1 ? account("运营小号", "wxid_korvane_demo2")
+                         : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
+    for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
+    if (n == 0) {
+        a.chats.push_back(person("张三", {"你好，请问怎么购买？"}, {"早上好"}, "10:02"));
+        a.chats.push_back(person("李四", {"麻烦发我一份产品资料"}, {}, "09:58"));
+        a.chats.push_back(person("王五", {"我想进群交流"}, {"上次聊得很愉快"}, "09:45"));
+        SimChat news = official("科技日报", "公众号", {"今日要闻", "你好，读者"});
+        news.time = "08:00";
+        a.chats.push_back(news);
+        SimChat club = group("客户交流群", {"陈一", "林二", "周三", "吴四"}, true, {"欢迎新朋友"});
+        club.time = "昨天";
+        a.chats.push_back(club);
+        a.chats.push_back(person("赵六", {}, {"好的，谢谢"}, "昨天"));
+        return a;
+    }
+    SimChat boss = person("孙八", {"在吗", "价格是多少？"}, {"收到"}, "10:10");
+    boss.pinned = true;
+    a.chats.push_back(boss);
+    a.chats.push_back(person("钱七", {"周末有空吗"}, {}, "09:20"));
+    return a;
+}
+
+bool demo_pins_folded(int n) { return n > 0; }
+
+}  // namespace korvane::sim

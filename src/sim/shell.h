@@ -1,0 +1,45 @@
+#pragma once
+// What a surface of the simulated client may ask of the client it belongs to: the desktop,
+// the account's data, the main window and the process, and the two things a surface cannot
+// do alone (show another page, open a top-level window of the client's process). Surfaces
+// include this header, never the client's, so they cannot reach each other directly.
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/memory/memory_desktop.h"
+#include "sim/account.h"
+
+namespace korvane::sim {
+
+using platform::Rect;
+using platform::memory::MemoryDesktop;
+using platform::memory::MemoryNode;
+using platform::memory::MemoryNodePtr;
+using platform::memory::NodeProps;
+
+// The pages the navigation bar's buttons show.
+enum class Page { Chats, Contacts, Moments };
+
+class ClientShell {
+public:
+    virtual ~ClientShell() = default;
+
+    virtual MemoryDesktop& desktop() const = 0;
+    virtual Account& account() = 0;
+    virtual MemoryNodePtr window() const = 0;
+    virtual long pid() const = 0;
+    virtual void show_page(Page page) = 0;
+    // A new top-level window of this client's process, in front of the others.
+    virtual MemoryNodePtr open_popup(NodeProps props) = 0;
+
+    // A rectangle relative to where the main window stands now, so surfaces opened after a
+    // move land inside it.
+    Rect at(long left, long top, long right, long bottom) const {
+        const Rect w = window()->bounding_rectangle();
+        return Rect{w.left + left, w.top + top, w.left + right, w.top + bottom};
+    }
+    double now() const { return desktop().clock().steady_seconds(); }
+};
+
+}  // namespace korvane::sim

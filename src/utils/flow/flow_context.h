@@ -1,0 +1,65 @@
+#pragma once
+// What every flow gets from the runner that calls it (the monitoring loop, the operations
+// run, the mass-message executor): the desktop, the settings, the runner's stop flag, its
+// message-log and console sinks, the way to ask the GUI thread to stop the workers, and the
+// main window being served.
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/ui_element.h"
+#include "utils/core/console.h"
+#include "utils/core/live_settings.h"
+
+namespace korvane::flow {
+
+// The answer a flow writes when it notices the stop flag.
+inline constexpr const char* kStoppedLine = "🔚 微信监控已停止!";
+
+struct FlowContext {
+    FlowContext(platform::Desktop& desktop, LiveSettings& settings, const std::atomic<bool>& stop_flag, LineSink log,
+                std::function<void()> request_stop_tasks = {}, LineSink console = {})
+        : desktop(desktop),
+          settings(settings),
+          stop_flag(stop_flag),
+          log_sink(std::move(log)),
+          request_stop_tasks(std::move(request_stop_tasks)),
+          console_sink(std::move(console)) {}
+
+    platform::Desktop& desktop;
+    LiveSettings& settings;
+    const std::atomic<bool>& stop_flag;
+    LineSink log_sink;
+    // Asks the GUI thread to run its stop routine; never waits for it.
+    std::function<void()> request_stop_tasks;
+    // Console lines; empty: the process-wide console sink.
+    LineSink console_sink;
+    // The main window being served; set by the runner before each unit of work.
+    platform::UiElement served_window;
+
+    platform::Clock& clock() const { return desktop.clock(); }
+    bool stop_requested() const { return stop_flag.load(); }
+    void log(const std::string& line) const {
+        if (log_sink) log_sink(line);
+    }
+    void console(const std::string& line) const {
+        if (console_sink)
+            console_sink(line);
+        else
+            console_line(line);
+    }
+    // Writes the stop answer and reports whether the flag is set.
+    bool stopped_with_line() const {
+        if (!stop_requested()) return false;
+        log(kStoppedLine);
+        return true;
+    }
+    void request_stop() const {
+        if (request_stop_tasks) request_stop_tasks();
+    }
+    void wait(double seconds) const { desktop.clock().sleep(seconds); }
+};
+
+}  // namespace korvane::flow

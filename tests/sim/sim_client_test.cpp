@@ -1,0 +1,136 @@
+// The simulated client's first slice: main window, navigation bar, the avatar's profile
+// pop-up, processes, and the demo desktop's 多开 reaction.
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/memory/memory_desktop.h"
+#include "sim/demo_scenario.h"
+#include "sim/client.h"
+#include "sim/scenario.h"
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/core/console.h"
+
+namespace korvane::sim {
+namespace {
+
+using platform::UiElement;
+
+class SimClientTest : public ::testing::Test {
+protected:
+    platform::VirtualClock clock;
+    platform::memory::MemoryDesktop desktop{clock};
+    ConsoleCapture console;
+
+    void click(long x, long y) {
+        desktop.move_pointer({x, y});
+        desktop.click(platform::MouseButton::Left);
+    }
+};
+
+TEST_F(SimClientTest, MainWindowCarriesTheClientsIdentifiers) {
+    SimClient client(desktop, scenario::account("张三", "wxid_zs"), 100, 50);
+    const auto windows = weixin::main_windows(desktop);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].ProcessId(), client.pid());
+    EXPECT_EQ(windows[0].BoundingRectangle(), (platform::Rect{100, 50, 100 + 692, 50 + 758}));
+    ASSERT_EQ(desktop.list_processes("weixin.exe").size(), 1u);
+    for (const char* button : {"微信", "通讯录", "朋友圈"}) {
+        platform::Conditions c;
+        c.name = button;
+        const UiElement found = windows[0].find_first(platform::ControlType::Button, c);
+        EXPECT_TRUE(found.wait_exists(0.1)) << button;
+    }
+}
+
+TEST_F(SimClientTest, AvatarClickOpensTheProfileAndASecondClickClosesIt) {
+    SimClient client(desktop, scenario::account("张三", "wxid_zs"), 100, 50);
+    const long ax = 100 + SimClient::kAvatarX, ay = 50 + SimClient::kAvatarY;
+    click(ax, ay);
+    ASSERT_TRUE(client.profile_popup());
+    const UiElement root = UiElement::desktop_root(desktop);
+    auto popup = automation::find_control(root, std::string(SimClient::kProfilePopupClass));
+    ASSERT_TRUE(popup);
+    auto nick = automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kNicknameId),
+                                         3.0, 8);
+    auto account = automation::find_control(*popup, std::nullopt, std::nullopt,
+                                            std::string(SimClient::kAccountId), 3.0, 8);
+    auto head = automation::find_control(*popup, std::nullopt, std::nullopt,
+                                         std::string(SimClient::kHeadImageId), 3.0, 7);
+    ASSERT_TRUE(nick && account && head);
+    EXPECT_EQ(nick->Name(), "张三");
+    EXPECT_EQ(account->Name(), "wxid_zs");
+    // The pop-up stands beside the avatar, so the same point reaches the avatar again.
+    EXPECT_FALSE(popup->BoundingRectangle().contains(ax, ay));
+    click(ax, ay);
+    EXPECT_FALSE(client.profile_popup());
+    EXPECT_EQ(client.avatar_clicks(), 2);
+}
+
+TEST_F(SimClientTest, EndingTheProcessClosesItsWindows) {
+    SimClient a(desktop, scenario::account("a", "a")), b(desktop, scenario::account("b", "b"));
+    click(SimClient::kAvatarX, SimClient::kAvatarY);  // b is in front: its pop-up opens
+    EXPECT_EQ(desktop.kill_processes("Weixin.exe"), 2);
+    EXPECT_FALSE(a.running());
+    EXPECT_FALSE(b.running());
+    EXPECT_TRUE(desktop.windows().empty());
+}
+
+// The navigation bar's buttons show their pages: the contacts page with its folding groups,
+// and the Moments window with its tool bar, whose "关闭" closes it again.
+TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
+    SimClient client(desktop, scenario::account("张三", "wxid_zs"));
+    client.add_friend_request(scenario::friend_request("李四", "我是李四"));
+    client.add_contact(scenario::contact("王五", "wxid_ww"));
+    client.add_post(scenario::post("王五", "今天天气很好", {"a.jpg", "b.jpg"}, "2小时前"));
+    const UiElement window(desktop, client.main_window());
+    const auto names = [&](const UiElement& list) {
+        std::vector<std::string> out;
+        for (const UiElement& e : list.child_elements()) out.push_back(e.Name());
+        return out;
+    };
+
+    EXPECT_FALSE(window.find_first(platform::ControlType::List, platform::Conditions::by_name("通讯录"), 10)
+                     .wait_exists(0, 0));
+    const auto nav = automation::find_control(window, std::nullopt, std::nullopt, std::string("main_tabbar"));
+    ASSERT_TRUE(nav);
+    nav->find_first(platform::ControlType::Button, platform::Conditions::by_name("通讯录")).click_centre();
+    EXPECT_EQ(client.page(), Page::Contacts);
+    const UiElement list = window.find_first(platform::ControlType::List, platform::Conditions::by_name("通讯录"), 10);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "联系人", "王五"}));
+    list.child_elements().at(2).click_centre();  // folds "联系人"
+    EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "联系人"}));
+    list.child_elements().at(0).click_centre();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "联系人"}));
+
+    nav->find_first(platform::ControlType::Button, platform::Conditions::by_name("朋友圈")).click_centre();
+    const UiElement moments = UiElement::desktop_root(desktop).find_first(platform::ControlType::Window,
+                                                                         platform::Conditions::by_name("朋友圈"), 1);
+    ASSERT_TRUE(moments.wait_exists(0, 0));
+    EXPECT_EQ(moments.ProcessId(), client.pid());
+    const UiElement posts = moments.find_first(platform::ControlType::List, platform::Conditions::by_name("朋友圈"));
+    EXPECT_EQ(names(posts), std::vector<std::string>{"王五今天天气很好包含2张图片2小时前"});
+    const auto bar = automation::find_control(moments, std::string("mmui::SNSWindowToolBar"), std::nullopt,
+                                              std::nullopt, 3.0, 3);
+    ASSERT_TRUE(bar);
+    bar->find_first(platform::ControlType::Button, platform::Conditions::by_name("关闭")).click_centre();
+    EXPECT_FALSE(moments.wait_exists(0, 0));
+}
+
+TEST(DemoScenarioTest, StartsTwoClientsAndOpeningWeixinExeStartsAnother) {
+    platform::VirtualClock clock;
+    DemoScenario demo(clock);
+    EXPECT_EQ(demo.running_clients().size(), 2u);
+    platform::Desktop& desktop = demo.desktop();
+    EXPECT_TRUE(desktop.open_path(R"(C:\Program Files\Tencent\Weixin\Weixin.exe)"));
+    EXPECT_EQ(demo.running_clients().size(), 3u);
+    desktop.open_path("/opt/notes.txt");
+    EXPECT_EQ(demo.running_clients().size(), 3u);
+    desktop.kill_processes("WEIXIN.EXE");
+    EXPECT_TRUE(demo.running_clients().empty());
+    EXPECT_EQ(demo.memory().opened_paths().size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvane::sim
