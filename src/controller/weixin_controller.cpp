@@ -17,6 +17,7 @@
 #include "utils/core/console.h"
 #include "utils/formats/file_io.h"
 #include "utils/monitoring/standard_tasks.h"
+#include "utils/operations/operations_run.h"
 
 namespace korvane::controller {
 
@@ -33,7 +34,10 @@ std::optional<long> start_detached_program(const std::string& path, std::string&
 }
 
 WeixinController::WeixinController(ControllerServices services, ViewFactory make_view, QObject* parent)
-    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()) {
+    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()),
+      operations_body_([steps = operations::standard_operations()](flow::FlowContext& context) {
+          return operations::run_operations(context, steps);
+      }) {
     // Step 3: model (a member), the idle worker, the fields (initialised above).
     passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
     worker = std::make_unique<WeixinAutomationWorker>(this);

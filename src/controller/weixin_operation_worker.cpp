@@ -1,6 +1,7 @@
 #include "controller/weixin_operation_worker.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "controller/settings_schema.h"
 #include "controller/weixin_controller.h"
@@ -85,13 +86,13 @@ void WeixinOperationWorker::run() {
     auto scope = controller_->desktop().enter_thread();
     if (!choose_window()) return;
     try {
-        if (const OperationsBody& body = controller_->operations_body()) {
-            flow::FlowContext context(
-                controller_->desktop(), controller_->settings(), stop_flag_,
-                [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
-            context.served_window = current_window_;
-            if (!body(context)) return;
-        }
+        const OperationsBody& body = controller_->operations_body();
+        if (!body) throw std::runtime_error("运营任务未接入");
+        flow::FlowContext context(
+            controller_->desktop(), controller_->settings(), stop_flag_,
+            [this](const std::string& line) { emit_line(line); }, [this] { emit stop_tasks_requested(); });
+        context.served_window = current_window_;
+        if (!body(context)) return;
         emit_line("微信运营任务操作完成...");
         emit stop_tasks_requested();
     } catch (const std::exception& e) {

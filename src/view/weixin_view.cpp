@@ -27,8 +27,10 @@
 #include "controller/settings_schema.h"
 #include "controller/wechat_instances.h"
 #include "controller/weixin_controller.h"
+#include "platform/memory/memory_desktop.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/core/console.h"
+#include "view/desktop_live_view.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
@@ -237,10 +239,22 @@ void WeixinView::create_menubar() {
     log->addAction(QStringLiteral("最新一条"), this, &WeixinView::open_latest_log);
     log->addAction(QStringLiteral("清空日志"), this, &WeixinView::clean_log_directory);
 
+    // The simulated clients can be watched as they are driven; a real desktop shows itself.
+    if (auto* memory = dynamic_cast<platform::memory::MemoryDesktop*>(&controller_.desktop())) {
+        QMenu* view = bar->addMenu(QStringLiteral("查看"));
+        view->addAction(QStringLiteral("模拟桌面实时视图"), this, [this, memory] { show_live_view(*memory); });
+    }
+
     QMenu* about = bar->addMenu(QStringLiteral("关于"));
     about->addAction(QStringLiteral("高频教程"), this, [] { QDesktopServices::openUrl(QUrl(kTutorialUrl)); });
     about->addAction(QStringLiteral("常见问题"), this, [] { QDesktopServices::openUrl(QUrl(kFaqUrl)); });
     about->addAction(QStringLiteral("更新日志"), this, [] { QDesktopServices::openUrl(QUrl(kChangelogUrl)); });
+}
+
+void WeixinView::show_live_view(platform::memory::MemoryDesktop& desktop) {
+    if (!live_view_) live_view_ = new DesktopLiveView(desktop, this);
+    live_view_->show();
+    live_view_->raise();
 }
 
 // ViewPort

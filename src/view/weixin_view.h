@@ -14,8 +14,13 @@ namespace korvane::controller {
 class WeixinController;
 }
 
+namespace korvane::platform::memory {
+class MemoryDesktop;
+}
+
 namespace korvane::view {
 
+class DesktopLiveView;
 class GeneralTab;
 class MonitoringTab;
 class OperationsTab;
@@ -51,6 +56,9 @@ public:
     TerminalTab* terminal_tab = nullptr;
 
     InstanceTable& instance_table() { return *instance_table_; }
+    // The live view of the simulated desktop, made on first use (null before).
+    DesktopLiveView* live_view() const { return live_view_; }
+    void show_live_view(platform::memory::MemoryDesktop& desktop);
     // Information boxes go through here; tests replace it to answer them.
     std::function<void(const QString& title, const QString& text)> information_box;
 
@@ -92,6 +100,7 @@ private:
     platform::Clock& clock_;
     std::unique_ptr<SettingsBinding> settings_;
     std::unique_ptr<InstanceTable> instance_table_;
+    DesktopLiveView* live_view_ = nullptr;  // owned by this window (Qt parent)
 };
 
 }  // namespace korvane::view

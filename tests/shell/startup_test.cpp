@@ -40,7 +40,8 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(tabs, (QStringList{"通用配置", "微信监控", "微信运营", "群发消息", "终端窗口"}));
     QStringList menus;
     for (QAction* a : view->menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"文件", "日志", "关于"}));
+    // 查看 (the live view) is there because the app drives the simulated desktop.
+    EXPECT_EQ(menus, (QStringList{"文件", "日志", "查看", "关于"}));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(view->pos(), QPoint((screen.width() - 800) / 2, (screen.height() - 700) / 2));
     EXPECT_EQ(view->size(), QSize(800, 700));

@@ -535,6 +535,17 @@ void MemoryDesktop::on_window_moved(MoveHook hook) {
     move_hook_ = std::move(hook);
 }
 
+std::vector<InputEvent> MemoryDesktop::inputs_since(std::size_t first) const {
+    Lock lock(mutex_);
+    if (first >= inputs_.size()) return {};
+    return std::vector<InputEvent>(inputs_.begin() + static_cast<std::ptrdiff_t>(first), inputs_.end());
+}
+
+std::size_t MemoryDesktop::input_count() const {
+    Lock lock(mutex_);
+    return inputs_.size();
+}
+
 std::vector<InputEvent> MemoryDesktop::inputs() const {
     Lock lock(mutex_);
     return inputs_;

@@ -198,6 +198,10 @@ public:
     void on_read(std::function<void(const MemoryNode&)> hook);
 
     std::vector<InputEvent> inputs() const;
+    // The inputs recorded from position `first` on, and how many there are in all; a watcher
+    // reads only what is new.
+    std::vector<InputEvent> inputs_since(std::size_t first) const;
+    std::size_t input_count() const;
     void clear_inputs();
     std::vector<std::string> opened_paths() const;
     std::vector<std::pair<NativeHandle, unsigned>> language_requests() const;

@@ -1,0 +1,85 @@
+#include "utils/operations/operations_run.h"
+
+#include <stdexcept>
+
+#include "utils/core/utf8.h"
+#include "utils/moments/moments_database.h"
+#include "utils/wordpress/wordpress_publisher.h"
+
+namespace korvane::operations {
+
+namespace {
+
+void require(bool present, const char* what) {
+    if (!present) throw std::runtime_error(std::string(what) + "尚未接入，无法执行");
+}
+
+std::vector<std::string> image_list(const std::string& paths) {
+    std::vector<std::string> out;
+    for (std::string& piece : utf8::split(paths, ","))
+        if (!piece.empty()) out.push_back(std::move(piece));
+    return out;
+}
+
+// The WordPress step; false when the run ends in it.
+bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
+    const LiveSettings& s = context.settings;
+    if (!s.get_bool("wordpress") || s.get_text("wordpress_username").empty() ||
+        s.get_text("wordpress_password").empty() || s.get_text("wordpress_api").empty())
+        return true;
+    context.log("检查到WordPress相关字段，准备读取Excel数据");
+    std::shared_ptr<wordpress::HttpClient> http = steps.http;
+    if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
+    moments::MomentsDatabase database(s, context.clock());
+    wordpress::WordpressPublisher publisher(context, *http, database);
+    const std::int64_t passes = s.get_int("post_mounts");
+    for (std::int64_t pass = 0; pass < passes; ++pass) {
+        if (context.stopped_with_line()) return false;
+        const std::string path = database.database_path();
+        const moments::MomentsPost post = database.read_one_post_from_excel(path, moments::kNotPublished, "");
+        if (post.text.empty() || post.image_paths.empty() || post.publish_state != moments::kNotPublished) continue;
+        context.log("开始往WordPress发文章..");
+        switch (publisher.publish_wp_post(path, post.text, image_list(post.image_paths), post.key)) {
+            case wordpress::PublishOutcome::stopped:
+            case wordpress::PublishOutcome::address_refused:
+                return false;
+            case wordpress::PublishOutcome::published:
+            case wordpress::PublishOutcome::refused:
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+OperationsSteps standard_operations() { return OperationsSteps{}; }
+
+bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
+    const LiveSettings& s = context.settings;
+    if (s.get_bool("collect_data")) {
+        context.log("开始收集朋友圈数据");
+        require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
+        steps.collect_friend_circle(context, s.get_text("collect_object"), static_cast<int>(s.get_int("collect_mount", 1)));
+        context.log("朋友圈数据收集完成");
+    } else if (s.get_bool("collect_selected_circle")) {
+        context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
+        require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
+        steps.collect_selected_friend_circle(context);
+    }
+    if (s.get_bool("collect_contacts")) {
+        if (s.get_bool("export_contact_tags")) {
+            context.log("导出联系人标签...");
+            require(static_cast<bool>(steps.export_contact_tags), "联系人标签导出");
+            if (!steps.export_contact_tags(context)) return false;
+        }
+        if (s.get_bool("export_contact_list")) {
+            context.log("获取好友...");
+            require(static_cast<bool>(steps.export_contact_list), "好友导出");
+            if (!steps.export_contact_list(context)) return false;
+        }
+    }
+    return publish_to_wordpress(context, steps);
+}
+
+}  // namespace korvane::operations

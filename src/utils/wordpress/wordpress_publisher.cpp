@@ -1,0 +1,186 @@
+#include "utils/wordpress/wordpress_publisher.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "utils/core/utf8.h"
+#include "utils/formats/file_io.h"
+
+namespace korvane::wordpress {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kUploadRetries = 3;
+constexpr double kUploadRetryWait = 2.0;
+
+std::string json_text(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+std::string two_digits(int n) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+std::string stamp(const platform::LocalTime& t) {
+    return std::to_string(t.year) + "-" + two_digits(t.month) + "-" + two_digits(t.day) + " " + two_digits(t.hour) +
+           ":" + two_digits(t.minute);
+}
+
+std::string last_component(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<WordpressEndpoints> derive_endpoints(const std::string& posts_url) {
+    const std::size_t scheme_end = posts_url.find("://");
+    if (scheme_end == std::string::npos) return std::nullopt;
+    const std::string scheme = posts_url.substr(0, scheme_end);
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    if (posts_url.find_first_of("?#") != std::string::npos) return std::nullopt;
+    const std::size_t path_start = posts_url.find('/', scheme_end + 3);
+    if (path_start == std::string::npos) return std::nullopt;
+    static const std::string kSegment = "/posts";
+    if (posts_url.size() < path_start + kSegment.size() ||
+        posts_url.compare(posts_url.size() - kSegment.size(), kSegment.size(), kSegment) != 0)
+        return std::nullopt;
+    const std::string base = posts_url.substr(0, posts_url.size() - kSegment.size());
+    return WordpressEndpoints{posts_url, base + "/media"};
+}
+
+std::string percent_encode(const std::string& text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' ||
+                          b == '.' || b == '-' || b == '~' || b == '/';
+        if (keep) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string media_title(const std::string& file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    return utf8::substr(dot == std::string::npos ? file_name : file_name.substr(0, dot), 0, 50);
+}
+
+std::string article_json(const std::string& post_text, const std::string& body) {
+    Json article;
+    article["title"] = utf8::substr(post_text, 0, 60);
+    article["content"] = body;
+    article["status"] = "publish";
+    // ensure_ascii: \uXXXX escapes, surrogate pairs beyond U+FFFF; ill-formed bytes become U+FFFD.
+    return article.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+WordpressPublisher::WordpressPublisher(const flow::FlowContext& context, HttpClient& http,
+                                       moments::MomentsDatabase& database)
+    : context_(context), http_(http), database_(database) {}
+
+bool WordpressPublisher::read_site() {
+    const std::optional<WordpressEndpoints> endpoints = derive_endpoints(context_.settings.get_text("wordpress_api"));
+    if (!endpoints) return false;
+    endpoints_ = *endpoints;
+    user_ = context_.settings.get_text("wordpress_username");
+    password_ = context_.settings.get_text("wordpress_password");
+    return true;
+}
+
+HttpRequest WordpressPublisher::request(const std::string& method, const std::string& url) const {
+    HttpRequest r;
+    r.method = method;
+    r.url = url;
+    r.user = user_;
+    r.password = password_;
+    return r;
+}
+
+std::optional<std::string> WordpressPublisher::upload_image_to_wp(const std::string& image_path) {
+    context_.console(image_path);
+    HttpRequest upload = request("POST", "");
+    upload.body = formats::read_file(image_path);
+    const std::string file_name = last_component(image_path);
+    upload.url = endpoints_.media + "?title=" + percent_encode(media_title(file_name));
+    upload.headers = {{"Content-Type", "image/jpg"},
+                      {"Content-Disposition", "attachment; filename=" + percent_encode(file_name)}};
+
+    HttpResponse response = http_.send(upload);
+    for (int retries = 0; response.status != 201 && retries < kUploadRetries; ++retries) {
+        context_.log("图片上传失败，状态码: " + std::to_string(response.status) + ", 错误信息: " + response.body);
+        context_.wait(kUploadRetryWait);
+        response = http_.send(upload);
+    }
+
+    const Json parsed = Json::parse(response.body, nullptr, false);
+    if (parsed.is_discarded()) {
+        context_.console("无法解析响应为 JSON 格式: " + response.body);
+        return std::nullopt;
+    }
+    if (parsed.is_object() && parsed.contains("guid") && parsed["guid"].is_object() &&
+        parsed["guid"].contains("rendered") && parsed.contains("id") && !parsed["id"].is_null()) {
+        const std::string id = json_text(parsed["id"]);
+        context_.console(id + " " + json_text(parsed["guid"]["rendered"]));
+        return id;
+    }
+    context_.console("响应数据不包含预期的 'guid' 字段: " + parsed.dump());
+    return std::nullopt;
+}
+
+std::optional<std::string> WordpressPublisher::get_wp_image_url(const std::string& media_id) {
+    const HttpResponse response = http_.send(request("GET", endpoints_.media_item(percent_encode(media_id))));
+    if (response.status != 200) {
+        context_.console("请求失败，状态码: " + std::to_string(response.status));
+        return std::nullopt;
+    }
+    const Json parsed = Json::parse(response.body);  // not JSON: the run's catch-all reports it
+    if (parsed.is_object() && parsed.contains("source_url") && parsed["source_url"].is_string())
+        return parsed["source_url"].get<std::string>();
+    context_.console("图片URL未找到");
+    return std::nullopt;
+}
+
+PublishOutcome WordpressPublisher::publish_wp_post(const std::string& workbook_path, const std::string& text,
+                                                   const std::vector<std::string>& image_paths,
+                                                   const std::string& key) {
+    if (!read_site()) {
+        context_.log(kRefusedAddressLine);
+        return PublishOutcome::address_refused;
+    }
+    std::string body = text;
+    for (const std::string& path : image_paths) {
+        if (context_.stopped_with_line()) return PublishOutcome::stopped;
+        const std::optional<std::string> id = upload_image_to_wp(path);
+        context_.log("上传图片" + id.value_or("") + ": " + path);
+        if (!id) continue;
+        if (const std::optional<std::string> url = get_wp_image_url(*id)) {
+            body += "<p><img src=\"" + *url + "\"/></p>";
+            context_.console("上传图片成功，URL: " + *url);
+        } else {
+            context_.console("上传图片失败");
+        }
+    }
+
+    HttpRequest create = request("POST", endpoints_.posts);
+    create.headers = {{"Content-Type", "application/json"}};
+    create.body = article_json(text, body);
+    const HttpResponse response = http_.send(create);
+    if (response.status != 201) {
+        context_.console("文章发布失败，状态码: " + std::to_string(response.status) + ", 错误信息: " + response.body);
+        return PublishOutcome::refused;
+    }
+    context_.log("文章 '" + body + "' 发布成功！");
+    database_.update_excel_status(key, moments::kPublishHeader, stamp(context_.clock().local_now()), workbook_path);
+    return PublishOutcome::published;
+}
+
+}  // namespace korvane::wordpress
