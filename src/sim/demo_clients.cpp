@@ -11,7 +11,10 @@ Account demo_account(int n) {
                 : n == 1 ? account("运营小号", "wxid_korvane_demo2")
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
     for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
+    a.tags = {"客户", "代理商"};
     if (n == 0) {
+        a.friend_requests.push_back(friend_request("周杰", "你好，我是做代理的周杰"));
+        a.friend_requests.push_back(friend_request("吴敏", "在朋友圈看到你的产品"));
         a.chats.push_back(person("张三", {"你好，请问怎么购买？"}, {"早上好"}, "10:02"));
         a.chats.push_back(person("李四", {"麻烦发我一份产品资料"}, {}, "09:58"));
         a.chats.push_back(person("王五", {"我想进群交流"}, {"上次聊得很愉快"}, "09:45"));
@@ -24,6 +27,7 @@ Account demo_account(int n) {
         a.chats.push_back(person("赵六", {}, {"好的，谢谢"}, "昨天"));
         return a;
     }
+    a.friend_requests.push_back(friend_request("郑华", "想咨询一下价格"));
     SimChat boss = person("孙八", {"在吗", "价格是多少？"}, {"收到"}, "10:10");
     boss.pinned = true;
     a.chats.push_back(boss);

@@ -1,7 +1,8 @@
 #pragma once
 // The demo clients' data: a few people with unread messages that the demo reply template
 // (demo/自动回复响应设置.csv) answers with a text, a file and a group invitation, an official
-// account that is never answered, a group to invite into, and friends.
+// account that is never answered, a group to invite into, friends, and friend requests that
+// the demo rules (demo/自动验证规则配置.csv) accept and file.
 
 #include "sim/account.h"
 

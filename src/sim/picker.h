@@ -2,12 +2,15 @@
 // The client's picker: a window with a search box, the candidates matching the search text
 // as check boxes (shown while the text is not empty), an optional "已选择N个联系人" count, and
 // a confirm and a cancel button. It serves the forward dialog and the add-member window, and
-// the tag and visibility pickers. Confirm does nothing while nothing is picked.
+// the tag and visibility pickers. Confirm does nothing while nothing is picked. A layout may
+// give its rows another control type, list every candidate while the search is empty, and
+// leave the buttons out (the tag picker: its owner closes it).
 
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/shell.h"
@@ -15,8 +18,12 @@
 namespace korvane::sim {
 
 struct PickerCandidate {
+    PickerCandidate(std::string name, bool locked = false, std::string picks = {})
+        : name(std::move(name)), locked(locked), picks(std::move(picks)) {}
+
     std::string name;
-    bool locked = false;  // shown ticked and cannot be picked (already a member)
+    bool locked;          // shown ticked and cannot be picked (already a member)
+    std::string picks;    // what a click picks; empty: the name (an entry that creates a tag picks the new tag)
 };
 
 struct PickerLayout {
@@ -25,21 +32,35 @@ struct PickerLayout {
     NodeProps results;         // the container the check boxes go into
     long row_left = 0, row_right = 0, row_top = 0, row_bottom = 0;  // rows fill this band
     long row_height = 40;
-    std::optional<Rect> count;  // where the count shows; none: no count
-    NodeProps button_bar;       // holds confirm and cancel
+    platform::ControlType row_type = platform::ControlType::CheckBox;
+    std::string row_class = "mmui::XCheckBox";
+    bool list_when_empty = false;  // candidates shown also while the search box is empty
+    std::optional<Rect> count;     // where the count shows; none: no count
+    NodeProps button_bar;          // holds confirm and cancel; a bar without a class: no buttons
     NodeProps confirm;
     NodeProps cancel;
+
+    // The rows fill this rectangle.
+    void rows_fill(const Rect& band) {
+        row_left = band.left;
+        row_right = band.right;
+        row_top = band.top;
+        row_bottom = band.bottom;
+    }
 };
 
 class Picker {
 public:
     using Candidates = std::function<std::vector<PickerCandidate>(const std::string& query)>;
     using Confirm = std::function<void(const std::set<std::string>& picked)>;
+    // Told of every click on a row: what it picks and whether that is picked now.
+    using Toggled = std::function<void(const std::string& picks, bool picked)>;
 
     // open_window makes the picker's window (inside a main window, or a top-level one).
     Picker(std::function<MemoryNodePtr(NodeProps)> open_window, Candidates candidates, Confirm confirm);
 
-    void open(const PickerLayout& layout);
+    void open(const PickerLayout& layout, std::set<std::string> picked = {});
+    void on_toggle(Toggled hook) { toggled_ = std::move(hook); }
     void close();
     bool is_open() const { return window_ != nullptr; }
     const std::set<std::string>& picked() const { return picked_; }
@@ -51,6 +72,7 @@ private:
     std::function<MemoryNodePtr(NodeProps)> open_window_;
     Candidates candidates_;
     Confirm confirm_;
+    Toggled toggled_;
     PickerLayout layout_;
     MemoryNodePtr window_;
     MemoryNodePtr results_;

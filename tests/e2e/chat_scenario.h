@@ -33,7 +33,13 @@ protected:
     std::atomic<bool> stop{false};
     std::vector<std::string> log;
     int stop_requests = 0;
-    flow::FlowContext flow_context{desktop, settings, stop, [this](const std::string& line) { log.push_back(line); },
+    // The stop flag is set as soon as this line is logged (a stop request in mid-flow).
+    std::string stop_after_line;
+    flow::FlowContext flow_context{desktop, settings, stop,
+                                   [this](const std::string& line) {
+                                       log.push_back(line);
+                                       if (!stop_after_line.empty() && line == stop_after_line) stop = true;
+                                   },
                                    [this] { ++stop_requests; }};
     chat::ChatActions actions{flow_context};
     std::vector<std::unique_ptr<SimClient>> clients;
@@ -88,6 +94,11 @@ protected:
     std::string log_text() const {
         std::string out;
         for (const auto& l : log) out += l + "\n";
+        return out;
+    }
+    std::string console_text() const {
+        std::string out;
+        for (const auto& l : console.lines()) out += l + "\n";
         return out;
     }
     static std::vector<std::string> sent_texts(const SimChat& chat) {

@@ -65,10 +65,7 @@ void GroupPanel::open_add_window() {
     layout.window = {"微信添加群成员", "mmui::AddMemberWindow", "", ControlType::Window, client_.at(150, 80, 692, 758)};
     layout.search = {"搜索", "mmui::XLineEdit", "", ControlType::Edit, client_.at(170, 100, 420, 130)};
     layout.results = {"", "mmui::XView", "", ControlType::Group, r};
-    layout.row_left = r.left;
-    layout.row_right = r.right;
-    layout.row_top = r.top;
-    layout.row_bottom = r.bottom;
+    layout.rows_fill(r);
     layout.count = client_.at(450, 100, 680, 130);
     layout.button_bar = {"", "mmui::XView", "", ControlType::Group, client_.at(440, 700, 692, 758)};
     layout.confirm = {"添加", "mmui::XOutlineButton", "", ControlType::Button, client_.at(520, 715, 590, 745)};

@@ -1,48 +1,54 @@
 #pragma once
-// The contacts page of one simulated client (what its "通讯录" button shows): the container
-// "mmui::StickyHeaderRecyclerListView" holding the List "通讯录" and the contacts-manager
-// button. The list shows a header per group ("新的朋友", "联系人"), and below an unfolded
-// header its entries: a friend request reads "{name} {message} 等待验证", a contact its name.
-// A click on a header folds or unfolds its group; Page Up brings the list to its top.
+// The contacts page of one simulated client (what its "通讯录" button shows), laid out in the
+// element "main_window_splitter_view" of the main window: the contact list on the left, the
+// detail pane of the clicked entry on the right. The page owns its surfaces (list, detail
+// pane, verification window, remark dialog) and routes the events between them.
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "sim/shell.h"
+#include "sim/contacts/contacts_shell.h"
 
 namespace korvane::sim {
 
-class ContactsPage {
-public:
-    static constexpr const char* kHeaderClass = "mmui::ContactsCellGroupView";
-    static constexpr const char* kEntryClass = "mmui::ContactsCellItemView";
+class ContactList;
+class DetailPane;
+class VerifyWindow;
+class RemarkDialog;
 
-    explicit ContactsPage(ClientShell& client) : client_(client) {}
+class ContactsPage final : public ContactsShell {
+public:
+    static constexpr const char* kSplitterId = "main_window_splitter_view";
+
+    explicit ContactsPage(ClientShell& client);
+    ~ContactsPage() override;
 
     void show();
     void hide();
-    bool is_shown() const { return container_ != nullptr; }
-    // Lays the list out again from the account (after the account changed).
+    bool is_shown() const { return frame_ != nullptr; }
+    // Lays the page out again from the account (after the account changed).
     void render();
-    void set_unfolded(const std::string& group, bool unfolded);
-    // Clicks on group headers, for tests of the folding.
-    int header_clicks() const { return header_clicks_; }
+
+    ContactList& list() { return *list_; }
+    DetailPane& detail() { return *detail_; }
+    RemarkDialog& remark_dialog() { return *remark_; }
+    bool verification_open() const;
+
+    // ContactsShell.
+    MemoryNodePtr frame() const override { return frame_; }
+    void select(ContactsSelection selection) override;
+    void open_verification(std::size_t request) override;
+    void accept(std::size_t request) override;
+    void open_more_menu(std::size_t contact, long x, long y) override;
+    void open_remark_dialog(std::size_t contact) override;
+    void contact_changed(std::size_t contact) override;
 
 private:
-    struct Row {
-        std::string name;
-        const char* class_name;
-        std::string group;  // the group a header stands for; empty for entries
-    };
-    std::vector<Row> rows() const;
-    bool unfolded(const std::string& group) const;
-
-    ClientShell& client_;
-    MemoryNodePtr container_;
-    MemoryNodePtr list_;
-    std::vector<std::string> unfolded_groups_{"新的朋友", "联系人"};
-    long first_row_ = 0;  // index of the first row in view
-    int header_clicks_ = 0;
+    MemoryNodePtr frame_;
+    std::unique_ptr<ContactList> list_;
+    std::unique_ptr<DetailPane> detail_;
+    std::unique_ptr<VerifyWindow> verify_;
+    std::unique_ptr<RemarkDialog> remark_;
 };
 
 }  // namespace korvane::sim

@@ -1,6 +1,7 @@
 #include "utils/monitoring/standard_tasks.h"
 
 #include "utils/chat/chat_actions.h"
+#include "utils/friends/friend_verification.h"
 #include "utils/monitoring/fast_task.h"
 
 namespace korvane::monitoring {
@@ -12,6 +13,10 @@ MonitorTasks standard_tasks(UniformInt random) {
         chat::ChatActions actions(ctx);
         const FastTaskEnv env{ctx.settings, random, template_reply_source(ctx.settings, ctx.log_sink)};
         check_for_target_feature_fast(window, window_counter, actions, env);
+    };
+    tasks.friend_request = [](flow::FlowContext& ctx, const platform::UiElement&) {
+        friends::FriendVerification(ctx).friend_request_step();
+        return ctx.stop_requested() ? StepOutcome::EndSlowTask : StepOutcome::Continue;
     };
     return tasks;
 }

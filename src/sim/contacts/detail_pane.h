@@ -1,0 +1,36 @@
+#pragma once
+// The right half of the contacts page: what a click on an entry shows. A waiting request: the
+// person's head button (class "mmui::ContactHeadView", named after the person), the request's
+// message and the Button "前往验证". A contact (an accepted request shows the new contact): the
+// head button, the display name with the profile's "more" Group beside it, and the remark,
+// tags and description.
+
+#include <optional>
+
+#include "sim/contacts/contacts_shell.h"
+
+namespace korvane::sim {
+
+class DetailPane {
+public:
+    static constexpr const char* kHeadClass = "mmui::ContactHeadView";
+    static constexpr const char* kMoreButtonId = "right_v_view.nickname_button_view.more_button_v_view";
+
+    explicit DetailPane(ContactsShell& page) : page_(page) {}
+
+    void show(ContactsSelection selection);
+    // Shows the current selection again (after the account changed).
+    void render();
+    void hide();
+    std::optional<ContactsSelection> selection() const { return selection_; }
+
+private:
+    void show_request(const FriendRequest& request, std::size_t index);
+    void show_contact(const SimContact& contact, std::size_t index);
+
+    ContactsShell& page_;
+    MemoryNodePtr pane_;
+    std::optional<ContactsSelection> selection_;
+};
+
+}  // namespace korvane::sim

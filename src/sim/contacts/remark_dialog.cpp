@@ -1,0 +1,127 @@
+#include "sim/contacts/remark_dialog.h"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane::sim {
+
+using platform::ControlType;
+
+namespace {
+const char* const kCreateTag = "创建新标签";
+}  // namespace
+
+RemarkDialog::RemarkDialog(ContactsShell& page)
+    : page_(page),
+      tags_([this](NodeProps props) { return dialog_->add_child(props); },
+            [this](const std::string& query) { return tag_candidates(query); },
+            [](const std::set<std::string>&) {}) {
+    tags_.on_toggle([this](const std::string& tag, bool picked) { tag_toggled(tag, picked); });
+}
+
+void RemarkDialog::close_menu() {
+    if (menu_) menu_->remove();
+    menu_.reset();
+}
+
+void RemarkDialog::open_menu(std::size_t contact, long x, long y) {
+    close_menu();
+    const char* const entries[] = {"设置备注和标签", "把他推荐给朋友", "设为星标朋友", "删除联系人"};
+    const long width = 180;
+    menu_ = page_.client().open_popup(NodeProps{"", "mmui::XMenuView", "", ControlType::Menu,
+                                                Rect{x, y, x + width, y + kMenuRow * 4}});
+    // A pop-up menu stands above every window, the served one (raised always-on-top) included.
+    page_.client().desktop().set_topmost(menu_->native_window_handle(), true);
+    for (long i = 0; i < 4; ++i) {
+        const MemoryNodePtr entry = menu_->add_child(NodeProps{entries[i], "mmui::XMenuItemView", "", ControlType::MenuItem,
+                                                               Rect{x, y + i * kMenuRow, x + width, y + (i + 1) * kMenuRow}});
+        entry->on_click([this, contact, i](MemoryNode&, platform::MouseButton) {
+            close_menu();
+            if (i == 0) open(contact);
+        });
+    }
+}
+
+void RemarkDialog::open(std::size_t contact) {
+    close();
+    contact_ = contact;
+    const SimContact& c = page_.account().contacts.at(contact);
+    picked_ = c.tags;
+    dialog_ = page_.window()->add_child(
+        NodeProps{"设置备注和标签", "mmui::ContactRemarkWindow", "", ControlType::Window, page_.at(150, 80, 550, 640)});
+    dialog_->add_child(NodeProps{"备注名", "mmui::XTextView", "", ControlType::Text, page_.at(170, 95, 530, 115)});
+    remark_ = dialog_->add_child(
+        NodeProps{"修改备注名", "mmui::XLineEdit", "", ControlType::Edit, page_.at(170, 120, 530, 150)});
+    remark_->assign_value(c.remark);
+    dialog_->add_child(NodeProps{"标签", "mmui::XTextView", "", ControlType::Text, page_.at(170, 160, 530, 178)});
+    dialog_->add_child(NodeProps{"修改标签", "mmui::XOutlineButton", "", ControlType::Button, page_.at(170, 180, 530, 210)})
+        ->on_click([this](MemoryNode&, platform::MouseButton) { toggle_picker(); });
+    description_ = dialog_->add_child(
+        NodeProps{"修改描述", "mmui::XTextEdit", "", ControlType::Edit, page_.at(170, 240, 530, 300)});
+    description_->assign_value(c.description);
+    dialog_->add_child(NodeProps{"完成", "mmui::XOutlineButton", "", ControlType::Button, page_.at(350, 590, 430, 620)})
+        ->on_click([this](MemoryNode&, platform::MouseButton) { finish(); });
+    dialog_->add_child(NodeProps{"取消", "mmui::XOutlineButton", "", ControlType::Button, page_.at(440, 590, 520, 620)})
+        ->on_click([this](MemoryNode&, platform::MouseButton) { close(); });
+}
+
+void RemarkDialog::close() {
+    tags_.close();
+    if (dialog_) dialog_->remove();
+    dialog_.reset();
+    remark_.reset();
+    description_.reset();
+}
+
+void RemarkDialog::toggle_picker() {
+    if (tags_.is_open()) {
+        tags_.close();
+        return;
+    }
+    // Below the button, so the button stays clickable while the picker is open.
+    const Rect r = page_.at(170, 255, 530, 580);
+    PickerLayout layout;
+    layout.window = {"Weixin", "mmui::TagPickerWindow", "", ControlType::Window, page_.at(170, 212, 530, 585)};
+    layout.search = {"搜索", "mmui::XLineEdit", "", ControlType::Edit, page_.at(180, 218, 520, 248)};
+    layout.results = {"", "mmui::XTableView", "", ControlType::List, r};
+    layout.rows_fill(r);
+    layout.row_height = 35;
+    layout.row_type = ControlType::ListItem;
+    layout.row_class = "mmui::TagCellView";
+    layout.list_when_empty = true;
+    tags_.open(layout, std::set<std::string>(picked_.begin(), picked_.end()));
+}
+
+std::vector<PickerCandidate> RemarkDialog::tag_candidates(const std::string& query) const {
+    std::vector<PickerCandidate> out;
+    bool exact = false;
+    for (const std::string& tag : page_.account().tags) {
+        if (tag.find(query) == std::string::npos) continue;
+        out.push_back({tag, false, ""});
+        exact = exact || tag == query;
+    }
+    if (!query.empty() && !exact) out.push_back({std::string(kCreateTag) + "\"" + query + "\"", false, query});
+    return out;
+}
+
+void RemarkDialog::tag_toggled(const std::string& tag, bool picked) {
+    std::vector<std::string>& tags = page_.account().tags;
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);  // created
+    picked_.erase(std::remove(picked_.begin(), picked_.end(), tag), picked_.end());
+    if (picked) picked_.push_back(tag);
+}
+
+void RemarkDialog::finish() {
+    Account& account = page_.account();
+    SimContact& c = account.contacts.at(contact_);
+    c.remark = remark_->value();
+    if (!c.remark.empty()) c.name = c.remark;
+    c.tags = picked_;
+    c.description = description_->value();
+    account.record.filed.push_back({c.nickname, c.remark, c.tags, c.description});
+    const std::size_t contact = contact_;
+    close();
+    page_.contact_changed(contact);
+}
+
+}  // namespace korvane::sim

@@ -1,0 +1,97 @@
+#include "utils/contacts/contacts_view.h"
+
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+
+namespace korvane::contacts {
+
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+namespace {
+
+constexpr int kListDepth = 10;
+constexpr int kContainerDepth = 9;
+constexpr int kManagerDepth = 2;
+constexpr int kTopPages = 15;
+constexpr double kLookSeconds = 3.0;
+
+bool is_entry(const UiElement& child) {
+    const std::string cls = child.ClassName();
+    for (const char* entry : kEntryClasses)
+        if (cls == entry) return true;
+    return false;
+}
+
+UiElement contact_list(const UiElement& window) {
+    return window.find_first(ControlType::List, Conditions::by_name(kContactListName), kListDepth);
+}
+
+// The fold loop: while a child at position 1 or later is an entry, click the child before it.
+void fold_groups(const flow::FlowContext& ctx, const UiElement& list) {
+    std::map<std::string, int> clicks_by_header;
+    for (int clicks = 0;; ++clicks) {
+        const std::vector<UiElement> children = list.child_elements();
+        ctx.wait(kLookSeconds);
+        std::size_t first_entry = 0;
+        for (std::size_t i = 1; i < children.size() && first_entry == 0; ++i)
+            if (is_entry(children[i])) first_entry = i;
+        if (first_entry == 0) return;
+
+        const UiElement& header = children[first_entry - 1];
+        const std::string name = header.Name();
+        if (++clicks_by_header[name] > kMaxClicksPerHeader) {
+            ctx.console("⚠️ 通讯录分组「" + name + "」点击" + std::to_string(kMaxClicksPerHeader) +
+                        "次仍未折叠，停止折叠");
+            return;
+        }
+        if (clicks >= kMaxFoldClicks) {
+            ctx.console("⚠️ 通讯录折叠已点击" + std::to_string(kMaxFoldClicks) + "次，停止折叠");
+            return;
+        }
+        header.click_centre();
+        ctx.wait(1.0);
+    }
+}
+
+}  // namespace
+
+void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& window) {
+    window.find_first(ControlType::Button, Conditions::by_name(weixin::kContactsButton)).click_centre();
+    ctx.wait(0.5);
+    automation::scroll_screen(contact_list(window), "down", kTopPages, "key");
+
+    try {
+        const UiElement list = contact_list(window);
+        if (!list.wait_exists(0, 0)) {
+            ctx.console("❌ 通讯录控件不存在");
+            return;
+        }
+        fold_groups(ctx, list);
+    } catch (const std::exception& e) {
+        ctx.console(std::string("[错误] 折叠通讯录控件失败: ") + e.what());
+    }
+}
+
+void open_contacts_manager(const flow::FlowContext& ctx, const UiElement& window) {
+    folder_contact_cell_group(ctx, window);
+    ctx.log("✅ 已折叠所有通讯录组");
+    const auto container =
+        automation::find_control(window, std::string(kListContainerClass), std::nullopt, std::nullopt,
+                                 automation::kDefaultSearchTimeout, kContainerDepth);
+    if (!container) throw platform::ElementNotFound("通讯录列表容器 " + std::string(kListContainerClass));
+    const auto button = automation::find_control(*container, std::string(kManagerButtonClass), std::nullopt,
+                                                 std::nullopt, automation::kDefaultSearchTimeout, kManagerDepth);
+    if (!button) throw platform::ElementNotFound("通讯录管理按钮 " + std::string(kManagerButtonClass));
+    button->click_centre();
+    ctx.wait(0.5);
+}
+
+}  // namespace korvane::contacts

@@ -1,0 +1,233 @@
+#include "utils/friends/friend_verification.h"
+
+#include <exception>
+#include <vector>
+
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/chat/chat_actions.h"
+#include "utils/contacts/contacts_view.h"
+#include "utils/core/utf8.h"
+#include "utils/replies/reply_template.h"
+
+namespace korvane::friends {
+
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+namespace {
+
+// Surface of the contacts view's request cells and the dialogs the step opens.
+const char* const kNewFriendsGroup = "新的朋友";
+const char* const kWaitingMark = "等待验证";
+const char* const kHeadButtonClass = "mmui::ContactHeadView";
+const char* const kSplitterId = "main_window_splitter_view";
+const char* const kGoVerifyButton = "前往验证";
+const char* const kVerifyWindow = "通过朋友验证";
+const char* const kConfirmButton = "确定";
+const char* const kMoreButtonId = "right_v_view.nickname_button_view.more_button_v_view";
+const char* const kRemarkDialog = "设置备注和标签";
+const char* const kRemarkField = "修改备注名";
+const char* const kTagsButton = "修改标签";
+const char* const kDescriptionField = "修改描述";
+const char* const kDoneButton = "完成";
+const char* const kTagListName = "";
+const char* const kCreateTagEntry = "创建新标签";
+// The first entry of the profile's "more" menu, from the centre of the "more" button.
+constexpr double kMenuEntryDx = 100;
+constexpr double kMenuEntryDy = 10;
+constexpr int kListDepth = 8;
+constexpr int kSplitterDepth = 5;
+constexpr double kPoll = 0.5;
+
+const char* const kNoRequestLine = "👨 未发现新的好友申请，跳过...";
+
+std::string replace_all(std::string text, const std::string& what) {
+    if (what.empty()) return text;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
+    return text;
+}
+
+UiElement contact_list(const UiElement& window) {
+    return window.find_first(ControlType::List, Conditions::by_name(contacts::kContactListName), kListDepth);
+}
+
+UiElement find_in(const UiElement& root, ControlType type, const std::string& name) {
+    return root.find_first(type, Conditions::by_name(name));
+}
+
+}  // namespace
+
+std::string request_message(const std::string& cell_name, const std::string& friend_name) {
+    return replies::trim_blanks(replace_all(replace_all(cell_name, kWaitingMark), friend_name));
+}
+
+void FriendVerification::friend_request_step() {
+    ctx_.log(">> 👨自动通过好友申请检查中...");
+    const std::string rules_path = replies::trim_blanks(ctx_.settings.get_text("auto_pass_friend"));
+    const FoundRequest request = auto_pass_friend();
+    if (!request.found) {
+        ctx_.log(kNoRequestLine);
+        return;
+    }
+    ctx_.log("👨 发现新的好友申请：" + request.friend_name + "，消息：" + request.message);
+
+    const std::vector<std::string> rule =
+        replies::get_reply_from_csv(rules_path, request.message, replies::ReplyMode::Detailed, ctx_.settings,
+                                    ctx_.log_sink)
+            .values;
+    if (rule.empty()) {
+        ctx_.log("👨分类好友验证消息没有规则对应，跳过...");
+        return;
+    }
+    const std::string &prefix = rule[0], &suffix = rule[1], &tags = rule[2], &description = rule[3], &group = rule[4];
+    ctx_.log("👨 申请消息 ===> 对应模板内容：前缀:" + prefix + ",后缀:" + suffix + ",标签:" + tags + ",备注:" +
+             description + ",拉群:" + group);
+
+    std::string name = request.friend_name;
+    if (!prefix.empty() || !suffix.empty() || !tags.empty() || !description.empty())
+        name = add_friend_detail(name, prefix, suffix, tags, description);
+    // A stop noticed in the details (its line is written) leaves the invitation out.
+    if (ctx_.stop_requested()) return;
+    if (!group.empty()) chat::ChatActions(ctx_).add_friend_into_group(group, name);
+}
+
+FoundRequest FriendVerification::auto_pass_friend() {
+    if (ctx_.stop_requested()) return {};
+    const UiElement& window = ctx_.served_window;
+    contacts::folder_contact_cell_group(ctx_, window);
+    if (ctx_.stopped_with_line()) return {};
+
+    try {
+        for (const UiElement& child : contact_list(window).child_elements()) {
+            const std::string name = child.Name();
+            if (replies::trim_blanks(name).rfind(kNewFriendsGroup, 0) != 0) continue;
+            ctx_.log("🔍 找到新朋友组: " + name);
+            child.click_centre();
+            ctx_.log("🔍 重新展开新的朋友组...");
+            break;
+        }
+        ctx_.wait(0.5);
+    } catch (const std::exception& e) {
+        ctx_.console(std::string("❌ 找不到联系人列表入口: ") + e.what());
+        return {};
+    }
+    if (ctx_.stopped_with_line()) return {};
+
+    for (const UiElement& cell : contact_list(window).child_elements()) {
+        if (ctx_.stopped_with_line()) return {};
+        const std::string cell_name = cell.Name();
+        if (cell_name.find(kWaitingMark) == std::string::npos) continue;
+        cell.click_centre();
+        const std::string friend_name = window.find_first(ControlType::Button, Conditions::by_class(kHeadButtonClass)).Name();
+        FoundRequest found{true, friend_name, request_message(cell_name, friend_name)};
+        ctx_.wait(1.0);
+        go_to_verify_friend();
+        return found;
+    }
+    return {};
+}
+
+void FriendVerification::go_to_verify_friend() {
+    if (ctx_.stop_requested()) return;
+    const auto splitter = automation::find_control(ctx_.served_window, std::nullopt, std::nullopt,
+                                                   std::string(kSplitterId), automation::kDefaultSearchTimeout,
+                                                   kSplitterDepth);
+    if (!splitter) throw platform::ElementNotFound(std::string("未找到验证入口 ") + kSplitterId);
+    const UiElement go = find_in(*splitter, ControlType::Button, kGoVerifyButton);
+    if (go.wait_exists(1.0, kPoll)) {
+        go.click_centre();
+        ctx_.log("👨正在进入验证页面...");
+        ctx_.wait(1.0);
+    }
+    const UiElement verify = find_in(UiElement::desktop_root(ctx_.desktop), ControlType::Window, kVerifyWindow);
+    automation::bring_window_to_front(verify);
+    find_in(verify, ControlType::Button, kConfirmButton).click_centre();
+    ctx_.log("👨已同意好友申请...");
+    ctx_.wait(10.0);
+}
+
+std::string FriendVerification::add_friend_detail(std::string name, const std::string& prefix,
+                                                  const std::string& suffix, const std::string& tags,
+                                                  const std::string& description) {
+    if (ctx_.stop_requested()) return name;
+    const UiElement& window = ctx_.served_window;
+    const UiElement more = window.find_first(ControlType::Group, Conditions::by_automation_id(kMoreButtonId));
+    if (!more.wait_exists(1.0, kPoll)) {
+        ctx_.log("没有找到“更多”按钮，跳过添加好友详细信息...");
+        return name;
+    }
+    const automation::PointF centre = automation::get_control_coordinate(more);
+    more.click_centre();
+    ctx_.wait(0.5);
+    ctx_.desktop.move_pointer({static_cast<long>(centre.x + kMenuEntryDx), static_cast<long>(centre.y + kMenuEntryDy)});
+    ctx_.desktop.click(platform::MouseButton::Left);
+
+    const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
+    const UiElement remark = find_in(dialog, ControlType::Edit, kRemarkField);
+    if (!prefix.empty()) {
+        name = prefix + " " + name;
+        remark.set_text_value(name);
+        ctx_.wait(0.5);
+    }
+    if (!suffix.empty()) {
+        name = name + " " + suffix;
+        remark.set_text_value(name);
+        ctx_.wait(0.5);
+    }
+
+    if (!tags.empty()) {
+        const UiElement tags_button = find_in(dialog, ControlType::Button, kTagsButton);
+        tags_button.click_centre();
+        for (const std::string& tag : utf8::split(tags, "|")) {
+            if (ctx_.stopped_with_line()) return name;
+            if (replies::trim_blanks(tag).empty()) continue;
+            ctx_.log("👨添加标签：" + tag);
+            ctx_.wait(1.0);
+            if (!pick_tag(dialog, tag)) return name;
+        }
+        tags_button.click_centre();
+        ctx_.log("👨已添加标签：" + tags);
+    } else {
+        ctx_.log("无需添加好友标签...");
+    }
+
+    if (!description.empty()) {
+        find_in(dialog, ControlType::Edit, kDescriptionField).set_text_value(description);
+        ctx_.log("👨已添加好友备注...");
+    }
+    find_in(dialog, ControlType::Button, kDoneButton).click_centre();
+    ctx_.log("👨已修改好友详细信息...");
+    return name;
+}
+
+bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& tag) {
+    const UiElement picker = find_in(dialog, ControlType::Window, weixin::kPopupWindowName);
+    const UiElement tag_list = find_in(picker, ControlType::List, kTagListName);
+    const UiElement search = find_in(picker, ControlType::Edit, weixin::kSearchBoxName);
+    if (!search.wait_exists(1.0, kPoll)) return false;
+    ctx_.wait(1.0);
+    search.set_text_value(tag);
+    ctx_.wait(1.0);
+    try {
+        const UiElement existing = find_in(tag_list, ControlType::ListItem, tag);
+        const UiElement create =
+            find_in(tag_list, ControlType::ListItem, std::string(kCreateTagEntry) + "\"" + tag + "\"");
+        if (existing.wait_exists()) {
+            existing.click_centre();
+            ctx_.wait(1.0);
+        } else if (create.wait_exists()) {
+            create.click_centre();
+            ctx_.wait(1.0);
+        } else {
+            ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
+        }
+    } catch (const std::exception& e) {
+        ctx_.log(std::string("⚠️ 标签操作失败：") + e.what());
+    }
+    return true;
+}
+
+}  // namespace korvane::friends
