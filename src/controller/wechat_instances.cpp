@@ -93,22 +93,6 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const platform::
     return info;
 }
 
-std::vector<InstanceRow> read_wechat_instances(platform::Desktop& desktop, const std::string& image_directory,
-                                               const LineSink& log) {
-    const std::vector<platform::UiElement> windows = weixin::main_windows(desktop);
-    console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
-    std::vector<InstanceRow> rows;
-    for (const platform::UiElement& window : windows) {
-        window.activate();
-        window.focus();
-        InstanceRow row;
-        row.pid = window.ProcessId();
-        row.info = get_wechat_account_info(desktop, window, image_directory, log);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 void launch_multiple_wechat(platform::Desktop& desktop, const std::string& install_path, int count,
                             const LineSink& log) {
     const std::string path = utf8::trim(install_path);

@@ -3,7 +3,6 @@
 // account and head image through its profile pop-up. Plain C++ on the desktop port.
 
 #include <string>
-#include <vector>
 
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
@@ -27,19 +26,6 @@ std::string head_image_directory(const std::string& image_save_setting);
 // what was read before it.
 AccountInfo get_wechat_account_info(platform::Desktop& desktop, const platform::UiElement& window,
                                     const std::string& image_directory, const LineSink& log);
-
-// One running client as the instance table shows it: plain values, so they can leave the
-// thread that read them.
-struct InstanceRow {
-    long pid = 0;
-    AccountInfo info;
-};
-
-// Every client's main window in desktop order: brought to the front and focused, its
-// account read (get_wechat_account_info). Runs on a thread that entered the desktop; writes
-// the console line of the count. Throws when the desktop cannot be read.
-std::vector<InstanceRow> read_wechat_instances(platform::Desktop& desktop, const std::string& image_directory,
-                                               const LineSink& log);
 
 // Ends every running client, then opens the install path `count` times through the shell.
 // An empty path logs "请先设置微信安装目录！" and touches nothing.

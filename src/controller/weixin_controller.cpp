@@ -56,11 +56,7 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
     load_config();
 }
 
-WeixinController::~WeixinController() {
-    stop_workers_at_exit();
-    // The instance refresh has no stop test; it ends after the clients it reads.
-    if (instance_reader_.joinable()) instance_reader_.join();
-}
+WeixinController::~WeixinController() { stop_workers_at_exit(); }
 
 QString WeixinController::config_path() const {
     return QDir(services_.working_directory).filePath(QStringLiteral("config/config.ini"));
@@ -183,31 +179,6 @@ void WeixinController::handle_close() {
     save_mass_message_tasks();
     // Closing writes the task queue only; the configuration is written by the 保存 buttons.
     console_line("任务数据已保存。");
-}
-
-bool WeixinController::refresh_instances(const std::string& image_directory, InstancesDone done) {
-    if (reading_instances_.exchange(true)) return false;
-    if (instance_reader_.joinable()) instance_reader_.join();
-    instance_reader_ = std::thread([this, image_directory, done = std::move(done)] {
-        std::vector<InstanceRow> rows;
-        std::optional<std::string> error;
-        {
-            auto scope = desktop().enter_thread();
-            try {
-                rows = read_wechat_instances(desktop(), image_directory, log_sink());
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, done, rows = std::move(rows), error = std::move(error)] {
-                reading_instances_.store(false);
-                done(rows, error);
-            },
-            Qt::QueuedConnection);
-    });
-    return true;
 }
 
 void WeixinController::stop_workers_at_exit() {

@@ -10,17 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
-#include <vector>
 
 #include "controller/credential_store.h"
 #include "controller/password_keeper.h"
 #include "controller/update_launcher.h"
-#include "controller/wechat_instances.h"
 #include "controller/view_port.h"
 #include "controller/weixin_operation_worker.h"
 #include "model/weixin_model.h"
@@ -94,12 +89,6 @@ public:
     // Brings the paging state up to date for the filtered contacts and announces it.
     void update_pagination();
 
-    // Reads the running clients on a worker thread that enters the desktop (the GUI thread
-    // reads no element tree) and hands the rows, or the failure, to `done` on the GUI thread.
-    // False, and nothing done, while an earlier refresh still runs.
-    using InstancesDone = std::function<void(const std::vector<InstanceRow>& rows, const std::optional<std::string>& error)>;
-    bool refresh_instances(const std::string& image_directory, InstancesDone done);
-
     // The task queue's file: loaded once while the window is built, saved when it closes.
     void load_mass_message_tasks();
     void save_mass_message_tasks();
@@ -129,8 +118,6 @@ signals:
 
 private:
     void stop_workers_at_exit();
-    std::thread instance_reader_;
-    std::atomic<bool> reading_instances_{false};
 
     ControllerServices services_;
     LiveSettings settings_;

@@ -289,36 +289,38 @@ void WeixinView::update_terminal_output(const QString& message) {
 void WeixinView::refresh_wechat_processes() {
     console_line("开始刷新带有 GUI 的微信进程列表...");
     instance_table_->clear();
-    const std::string image_dir = controller::head_image_directory(controller_.settings().get_text("image_save"));
-    // The clients are read on a worker; the table is filled here once it has their values.
-    const bool started = controller_.refresh_instances(
-        image_dir, [this, image_dir](const std::vector<controller::InstanceRow>& rows,
-                                     const std::optional<std::string>& error) {
-            general_tab->refresh_button->setEnabled(true);
-            if (error) {
-                console_line("[刷新错误] " + *error);
+    try {
+        platform::Desktop& desktop = controller_.desktop();
+        const std::vector<platform::UiElement> windows = weixin::main_windows(desktop);
+        console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
+        const std::string image_dir =
+            controller::head_image_directory(controller_.settings().get_text("image_save"));
+        for (const platform::UiElement& window : windows) {
+            window.activate();
+            window.focus();
+            const long pid = window.ProcessId();
+            const controller::AccountInfo info =
+                controller::get_wechat_account_info(desktop, window, image_dir, controller_.log_sink());
+            const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(info.nickname),
+                                                               QString::fromStdString(info.account));
+            const QString icon = QDir(QString::fromStdString(image_dir))
+                                     .filePath(QString::fromStdString(controller::head_image_file_name(info.account)));
+            const int row = instance_table_->add_row(pid, text, icon);
+            auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
+            connect(box, &QCheckBox::toggled, this, [this] {
+                update_export_options_state();
+                update_start_button_state();
                 publish_selection();
-                return;
-            }
-            for (const controller::InstanceRow& r : rows) {
-                const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(r.info.nickname),
-                                                                   QString::fromStdString(r.info.account));
-                const QString icon = QDir(QString::fromStdString(image_dir))
-                                         .filePath(QString::fromStdString(controller::head_image_file_name(r.info.account)));
-                const int row = instance_table_->add_row(r.pid, text, icon);
-                auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
-                connect(box, &QCheckBox::toggled, this, [this] {
-                    update_export_options_state();
-                    update_start_button_state();
-                    publish_selection();
-                });
-            }
-            update_start_button_state();
-            publish_selection();
-            show_information(QStringLiteral("提示"),
-                             QStringLiteral("刷新微信进程列表成功，共发现 %1 个微信窗口。").arg(rows.size()));
-        });
-    if (started) general_tab->refresh_button->setEnabled(false);
+            });
+        }
+        update_start_button_state();
+        publish_selection();
+        show_information(QStringLiteral("提示"),
+                         QStringLiteral("刷新微信进程列表成功，共发现 %1 个微信窗口。").arg(windows.size()));
+    } catch (const std::exception& e) {
+        console_line(std::string("[刷新错误] ") + e.what());
+        publish_selection();
+    }
 }
 
 void WeixinView::update_export_options_state() {

@@ -19,19 +19,13 @@ public:
     }
     QString cell(int row, int column) const { return view->general_tab->table->item(row, column)->text(); }
     LiveSettings& live() { return controller->settings(); }
-    // The refresh reads the clients on a worker and fills the table when it is done.
-    void refresh() {
-        view->general_tab->refresh_button->click();
-        ASSERT_FALSE(view->general_tab->refresh_button->isEnabled()) << "the refresh runs on a worker";
-        ASSERT_TRUE(wait_until([&] { return view->general_tab->refresh_button->isEnabled(); }));
-    }
 };
 
 TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
     start_app();
     QDir().mkdir("heads");
     view->general_tab->image_save_edit->setText(" heads ");
-    refresh();
+    view->general_tab->refresh_button->click();
 
     const auto clients = demo->running_clients();
     ASSERT_EQ(view->general_tab->table->rowCount(), 2);
@@ -59,7 +53,7 @@ TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
 
 TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
     start_app();
-    refresh();
+    view->general_tab->refresh_button->click();
     auto* tags = view->operations_tab->export_contact_tags_checkbox;
     auto* list = view->operations_tab->export_contact_list_checkbox;
     auto* start = view->operations_tab->start_operations_button;
@@ -92,11 +86,11 @@ TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
 
 TEST_F(InstancesTest, RefreshWithoutClientsEmptiesTheTable) {
     start_app();
-    refresh();
+    view->general_tab->refresh_button->click();
     tick_box(0)->setChecked(true);
     demo->desktop().kill_processes("Weixin.exe");
     boxes.clear();
-    refresh();
+    view->general_tab->refresh_button->click();
     EXPECT_EQ(view->general_tab->table->rowCount(), 0);
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(live().has(controller::kSelectedPidKey));
