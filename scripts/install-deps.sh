@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   qtbase5-dev qtkeychain-qt5-dev fonts-wqy-microhei fonts-noto-color-emoji
-  libxlsxwriter-dev libminizip-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libxlsxwriter-dev libminizip-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-openpyxl
 )
 # Optional groups, asked for by the scripts that need them.
 for group in "$@"; do
   case "$group" in
-    bench) packages+=(hyperfine libbenchmark-dev) ;;
+    bench) packages+=(hyperfine libbenchmark-dev time unzip) ;;
     gui)   packages+=(xvfb x11-apps imagemagick) ;;
     wine)  packages+=(g++-mingw-w64-x86-64 wine xvfb libwine-dev) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;

@@ -10,7 +10,11 @@ if [ ! -x "$exe" ]; then
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "run.sh: no display; start it on a desktop, or headless with: xvfb-run -a scripts/run.sh" >&2
+  if command -v xvfb-run >/dev/null 2>&1; then
+    echo "run.sh: no display; start it on a desktop, or headless with: xvfb-run -a scripts/run.sh" >&2
+  else
+    echo "run.sh: no display; start it on a desktop, or install Xvfb (scripts/install-deps.sh gui) and run: xvfb-run -a scripts/run.sh" >&2
+  fi
   exit 1
 fi
 mkdir -p config

@@ -11,7 +11,9 @@ WeixinAutomationWorker::WeixinAutomationWorker(WeixinController* controller, QOb
                 controller->desktop(), controller->settings(), stop_flag_,
                 [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
                 [this] { emit stop_tasks_requested(); }),
-            controller->monitor_tasks()) {}
+            controller->monitor_tasks()) {
+    loop_.context().status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
+}
 
 WeixinAutomationWorker::~WeixinAutomationWorker() {
     stop();

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "controller/run_status_meta.h"
 #include "utils/monitoring/monitor_loop.h"
 
 namespace korvane::controller {
@@ -29,6 +30,7 @@ public:
 
 signals:
     void output_signal(const QString& line);
+    void status_signal(const korvane::flow::RunStatus& status);
     // Asks the controller to run stop_tasks on the GUI thread (queued, never waited for).
     void stop_tasks_requested();
 

@@ -9,15 +9,15 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "controller/config_file.h"
-#include "controller/settings_form.h"
-#include "controller/settings_schema.h"
 #include "controller/weixin_automation_worker.h"
-#include "controller/wechat_instances.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
+#include "utils/moments/publish.h"
 #include "utils/monitoring/standard_tasks.h"
 #include "utils/operations/operations_run.h"
+#include "utils/settings/config_file.h"
+#include "utils/settings/settings_reads.h"
 
 namespace korvane::controller {
 
@@ -38,21 +38,23 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
       operations_body_([steps = operations::standard_operations()](flow::FlowContext& context) {
           return operations::run_operations(context, steps);
       }) {
-    // Step 3: model (a member), the idle worker, the fields (initialised above).
-    passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
+    qRegisterMetaType<flow::RunStatus>();
+    // The model and the fields are members; the idle worker lends its chat actions to the
+    // mass-message executor.
+    passwords_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink());
     worker = std::make_unique<WeixinAutomationWorker>(this);
 
-    // Step 4: the window connects its slots, builds the tabs and loads the task queue.
+    // The window connects its slots, builds the tabs and loads the task queue; the message
+    // log exists from here on.
     view_ = make_view(*this);
-    // Step 5.
     view_->show_window();
-    // Step 6.
+    // The contacts-book count and the content table are connected only once the window shows.
     view_->connect_late_signals();
-    // Step 7.
+    // Ends old copies of update.exe and starts the one in the working directory.
     check_for_updates();
-    // Step 8: the empty contacts book.
+    // Announces the empty contacts book: no rows, page 0 of 0.
     update_pagination();
-    // Step 9.
+    // Fills the form from config/config.ini; this may change page_size.
     load_config();
 }
 
@@ -80,13 +82,21 @@ void WeixinController::load_mass_message_tasks() {
     emit update_task_list_signal(task_list());
 }
 
-void WeixinController::save_mass_message_tasks() {
+void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
+    const std::atomic<bool> never_stopped{false};
+    flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
+    moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
+}
+
+bool WeixinController::save_mass_message_tasks() {
     const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
     try {
         massmsg::save_mass_message_tasks(file.toStdString(), mass_message_tasks);
     } catch (const std::exception& e) {
         log("保存群发任务列表失败: " + std::string(e.what()));
+        return false;
     }
+    return true;
 }
 
 QList<QVariantMap> WeixinController::task_list() const {
@@ -97,8 +107,8 @@ QList<QVariantMap> WeixinController::task_list() const {
 }
 
 void WeixinController::check_for_updates() {
-    controller::check_for_updates(desktop(), services_.working_directory.toStdString(), services_.start_detached,
-                                  log_sink());
+    updates::check_for_updates(desktop(), services_.working_directory.toStdString(), services_.start_detached,
+                               log_sink());
 }
 
 void WeixinController::start_automation() {
@@ -107,6 +117,12 @@ void WeixinController::start_automation() {
     connect(automation_thread.get(), &WeixinAutomationWorker::output_signal, this, &WeixinController::handle_output);
     connect(automation_thread.get(), &WeixinAutomationWorker::stop_tasks_requested, this,
             &WeixinController::stop_tasks, Qt::QueuedConnection);
+    connect(automation_thread.get(), &WeixinAutomationWorker::status_signal, this,
+            &WeixinController::run_status_signal);
+    connect(automation_thread.get(), &QThread::finished, this, [this] {
+        emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Idle, "已停止"});
+    });
+    emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Running, "启动中"});
     automation_thread->start();
     view_->set_start_automation_enabled(false);
     view_->set_stop_enabled(true);
@@ -118,6 +134,12 @@ void WeixinController::start_operations() {
     connect(operations_thread.get(), &WeixinOperationWorker::output_signal, this, &WeixinController::handle_output);
     connect(operations_thread.get(), &WeixinOperationWorker::stop_tasks_requested, this,
             &WeixinController::stop_tasks, Qt::QueuedConnection);
+    connect(operations_thread.get(), &WeixinOperationWorker::status_signal, this,
+            &WeixinController::run_status_signal);
+    connect(operations_thread.get(), &QThread::finished, this, [this] {
+        emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Idle, "已结束"});
+    });
+    emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Running, "启动中"});
     operations_thread->start();
     view_->set_start_operations_enabled(false);
     view_->set_stop_enabled(true);
@@ -132,6 +154,11 @@ void WeixinController::stop_tasks() {
     // and a replaced one is no longer there to wait for.
     const QPointer<QThread> monitor = automation_thread.get();
     const QPointer<QThread> operations = operations_thread.get();
+    // Each asked worker shows "stopping…" until its thread has really ended.
+    if (monitor && monitor->isRunning())
+        emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Stopping, "正在停止…"});
+    if (operations && operations->isRunning())
+        emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Stopping, "正在停止…"});
     if (automation_thread) automation_thread->stop();
     if (operations_thread) operations_thread->stop();
     const auto running = [&] { return (monitor && monitor->isRunning()) || (operations && operations->isRunning()); };
@@ -158,27 +185,30 @@ void WeixinController::stop_tasks() {
 void WeixinController::handle_output(const QString& message) { emit message_signal(message); }
 
 void WeixinController::load_config() {
-    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
     file.load();
-    const std::int64_t size = settings_.get_int("page_size", page_size);
-    page_size = static_cast<int>(size);
+    page_size = static_cast<int>(settings::read_number(settings_, "page_size"));
 }
 
 void WeixinController::save_config() {
-    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
     if (file.save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
 void WeixinController::launch_multiple_wechat() {
-    controller::launch_multiple_wechat(desktop(), settings_.get_text("weixin_directory"), view_->instance_count(),
-                                       log_sink());
+    instances::launch_multiple_wechat(desktop(), settings::read_text(settings_, "weixin_directory"),
+                                      view_->instance_count(), log_sink());
+}
+
+instances::InstanceListing WeixinController::list_wechat_instances() {
+    return instances::list_wechat_instances(desktop(), settings::read_text(settings_, "image_save"), log_sink());
 }
 
 void WeixinController::handle_close() {
     console_line("应用程序正在关闭...");
-    save_mass_message_tasks();
     // Closing writes the task queue only; the configuration is written by the 保存 buttons.
-    console_line("任务数据已保存。");
+    // A failed save has logged its own line and must not be reported as saved.
+    if (save_mass_message_tasks()) console_line("任务数据已保存。");
 }
 
 void WeixinController::stop_workers_at_exit() {

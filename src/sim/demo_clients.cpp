@@ -11,7 +11,18 @@ Account demo_account(int n) {
                 : n == 1 ? account("运营小号", "wxid_korvane_demo2")
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
     for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
-    a.tags = {"客户", "代理商"};
+    // Friends' Moments for 自动点赞, and tags for the visibility of timed posts.
+    a.tags = {"客户", "代理商", "朋友", "家人"};
+    a.timeline.push_back(post("陈一", "今天去公园散步，天气真好", {"park1.jpg", "park2.jpg"}, "10分钟前"));
+    a.timeline.push_back(post("林二", "新店开业，欢迎大家光临", {}, "1小时前"));
+    MomentsPost lunch = post("周三", "午饭很好吃", {"lunch.jpg"}, "2小时前");
+    lunch.comments = {"陈一: 看起来不错", "林二: 在哪家？"};
+    a.timeline.push_back(lunch);
+    MomentsPost ad = post("广告", "限时优惠，点击了解", {"ad.mp4"}, "");
+    ad.ad = true;
+    a.timeline.push_back(ad);
+    a.timeline.push_back(post("吴四", "读完了一本好书，推荐给大家", {}, "昨天"));
+    a.timeline.push_back(post("陈一", "周末爬山，风景很美", {"hill.jpg"}, "2天前"));
     if (n == 0) {
         a.friend_requests.push_back(friend_request("周杰", "你好，我是做代理的周杰"));
         a.friend_requests.push_back(friend_request("吴敏", "在朋友圈看到你的产品"));

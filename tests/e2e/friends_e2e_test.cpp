@@ -190,6 +190,7 @@ TEST_F(FriendsE2e, AStopInTheTagLoopLeavesTheDialogOpenAndEndsTheSlowTask) {
     EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
     EXPECT_TRUE(a.account().record.filed.empty());
     EXPECT_TRUE(a.contacts_page().remark_dialog().is_open());
+    EXPECT_TRUE(a.contacts_page().remark_dialog().picker_open());
     EXPECT_TRUE(a.chat("客户交流群")->invited.empty());
     EXPECT_TRUE(logged_in_order({"👨添加标签：VIP", "🔚 微信监控已停止!", "已执行慢速监控任务，60秒后再次执行。"}));
     for (const char* line : {"👨添加标签：重点", "👨已添加标签：VIP|重点", "👨已修改好友详细信息...",

@@ -42,6 +42,28 @@ TEST(CsvRead, InvalidUtf8FailsOrIsReplaced) {
     EXPECT_EQ(parse_csv(text, InvalidUtf8::Replace), (Records{{"ok", "1"}, {"bad\n\xEF\xBF\xBD", "2"}}));
 }
 
+// A file saved as "CSV" by a spreadsheet program on Chinese Windows is GBK: the message says so
+// and how to save it; other bytes that are not UTF-8 do not get that advice.
+TEST(CsvRead, GbkFilesAreNamedInTheMessage) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC4\xE3\xBA\xC3,\xBB\xD8\xB8\xB4|\xC4\xFA\xBA\xC3\r\n", true},  // 你好,回复|您好
+        {"key,value\n\xD7\xCA\xC1\xCF,\xB8\xBD\xBC\xFE|a.pdf\n", true},    // 资料,附件|a.pdf on line 2
+        {"ok\n\xff\xfe,1\n", false},
+        {"\xC4\xE3\xBA", false},  // a lead byte at the end
+        {"caf\xE9,1\n", false},    // Latin-1
+    };
+    for (const auto& [bytes, gbk] : cases) {
+        try {
+            parse_csv(bytes, InvalidUtf8::Fail);
+            ADD_FAILURE() << "accepted";
+        } catch (const CsvError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.find("GBK") != std::string::npos, gbk) << what;
+            EXPECT_EQ(what.find("CSV UTF-8") != std::string::npos, gbk) << what;
+        }
+    }
+}
+
 TEST(CsvWrite, Rfc4180) {
     EXPECT_EQ(render_csv({{"标签名称"}, {"a,b"}, {"say \"x\""}, {""}, {"line\nbreak", "plain"}, {}}),
               "标签名称\r\n\"a,b\"\r\n\"say \"\"x\"\"\"\r\n\"\"\r\n\"line\nbreak\",plain\r\n\r\n");

@@ -71,7 +71,7 @@ TEST(XlsxRead, HandMadeWorkbookWithPrefixesRunsAndSparseCells) {
     EXPECT_EQ(s.name, "联系人");
     EXPECT_EQ(texts_of(s), (Texts{{"显示名称", "", "rich ", "", "", "", "", "", ""},
                                   {"", "", "", "", "", "", "", "", ""},
-                                  {" ", "42", "42.0", "0.1", "True", "inline", "a\rb", "=SUM(B3:C3)", "#N/A"},
+                                  {" ", "42", "42.0", "0.1", "True", "inline", "a\rb", "84", "#N/A"},
                                   {"", "", "", "", "", "", "", "", ""},
                                   {"", "", "", "", "", "", "", "", ""}}));
     EXPECT_EQ(s.rows[2][1].kind, CellKind::Number);
@@ -251,7 +251,7 @@ TEST(XlsxDifferential, OpenpyxlWorkbooksReadByUs) {
                                                 {{"dt", "1900-01-15T00:00:00"}}, {{"dt", "1900-03-01T06:30:00"}},
                                                 {{"d", "2023-12-05"}}, {{"t", "10:05:00"}}, {{"t", "00:00:00.250"}},
                                                 {{"td", 1.5}}, {{"td", 0.0001}}};
-    nlohmann::json spec = nlohmann::json::array();
+    nlohmann::json workbooks = nlohmann::json::array();
     for (int b = 0; b < 40; ++b) {
         nlohmann::json sheets = nlohmann::json::array();
         const int n = 1 + static_cast<int>(rng() % 3);
@@ -263,15 +263,65 @@ TEST(XlsxDifferential, OpenpyxlWorkbooksReadByUs) {
             }
             sheets.push_back({{"name", "表" + std::to_string(s)}, {"cells", cells}});
         }
-        spec.push_back({{"active", rng() % n}, {"sheets", sheets}});
+        workbooks.push_back({{"active", rng() % n}, {"sheets", sheets}});
     }
-    testing::write_bytes(dir.file("spec.json"), spec.dump());
-    testing::run_python_script("xlsx_oracle.py", {"write", dir.file("spec.json"), dir.path().string()});
+    testing::write_bytes(dir.file("workbooks.json"), workbooks.dump());
+    testing::run_python_script("xlsx_oracle.py", {"write", dir.file("workbooks.json"), dir.path().string()});
     std::vector<std::string> args{"read"};
-    for (std::size_t b = 0; b < spec.size(); ++b) args.push_back(dir.file(std::to_string(b) + ".xlsx"));
+    for (std::size_t b = 0; b < workbooks.size(); ++b) args.push_back(dir.file(std::to_string(b) + ".xlsx"));
     const auto theirs = nlohmann::json::parse(testing::run_python_script("xlsx_oracle.py", args));
-    for (std::size_t b = 0; b < spec.size(); ++b) {
-        EXPECT_EQ(reading_of(read_xlsx(args[b + 1])), theirs[b]) << args[b + 1] << "\n" << spec[b].dump();
+    for (std::size_t b = 0; b < workbooks.size(); ++b) {
+        EXPECT_EQ(reading_of(read_xlsx(args[b + 1])), theirs[b]) << args[b + 1] << "\n" << workbooks[b].dump();
+    }
+}
+
+// --- workbooks saved by other programs ------------------------------------------------------
+// They read as the values the operator sees in them: formula cells as their cached results,
+// booleans (also LibreOffice's TRUE() formulas) as True/False, date cells of every kind in one
+// text form.
+
+// exceljs.xlsx as written; libreoffice.xlsx is the same book opened and saved by LibreOffice,
+// which calculated the one formula exceljs left without a value.
+Texts exceljs_book(const std::string& d5) {
+    return {{"显示名称", "数量", "单价", "合计", "已加", "日期", "备注"},
+            {"张三", "2", "21", "42", "True", "2024-03-05 14:30:00", "0042"},
+            {"李四", "3", "1.5", "4.5", "False", "2024-03-06 00:00:00", "第一行\n第二行"},
+            {"王五", "", "2", "王五先生", "True", "", ""},
+            {"赵六", "4", "5", d5, "", "", ""}};
+}
+
+TEST(XlsxProducers, EachCellReadsAsTheValueShown) {
+    const std::pair<const char*, Texts> cases[] = {
+        {"exceljs.xlsx", exceljs_book("=B5*C5")},  // no cached value: the formula text
+        {"libreoffice.xlsx", exceljs_book("20")},
+        {"sheetjs.xlsx",
+         {{"显示名称", "时间", "合计", "已加", "日"},
+          {"张三", "2024-03-05 14:30:00", "3", "True", "2024-03-05 00:00:00"},
+          {"李四", "2024-03-06 08:05:09.250000", "", "False", "#DIV/0!"}}},
+    };
+    for (const auto& [file, expected] : cases) {
+        const Workbook wb = read_xlsx(std::string(KORVANE_PRODUCER_WORKBOOKS) + "/" + file);
+        ASSERT_EQ(wb.sheets.size(), 1u) << file;
+        EXPECT_EQ(wb.sheets[0].name, "联系人") << file;
+        EXPECT_EQ(texts_of(wb.sheets[0]), expected) << file;
+    }
+}
+
+TEST(XlsxProducers, IsoDateCellsReadLikeOtherDates) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-03-05T14:30:00.000Z", "2024-03-05 14:30:00"},
+        {"2024-03-05", "2024-03-05 00:00:00"},
+        {"2024-03-05T14:30", "2024-03-05 14:30:00"},
+        {"2024-03-05 14:30:07,5", "2024-03-05 14:30:07.500000"},
+        {"2024-03-05T14:30:07.1234567+08:00", "2024-03-05 14:30:07.123456"},
+        {"2024-02-29T00:00:00-0500", "2024-02-29 00:00:00"},
+        {"T08:05:09", "08:05:09"},
+        {"23:59", "23:59:00"},
+    };
+    for (const auto& [iso, text] : cases) EXPECT_EQ(iso_date_text(iso), text) << iso;
+    for (const char* bad : {"", "2023-02-29", "2024-13-01", "2024-03-05T24:00", "2024-3-5", "2024-03-05T14:30Zx",
+                            "2024-03-05T14:30:00+25:00", "yesterday", "0000-01-01"}) {
+        EXPECT_EQ(iso_date_text(bad), std::nullopt) << bad;
     }
 }
 

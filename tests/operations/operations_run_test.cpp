@@ -50,7 +50,7 @@ protected:
         return path;
     }
     std::string state_of(std::size_t row) {
-        return moments::MomentsDatabase(settings_, clock_).read_rows(database_).at(row).at(4);
+        return moments::MomentsDatabase(database_, clock_).read_rows(database_).at(row).at(4);
     }
     bool run() { return run_operations(context_, steps_); }
     std::size_t requests(const std::string& method, const std::string& path) const {

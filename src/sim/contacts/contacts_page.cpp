@@ -39,8 +39,6 @@ void ContactsPage::render() {
     detail_->render();
 }
 
-bool ContactsPage::verification_open() const { return verify_->is_open(); }
-
 void ContactsPage::select(ContactsSelection selection) {
     remark_->close();
     detail_->show(selection);

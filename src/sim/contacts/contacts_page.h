@@ -30,9 +30,7 @@ public:
     void render();
 
     ContactList& list() { return *list_; }
-    DetailPane& detail() { return *detail_; }
     RemarkDialog& remark_dialog() { return *remark_; }
-    bool verification_open() const;
 
     // ContactsShell.
     MemoryNodePtr frame() const override { return frame_; }

@@ -22,7 +22,6 @@ public:
     // Shows the current selection again (after the account changed).
     void render();
     void hide();
-    std::optional<ContactsSelection> selection() const { return selection_; }
 
 private:
     void show_request(const FriendRequest& request, std::size_t index);

@@ -14,7 +14,6 @@ public:
 
     void open(std::size_t request);
     void close();
-    bool is_open() const { return window_ && window_->is_alive(); }
 
 private:
     ContactsShell& page_;

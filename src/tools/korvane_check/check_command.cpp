@@ -60,6 +60,7 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     Report report = fix_keys ? fix_moments_keys(file) : dedup ? deduplicate_contacts(file) : it->second(file);
     if (json) {
+        if (report.reading_later) report.reading = report.reading_later();
         if (!report.reading.is_null()) out << json_text(report.reading) << '\n';
         for (const auto& p : report.problems) err << "problem: " << p << '\n';
     } else {

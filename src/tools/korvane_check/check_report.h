@@ -2,6 +2,7 @@
 // What one check found: problems (the program will not read the file, or will read it wrong)
 // and warnings (it reads the file, but something there is probably not what the operator meant).
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct Report {
     std::vector<std::string> warnings;
     std::vector<std::string> done;  // what a fixing mode changed
     Json reading;  // what the program reads, for --json (null when it reads nothing)
+    // Makes `reading` only when --json asks for it (a large workbook's rows as JSON would cost
+    // more than reading the workbook).
+    std::function<Json()> reading_later;
 
     void problem(const std::string& line) { problems.push_back(line); }
     void warning(const std::string& line) { warnings.push_back(line); }

@@ -1,6 +1,7 @@
 // moments, contacts, xlsx: workbooks, with --fix-keys and --dedup.
 
 #include <map>
+#include <memory>
 
 #include "platform/clock.h"
 #include "tools/korvane_check/check_modes.h"
@@ -22,12 +23,12 @@ std::string workbook_problem(const formats::XlsxError& e) {
     return e.what();
 }
 
-std::optional<formats::Workbook> open(const std::string& path, Report& report) {
+std::shared_ptr<const formats::Workbook> open(const std::string& path, Report& report) {
     try {
-        return formats::read_xlsx(path);
+        return std::make_shared<const formats::Workbook>(formats::read_xlsx(path));
     } catch (const formats::XlsxError& e) {
         report.problem(workbook_problem(e));
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -47,7 +48,7 @@ Report check_moments(const std::string& path) {
     const auto wb = open(path, report);
     if (!wb) return report;
     const formats::Sheet& sheet = wb->active_sheet();
-    report.reading = rows_json(sheet);
+    report.reading_later = [wb] { return rows_json(wb->active_sheet()); };
     for (const char* header : {moments::kPublishHeader, moments::kPostHeader}) {
         bool found = false;
         for (std::size_t c = 0; !sheet.rows.empty() && c < sheet.rows[0].size(); ++c) found |= sheet.text(0, c) == header;
@@ -84,7 +85,7 @@ Report check_contacts(const std::string& path) {
     }
     const auto wb = open(path, report);
     if (!wb) return report;
-    report.reading = rows_json(wb->active_sheet());
+    report.reading_later = [wb] { return rows_json(wb->active_sheet()); };
     std::map<std::string, std::size_t> first_row_of_id;
     for (std::size_t i = 0; i < loaded.book.records.size(); ++i) {
         const auto& record = loaded.book.records[i];
@@ -102,16 +103,15 @@ Report check_contacts(const std::string& path) {
 
 Report check_xlsx(const std::string& path) {
     Report report;
-    if (const auto wb = open(path, report)) report.reading = rows_json(wb->sheets.front());
+    if (const auto wb = open(path, report)) report.reading_later = [wb] { return rows_json(wb->sheets.front()); };
     return report;
 }
 
 Report fix_moments_keys(const std::string& path) {
     Report report;
-    LiveSettings settings;
     platform::RealClock clock;
     try {
-        const int changed = moments::MomentsDatabase(settings, clock).fix_keys(path);
+        const int changed = moments::MomentsDatabase(path, clock).fix_keys(path);
         report.did("wrote the key into column G of " + std::to_string(changed) + (changed == 1 ? " row" : " rows"));
     } catch (const formats::XlsxError& e) {
         report.problem(workbook_problem(e));

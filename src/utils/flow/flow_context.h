@@ -12,6 +12,7 @@
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
 #include "utils/core/live_settings.h"
+#include "utils/flow/run_status.h"
 
 namespace korvane::flow {
 
@@ -38,6 +39,8 @@ struct FlowContext {
     LineSink console_sink;
     // The main window being served; set by the runner before each unit of work.
     platform::UiElement served_window;
+    // Where the runner's status goes (the status bar); empty: nowhere.
+    std::function<void(const RunStatus&)> status_sink;
 
     platform::Clock& clock() const { return desktop.clock(); }
     bool stop_requested() const { return stop_flag.load(); }
@@ -55,6 +58,9 @@ struct FlowContext {
         if (!stop_requested()) return false;
         log(kStoppedLine);
         return true;
+    }
+    void status(const RunStatus& s) const {
+        if (status_sink) status_sink(s);
     }
     void request_stop() const {
         if (request_stop_tasks) request_stop_tasks();

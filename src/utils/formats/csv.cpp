@@ -119,6 +119,21 @@ private:
     std::string field_;
 };
 
+// Whether bytes that are not UTF-8 read as GBK, the code page a spreadsheet program saves
+// "CSV" in on Chinese Windows: every byte above ASCII is part of a double-byte character.
+bool looks_like_gbk(std::string_view bytes) {
+    bool pairs = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) continue;
+        if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size()) return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+        pairs = true;
+    }
+    return pairs;
+}
+
 }  // namespace
 
 std::vector<CsvRecord> parse_csv(std::string_view bytes, InvalidUtf8 invalid) {
@@ -126,7 +141,12 @@ std::vector<CsvRecord> parse_csv(std::string_view bytes, InvalidUtf8 invalid) {
     std::string cleaned;
     if (!utf8::is_valid(bytes)) {
         if (invalid == InvalidUtf8::Fail) {
-            throw CsvError("line " + std::to_string(first_invalid_utf8_line(bytes)) + ": the file is not valid UTF-8");
+            std::string message = "line " + std::to_string(first_invalid_utf8_line(bytes)) + ": the file is not valid UTF-8";
+            if (looks_like_gbk(bytes)) {
+                message += "; it looks like GBK (what a spreadsheet program saves as \"CSV\" on Chinese Windows): "
+                           "save it again as \"CSV UTF-8\"";
+            }
+            throw CsvError(message);
         }
         cleaned = utf8::sanitize(bytes);
         bytes = cleaned;

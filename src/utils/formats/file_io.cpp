@@ -10,7 +10,15 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -25,11 +33,18 @@ fs::path to_path(const std::string& utf8_path) {
     return fs::u8path(utf8_path);
 }
 
+// A name no other writer uses: a random part drawn once per process, the process ID (a forked
+// child shares the random part) and a counter.
 std::string temp_suffix() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
+#ifdef _WIN32
+    const long pid = _getpid();
+#else
+    const long pid = ::getpid();
+#endif
     std::ostringstream s;
-    s << ".~tmp" << std::hex << seed << '-' << counter.fetch_add(1);
+    s << ".~tmp" << std::hex << seed << '-' << pid << '-' << counter.fetch_add(1);
     return s.str();
 }
 
@@ -90,8 +105,19 @@ bool file_exists(const std::string& path) {
 }
 
 namespace {
+// Replaces the target in one step: a reader sees the old file or the new one, never a mix.
+// On Windows the move is written through to disk before it returns; a file that another
+// program holds open (a spreadsheet) refuses the replace with a sharing violation.
 void rename_over(const fs::path& temp, const fs::path& target, const std::string& path) {
     std::error_code ec;
+#ifdef _WIN32
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD e = GetLastError();
+        const bool refused = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+        fs::remove(temp, ec);
+        throw FileError("cannot replace " + path + ": " + std::system_category().message(static_cast<int>(e)), refused);
+    }
+#else
     fs::rename(temp, target, ec);
     if (ec) {
         const std::string why = ec.message();
@@ -99,6 +125,7 @@ void rename_over(const fs::path& temp, const fs::path& target, const std::string
         fs::remove(temp, ec);
         throw FileError("cannot replace " + path + ": " + why, refused);
     }
+#endif
 }
 
 bool sync_file(const fs::path& p) {
@@ -118,6 +145,10 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
     fs::path temp = target;
     temp += temp_suffix();
     std::error_code ec;
+    for (int attempt = 0; attempt < 100 && fs::exists(temp, ec); ++attempt) {
+        temp = target;
+        temp += temp_suffix();
+    }
     if (!fs::is_directory(target.has_parent_path() ? target.parent_path() : fs::path("."), ec)) {
         throw FileError("cannot write " + path + ": the folder does not exist");
     }
@@ -137,10 +168,15 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
 
 void write_file_atomically(const std::string& path, std::string_view bytes) {
     const fs::path target = to_path(path);
-    fs::path temp = target;
-    temp += temp_suffix();
-
-    std::FILE* f = open_exclusive(temp);
+    fs::path temp;
+    std::FILE* f = nullptr;
+    // A temporary file left by a writer that was killed may hold the name: take the next one.
+    for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+        temp = target;
+        temp += temp_suffix();
+        f = open_exclusive(temp);
+        if (f == nullptr && errno != EEXIST) break;
+    }
     if (f == nullptr) {
         const int e = errno;
         throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(e), denied(e));

@@ -134,4 +134,85 @@ std::optional<std::string> serial_date_text(double serial, bool date1904, bool d
     return buf + clock_text(ms_of_day * 1000);
 }
 
+namespace {
+
+// Reads exactly `count` digits at `at`.
+bool digits(std::string_view s, std::size_t& at, std::size_t count, int& value) {
+    if (at + count > s.size()) return false;
+    value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = s[at + i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return true;
+}
+
+// "HH:MM[:SS[.fraction]]" from `at`; micros of the day.
+bool read_clock(std::string_view s, std::size_t& at, std::int64_t& micros) {
+    int h = 0, m = 0, sec = 0;
+    if (!digits(s, at, 2, h) || at >= s.size() || s[at++] != ':' || !digits(s, at, 2, m)) return false;
+    if (at < s.size() && s[at] == ':') {
+        ++at;
+        if (!digits(s, at, 2, sec)) return false;
+    }
+    std::int64_t us = 0;
+    if (at < s.size() && (s[at] == '.' || s[at] == ',')) {
+        ++at;
+        std::size_t n = 0;
+        for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at, ++n) {
+            if (n < 6) us = us * 10 + (s[at] - '0');
+        }
+        if (n == 0) return false;
+        for (; n < 6; ++n) us *= 10;
+    }
+    if (h > 23 || m > 59 || sec > 59) return false;
+    micros = ((h * 60LL + m) * 60 + sec) * 1000000 + us;
+    return true;
+}
+
+// "Z", "+HH:MM", "-HHMM", "+HH" or nothing.
+bool zone_suffix(std::string_view rest) {
+    if (rest.empty() || rest == "Z" || rest == "z") return true;
+    if (rest[0] != '+' && rest[0] != '-') return false;
+    std::size_t at = 1;
+    int h = 0, m = 0;
+    if (!digits(rest, at, 2, h)) return false;
+    if (at < rest.size() && rest[at] == ':') ++at;
+    if (at < rest.size() && !digits(rest, at, 2, m)) return false;
+    return at == rest.size() && h <= 23 && m <= 59;
+}
+
+}  // namespace
+
+std::optional<std::string> iso_date_text(std::string_view iso) {
+    std::size_t at = 0;
+    std::int64_t micros = 0;
+    if (!iso.empty() && iso[0] == 'T') ++at;
+    if (iso.size() > at + 2 && iso[at + 2] == ':') {
+        if (!read_clock(iso, at, micros) || !zone_suffix(iso.substr(at))) return std::nullopt;
+        return clock_text(micros);
+    }
+    at = 0;
+    int y = 0, m = 0, d = 0;
+    if (!digits(iso, at, 4, y) || at >= iso.size() || iso[at++] != '-' || !digits(iso, at, 2, m) ||
+        at >= iso.size() || iso[at++] != '-' || !digits(iso, at, 2, d)) {
+        return std::nullopt;
+    }
+    static const int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > month_days[m - 1] || (m == 2 && d == 29 && !leap)) {
+        return std::nullopt;
+    }
+    if (at < iso.size() && (iso[at] == 'T' || iso[at] == ' ')) {
+        ++at;
+        if (!read_clock(iso, at, micros)) return std::nullopt;
+    }
+    if (!zone_suffix(iso.substr(at))) return std::nullopt;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d ", y, m, d);
+    return buf + clock_text(micros);
+}
+
 }  // namespace korvane::formats

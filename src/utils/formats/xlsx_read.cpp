@@ -1,4 +1,5 @@
-// Reading .xlsx: a zip container (minizip over the bytes in memory) holding XML parts.
+// Reading .xlsx: a zip container (minizip over the bytes in memory) holding XML parts, each
+// inflated and parsed in chunks as it streams, so no part is ever whole in memory.
 
 #include <unzip.h>
 
@@ -7,12 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <pugixml.hpp>
+#include <functional>
 
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
 #include "utils/formats/xlsx_dates.h"
+#include "utils/formats/xml_stream.h"
 
 namespace korvane::formats {
 
@@ -83,33 +85,29 @@ public:
 
     bool has(const std::string& name) { return unzLocateFile(zip_, name.c_str(), 2) == UNZ_OK; }
 
-    // The part's bytes; names compare without case, as package part names do.
-    std::string read(const std::string& name) {
+    // Streams the part's bytes through an XML reader given to `parse`; names compare without
+    // case, as package part names do. The part is read to its end, so its checksum is checked.
+    void parse(const std::string& name, const std::function<void(XmlStream&)>& parse_part) {
         if (unzLocateFile(zip_, name.c_str(), 2) != UNZ_OK) not_workbook("the part " + name + " is missing");
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            not_workbook("the part " + name + " cannot be read");
-        }
         if (unzOpenCurrentFile(zip_) != UNZ_OK) not_workbook("the part " + name + " cannot be opened");
-        std::string out;
-        // One allocation of the stated size (bounded: the header may lie) instead of many regrowths.
-        out.reserve(static_cast<std::size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 64u << 20)) + 1);
-        char buffer[65536];
-        for (;;) {
-            const int n = unzReadCurrentFile(zip_, buffer, sizeof buffer);
-            if (n < 0) {
-                unzCloseCurrentFile(zip_);
-                not_workbook("the part " + name + " is damaged");
-            }
-            if (n == 0) break;
-            out.append(buffer, static_cast<std::size_t>(n));
-            if (out.size() > kMaxPartBytes) {
-                unzCloseCurrentFile(zip_);
-                not_workbook("the part " + name + " is too large");
-            }
+        std::size_t total = 0;
+        XmlStream xml([&](char* buffer, std::size_t capacity) -> std::size_t {
+            const int n = unzReadCurrentFile(zip_, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, 1u << 30)));
+            if (n < 0) throw XmlError("the compressed data is damaged");
+            total += static_cast<std::size_t>(n);
+            if (total > kMaxPartBytes) throw XmlError("the part is too large");
+            return static_cast<std::size_t>(n);
+        });
+        try {
+            parse_part(xml);
+        } catch (const XmlError& e) {
+            unzCloseCurrentFile(zip_);
+            not_workbook("the part " + name + " is not well-formed XML (" + e.what() + ")");
+        } catch (...) {
+            unzCloseCurrentFile(zip_);
+            throw;
         }
         if (unzCloseCurrentFile(zip_) != UNZ_OK) not_workbook("the part " + name + " fails its checksum");
-        return out;
     }
 
 private:
@@ -117,38 +115,7 @@ private:
     unzFile zip_ = nullptr;
 };
 
-// --- XML helpers ------------------------------------------------------------------------
-
-const char* local_name(const pugi::xml_node& n) {
-    const char* name = n.name();
-    const char* colon = std::strrchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
-}
-
-bool is(const pugi::xml_node& n, const char* name) { return std::strcmp(local_name(n), name) == 0; }
-
-pugi::xml_node child(const pugi::xml_node& n, const char* name) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && is(c, name)) return c;
-    }
-    return {};
-}
-
-const char* attribute(const pugi::xml_node& n, const char* name) {
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-        const char* an = a.name();
-        const char* colon = std::strrchr(an, ':');
-        if (std::strcmp(colon != nullptr ? colon + 1 : an, name) == 0) return a.value();
-    }
-    return nullptr;
-}
-
-void parse_xml(pugi::xml_document& doc, std::string& bytes, const std::string& part) {
-    const auto result = doc.load_buffer_inplace(bytes.data(), bytes.size(),
-                                                pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata,
-                                                pugi::encoding_utf8);
-    if (!result) not_workbook("the part " + part + " is not well-formed XML (" + result.description() + ")");
-}
+// --- parts -----------------------------------------------------------------------------
 
 // "_xHHHH_" stands for the character U+HHHH in spreadsheet strings.
 std::string unescape_ooxml(std::string text) {
@@ -167,20 +134,6 @@ std::string unescape_ooxml(std::string text) {
         }
     }
     return out;
-}
-
-// The text of a shared or inline string: its plain text, or its runs joined (phonetic runs left out).
-std::string string_item_text(const pugi::xml_node& item) {
-    std::string out;
-    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (is(c, "t")) {
-            out += c.child_value();
-        } else if (is(c, "r")) {
-            if (pugi::xml_node t = child(c, "t")) out += t.child_value();
-        }
-    }
-    return unescape_ooxml(std::move(out));
 }
 
 std::string resolve(const std::string& base_dir, const std::string& target) {
@@ -213,17 +166,16 @@ std::map<std::string, std::pair<std::string, std::string>> relationships(ZipArch
     std::map<std::string, std::pair<std::string, std::string>> out;
     const std::string rels = folder_of(part) + "_rels/" + part.substr(folder_of(part).size()) + ".rels";
     if (!zip.has(rels)) return out;
-    std::string bytes = zip.read(rels);
-    pugi::xml_document doc;
-    parse_xml(doc, bytes, rels);
-    for (pugi::xml_node r = doc.document_element().first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element || !is(r, "Relationship")) continue;
-        const char* id = attribute(r, "Id");
-        const char* type = attribute(r, "Type");
-        const char* target = attribute(r, "Target");
-        if (id == nullptr || target == nullptr) continue;
-        out[id] = {type != nullptr ? type : "", resolve(folder_of(part), target)};
-    }
+    zip.parse(rels, [&](XmlStream& xml) {
+        for (auto e = xml.next(); e != XmlStream::Event::Done; e = xml.next()) {
+            if (e != XmlStream::Event::Start || xml.depth() != 2 || xml.name() != "Relationship") continue;
+            const auto* id = xml.attribute("Id");
+            const auto* type = xml.attribute("Type");
+            const auto* target = xml.attribute("Target");
+            if (id == nullptr || target == nullptr) continue;
+            out[std::string(*id)] = {type != nullptr ? std::string(*type) : "", resolve(folder_of(part), std::string(*target))};
+        }
+    });
     return out;
 }
 
@@ -233,32 +185,32 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 // "BC12" → column 55, row 12 (1-based). False when malformed.
-bool parse_reference(const char* ref, std::size_t& row, std::size_t& column) {
+bool parse_reference(std::string_view ref, std::size_t& row, std::size_t& column) {
     std::size_t col = 0, r = 0, i = 0;
-    while (ref[i] >= 'A' && ref[i] <= 'Z') {
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
         col = col * 26 + static_cast<std::size_t>(ref[i] - 'A' + 1);
         if (col > kMaxColumns) return false;
         ++i;
     }
     if (i == 0) return false;
     const std::size_t digits = i;
-    while (ref[i] >= '0' && ref[i] <= '9') {
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
         r = r * 10 + static_cast<std::size_t>(ref[i] - '0');
         if (r > kMaxRows) return false;
         ++i;
     }
-    if (i == digits || ref[i] != '\0' || r == 0) return false;
+    if (i == digits || i != ref.size() || r == 0) return false;
     row = r;
     column = col;
     return true;
 }
 
-std::size_t parse_index(const char* text, std::size_t first, std::size_t limit, const char* what) {
+std::size_t parse_index(std::string_view text, std::size_t first, std::size_t limit, const char* what) {
     std::size_t value = 0;
-    const char* end = text + std::strlen(text);
-    const auto [p, ec] = std::from_chars(text, end, value);
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || p != end || value < first || value > limit) {
-        not_workbook(std::string("bad ") + what + " number " + text);
+        not_workbook(std::string("bad ") + what + " number " + std::string(text.substr(0, 32)));
     }
     return value;
 }
@@ -268,28 +220,48 @@ struct DateStyles {
     std::vector<char> kind;  // per style index: 0 none, 'd' date, 't' duration
     bool date1904 = false;
 
-    char of(const char* style) const {
-        if (style == nullptr) return 0;
-        const std::size_t i = std::strtoul(style, nullptr, 10);
-        return i < kind.size() ? kind[i] : 0;
+    char of(std::string_view style) const {
+        std::size_t i = 0;
+        const auto [p, ec] = std::from_chars(style.data(), style.data() + style.size(), i);
+        return ec == std::errc() && i < kind.size() ? kind[i] : 0;
     }
 };
 
+unsigned number_attribute(const std::string_view* text) {
+    unsigned value = 0;
+    if (text != nullptr) std::from_chars(text->data(), text->data() + text->size(), value);
+    return value;
+}
+
 DateStyles read_date_styles(ZipArchive& zip, const std::string& part) {
     DateStyles out;
-    std::string bytes = zip.read(part);
-    pugi::xml_document doc;
-    parse_xml(doc, bytes, part);
     std::map<unsigned, std::string> custom;
-    for (pugi::xml_node f = child(child(doc.document_element(), "numFmts"), "numFmt"); f; f = f.next_sibling()) {
-        const char* id = attribute(f, "numFmtId");
-        const char* code = attribute(f, "formatCode");
-        if (id != nullptr && code != nullptr) custom[static_cast<unsigned>(std::strtoul(id, nullptr, 10))] = code;
-    }
-    for (pugi::xml_node xf = child(child(doc.document_element(), "cellXfs"), "xf"); xf; xf = xf.next_sibling()) {
-        if (xf.type() != pugi::node_element || !is(xf, "xf")) continue;
-        const char* id_text = attribute(xf, "numFmtId");
-        const auto id = static_cast<unsigned>(id_text != nullptr ? std::strtoul(id_text, nullptr, 10) : 0);
+    std::vector<unsigned> formats;  // number format of each cell style
+    zip.parse(part, [&](XmlStream& xml) {
+        // The first numFmts and cellXfs lists count; "section" is the list being read.
+        std::string_view section;
+        bool formats_done = false, styles_done = false;
+        for (auto e = xml.next(); e != XmlStream::Event::Done; e = xml.next()) {
+            if (e == XmlStream::Event::Start && xml.depth() == 2) {
+                section = xml.name() == "numFmts" && !formats_done   ? "numFmts"
+                          : xml.name() == "cellXfs" && !styles_done ? "cellXfs"
+                                                                     : "";
+            } else if (e == XmlStream::Event::End && xml.depth() == 1) {
+                formats_done |= section == "numFmts";
+                styles_done |= section == "cellXfs";
+                section = "";
+            } else if (e == XmlStream::Event::Start && xml.depth() == 3) {
+                if (section == "numFmts") {
+                    const auto* id = xml.attribute("numFmtId");
+                    const auto* code = xml.attribute("formatCode");
+                    if (id != nullptr && code != nullptr) custom[number_attribute(id)] = std::string(*code);
+                } else if (section == "cellXfs" && xml.name() == "xf") {
+                    formats.push_back(number_attribute(xml.attribute("numFmtId")));
+                }
+            }
+        }
+    });
+    for (const unsigned id : formats) {
         const auto it = custom.find(id);
         const std::string code = it != custom.end() ? it->second : std::string(builtin_date_format(id));
         char kind = 0;
@@ -299,70 +271,256 @@ DateStyles read_date_styles(ZipArchive& zip, const std::string& part) {
     return out;
 }
 
-void read_sheet(pugi::xml_document& doc, const std::vector<std::string>& shared, const DateStyles& dates,
-                Sheet& sheet) {
-    pugi::xml_node data = child(doc.document_element(), "sheetData");
-    std::size_t row_counter = 0;
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element || !is(row, "row")) continue;
-        const char* r = attribute(row, "r");
-        row_counter = r != nullptr ? parse_index(r, 1, kMaxRows, "row") : row_counter + 1;
-        if (row_counter > kMaxRows) not_workbook("too many rows");
-        std::size_t column_counter = 0;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !is(c, "c")) continue;
-            std::size_t row_no = row_counter, col_no = column_counter + 1;
-            if (const char* ref = attribute(c, "r")) {
-                if (!parse_reference(ref, row_no, col_no)) not_workbook(std::string("bad cell reference ") + ref);
-            }
-            if (col_no > kMaxColumns) not_workbook("too many columns");
-            column_counter = col_no;
-
-            Cell cell;
-            const char* t = attribute(c, "t");
-            const std::string type = t != nullptr ? t : "n";
-            pugi::xml_node v = child(c, "v");
-            pugi::xml_node f = child(c, "f");
-            const char* value = v ? v.child_value() : "";
-            if (f && (f.child_value()[0] != '\0' || !v)) {
-                cell.text = std::string("=") + f.child_value();
-                cell.kind = CellKind::Formula;
-            } else if (type == "inlineStr") {
-                if (pugi::xml_node is_node = child(c, "is")) cell.text = string_item_text(is_node);
-            } else if (*value == '\0') {
-                // an empty cell
-            } else if (type == "s") {
-                if (shared.empty()) not_workbook("a shared string is missing");
-                cell.text = shared[parse_index(value, 0, shared.size() - 1, "shared string")];
-            } else if (type == "b") {
-                cell.text = std::strcmp(value, "0") == 0 ? "False" : "True";
-                cell.kind = CellKind::Boolean;
-            } else if (type == "n") {
-                cell.text = natural_number_text(value);
-                cell.kind = CellKind::Number;
-                if (const char style = dates.of(attribute(c, "s"))) {
-                    double serial = 0;
-                    const char* end = value + std::strlen(value);
-                    const auto parsed = std::from_chars(value, end, serial);
-                    const auto text = parsed.ec == std::errc() && parsed.ptr == end
-                                          ? serial_date_text(serial, dates.date1904, style == 't')
-                                          : std::nullopt;
-                    cell.text = text ? *text : "#VALUE!";
-                    cell.kind = text ? CellKind::Date : CellKind::Error;
+// The shared strings: each item's plain text, or its runs joined (phonetic runs left out).
+std::vector<std::string> read_shared_strings(ZipArchive& zip, const std::string& part) {
+    std::vector<std::string> shared;
+    zip.parse(part, [&](XmlStream& xml) {
+        // <sst><si><t>text</t></si> or <si><r><t>run</t></r>...</si>
+        std::string item;
+        bool in_item = false, in_run = false, in_text = false;
+        for (auto e = xml.next(); e != XmlStream::Event::Done; e = xml.next()) {
+            const std::size_t d = xml.depth();
+            if (e == XmlStream::Event::Start) {
+                if (d == 2) {
+                    in_item = xml.name() == "si";
+                    item.clear();
+                } else if (in_item && d == 3) {
+                    in_text = xml.name() == "t";
+                    in_run = xml.name() == "r";
+                } else if (in_run && d == 4) {
+                    in_text = xml.name() == "t";
                 }
-            } else if (type == "e") {
-                cell.text = value;
-                cell.kind = CellKind::Error;
-            } else {  // "str" (a formula's text result), "d" (an ISO date) and anything else
-                cell.text = unescape_ooxml(value);
+            } else if (e == XmlStream::Event::Text) {
+                if (in_text && (d == 3 || (in_run && d == 4))) item += xml.text();
+            } else {
+                in_text = false;
+                if (d == 2) in_run = false;
+                if (d == 1 && in_item) {
+                    shared.push_back(unescape_ooxml(std::move(item)));
+                    item = std::string();
+                    in_item = false;
+                }
             }
+        }
+    });
+    return shared;
+}
 
-            if (sheet.rows.size() < row_no) sheet.rows.resize(row_no);
-            Row& target = sheet.rows[row_no - 1];
-            if (target.size() < col_no) target.resize(col_no);
-            target[col_no - 1] = std::move(cell);
+// Reads the cells of one worksheet part, one cell at a time as the XML streams by.
+class SheetReader {
+public:
+    SheetReader(const std::vector<std::string>& shared, const DateStyles& dates, Sheet& sheet)
+        : shared_(shared), dates_(dates), sheet_(sheet) {}
+
+    void read(XmlStream& xml) {
+        // Depths: worksheet 1, sheetData 2, row 3, c 4, v/f/is 5, is>t or is>r 6, is>r>t 7.
+        for (auto e = xml.next(); e != XmlStream::Event::Done; e = xml.next()) {
+            const std::size_t d = xml.depth();
+            if (e == XmlStream::Event::Start) {
+                start(xml, d);
+            } else if (e == XmlStream::Event::Text) {
+                if (target_ != nullptr && d == target_depth_) *target_ += xml.text();
+            } else {
+                if (target_ != nullptr && d < target_depth_) target_ = nullptr;
+                if (d == 1 && in_data_) {
+                    in_data_ = false;
+                    data_done_ = true;
+                } else if (d == 2) {
+                    in_row_ = false;
+                } else if (d == 3 && in_cell_) {
+                    finish_cell();
+                }
+            }
         }
     }
+
+private:
+    enum class Type { Number, Shared, Boolean, Error, InlineString, Date, Other };  // Other: "str" and unknown
+
+    void start(XmlStream& xml, std::size_t d) {
+        const std::string_view name = xml.name();
+        if (d == 2) {
+            in_data_ = !data_done_ && name == "sheetData";
+        } else if (!in_data_) {
+        } else if (d == 3) {
+            in_row_ = name == "row";
+            if (!in_row_) return;
+            const auto* r = xml.attribute("r");
+            row_ = r != nullptr ? parse_index(*r, 1, kMaxRows, "row") : row_ + 1;
+            if (row_ > kMaxRows) not_workbook("too many rows");
+            column_ = 0;
+        } else if (d == 4) {
+            in_cell_ = in_row_ && name == "c";
+            if (in_cell_) start_cell(xml);
+        } else if (!in_cell_) {
+        } else if (d == 5) {
+            in_inline_ = false;
+            if (name == "v" && !has_value_) {
+                has_value_ = true;
+                collect(&value_, 5);
+            } else if (name == "f" && !has_formula_) {
+                has_formula_ = true;
+                collect(&formula_, 5);
+            } else if (name == "is" && !has_inline_) {
+                has_inline_ = in_inline_ = true;
+            }
+        } else if (in_inline_ && d == 6) {
+            in_run_ = name == "r";
+            if (name == "t") collect(&inline_, 6);
+        } else if (in_inline_ && in_run_ && d == 7 && name == "t") {
+            collect(&inline_, 7);
+        }
+    }
+
+    void collect(std::string* target, std::size_t depth) {
+        target_ = target;
+        target_depth_ = depth;
+    }
+
+    void start_cell(XmlStream& xml) {
+        row_no_ = row_;
+        col_no_ = column_ + 1;
+        if (const auto* ref = xml.attribute("r")) {
+            if (!parse_reference(*ref, row_no_, col_no_)) {
+                not_workbook("bad cell reference " + std::string(ref->substr(0, 32)));
+            }
+        }
+        if (col_no_ > kMaxColumns) not_workbook("too many columns");
+        column_ = col_no_;
+        const auto* t = xml.attribute("t");
+        const std::string_view type = t != nullptr ? *t : "n";
+        type_ = type == "n"           ? Type::Number
+                : type == "s"         ? Type::Shared
+                : type == "b"         ? Type::Boolean
+                : type == "e"         ? Type::Error
+                : type == "inlineStr" ? Type::InlineString
+                : type == "d"         ? Type::Date
+                                      : Type::Other;
+        const auto* s = xml.attribute("s");
+        style_ = s != nullptr ? dates_.of(*s) : 0;
+        value_.clear();
+        formula_.clear();
+        inline_.clear();
+        has_value_ = has_formula_ = has_inline_ = in_inline_ = in_run_ = false;
+    }
+
+    // A formula cell reads as the value it shows (its cached value); its formula text only
+    // when the file caches no value: no value, or an empty one that is not a text result
+    // (writers that do not calculate leave an empty value).
+    void finish_cell() {
+        in_cell_ = false;
+        Cell cell;
+        if (has_formula_ && (!has_value_ || (value_.empty() && type_ != Type::Other))) {
+            cell.text = "=" + formula_;
+            cell.kind = CellKind::Formula;
+        } else if (type_ == Type::InlineString) {
+            cell.text = unescape_ooxml(std::move(inline_));
+        } else if (value_.empty()) {
+            // an empty cell
+        } else if (type_ == Type::Shared) {
+            if (shared_.empty()) not_workbook("a shared string is missing");
+            cell.text = shared_[parse_index(value_, 0, shared_.size() - 1, "shared string")];
+        } else if (type_ == Type::Boolean) {
+            cell.text = value_ == "0" ? "False" : "True";
+            cell.kind = CellKind::Boolean;
+        } else if (type_ == Type::Number) {
+            number_cell(cell);
+        } else if (type_ == Type::Error) {
+            cell.text = value_;
+            cell.kind = CellKind::Error;
+        } else if (type_ == Type::Date) {
+            if (auto text = iso_date_text(value_)) {
+                cell.text = std::move(*text);
+                cell.kind = CellKind::Date;
+            } else {
+                cell.text = value_;
+            }
+        } else {  // "str" (a formula's text result) and anything else
+            cell.text = unescape_ooxml(value_);
+        }
+
+        auto& rows = sheet_.rows;
+        if (rows.size() < row_no_) {
+            const std::size_t width = rows.empty() ? 0 : rows.back().size();
+            rows.resize(row_no_);
+            rows.back().reserve(width);  // rows tend to be as wide as the one before
+        }
+        Row& target = rows[row_no_ - 1];
+        if (target.size() < col_no_) target.resize(col_no_);
+        target[col_no_ - 1] = std::move(cell);
+    }
+
+    void number_cell(Cell& cell) const {
+        cell.text = natural_number_text(value_);
+        cell.kind = CellKind::Number;
+        if (style_ == 0) return;
+        double serial = 0;
+        const char* end = value_.data() + value_.size();
+        const auto parsed = std::from_chars(value_.data(), end, serial);
+        const auto text = parsed.ec == std::errc() && parsed.ptr == end
+                              ? serial_date_text(serial, dates_.date1904, style_ == 't')
+                              : std::nullopt;
+        cell.text = text ? *text : "#VALUE!";
+        cell.kind = text ? CellKind::Date : CellKind::Error;
+    }
+
+    const std::vector<std::string>& shared_;
+    const DateStyles& dates_;
+    Sheet& sheet_;
+
+    bool in_data_ = false, data_done_ = false, in_row_ = false, in_cell_ = false;
+    std::size_t row_ = 0, column_ = 0;  // the last row and column seen
+    std::size_t row_no_ = 0, col_no_ = 0;  // the cell being read
+    Type type_ = Type::Number;
+    char style_ = 0;
+    std::string value_, formula_, inline_;
+    bool has_value_ = false, has_formula_ = false, has_inline_ = false, in_inline_ = false, in_run_ = false;
+    std::string* target_ = nullptr;  // where text at target_depth_ goes
+    std::size_t target_depth_ = 0;
+};
+
+struct SheetEntry {
+    std::string name;
+    std::string relationship;
+};
+
+// What workbook.xml says: the 1904 date system, the active tab and the sheets in order.
+struct WorkbookPart {
+    bool date1904 = false;
+    std::size_t active = 0;
+    std::vector<SheetEntry> sheets;
+};
+
+WorkbookPart read_workbook_part(ZipArchive& zip, const std::string& part) {
+    WorkbookPart out;
+    zip.parse(part, [&](XmlStream& xml) {
+        std::string_view section;
+        bool view_seen = false, sheets_done = false;
+        for (auto e = xml.next(); e != XmlStream::Event::Done; e = xml.next()) {
+            const std::size_t d = xml.depth();
+            if (e == XmlStream::Event::End && d == 1) {
+                sheets_done |= section == "sheets";
+                section = "";
+            }
+            if (e != XmlStream::Event::Start) continue;
+            if (d == 2) {
+                section = xml.name() == "sheets" && !sheets_done ? "sheets" : xml.name() == "bookViews" ? "bookViews" : "";
+                if (xml.name() == "workbookPr") {
+                    const auto* v = xml.attribute("date1904");
+                    out.date1904 = v != nullptr && (*v == "1" || *v == "true");
+                }
+            } else if (d == 3 && section == "bookViews" && xml.name() == "workbookView" && !view_seen) {
+                view_seen = true;
+                out.active = number_attribute(xml.attribute("activeTab"));
+            } else if (d == 3 && section == "sheets" && xml.name() == "sheet") {
+                const auto* name = xml.attribute("name");
+                const auto* rid = xml.attribute("id");
+                if (rid == nullptr) not_workbook("a sheet has no part");
+                out.sheets.push_back({name != nullptr ? std::string(*name) : "", std::string(*rid)});
+            }
+        }
+    });
+    return out;
 }
 
 }  // namespace
@@ -436,12 +594,9 @@ Workbook parse_xlsx(std::string_view bytes) {
         if (ends_with(rel.first, "/officeDocument")) workbook_part = rel.second;
     }
     if (!zip.has(workbook_part)) not_workbook("it holds no workbook part");
-    std::string workbook_xml = zip.read(workbook_part);
-    pugi::xml_document wb;
-    parse_xml(wb, workbook_xml, workbook_part);
+    const WorkbookPart book = read_workbook_part(zip, workbook_part);
     const auto rels = relationships(zip, workbook_part);
 
-    std::vector<std::string> shared;
     std::string shared_part;
     for (const auto& [id, rel] : rels) {
         if (ends_with(rel.first, "/sharedStrings")) shared_part = rel.second;
@@ -449,43 +604,25 @@ Workbook parse_xlsx(std::string_view bytes) {
     if (shared_part.empty() && zip.has(folder_of(workbook_part) + "sharedStrings.xml")) {
         shared_part = folder_of(workbook_part) + "sharedStrings.xml";
     }
-    if (!shared_part.empty() && zip.has(shared_part)) {
-        std::string bytes_ss = zip.read(shared_part);
-        pugi::xml_document ss;
-        parse_xml(ss, bytes_ss, shared_part);
-        for (pugi::xml_node si = ss.document_element().first_child(); si; si = si.next_sibling()) {
-            if (si.type() == pugi::node_element && is(si, "si")) shared.push_back(string_item_text(si));
-        }
-    }
+    std::vector<std::string> shared;
+    if (!shared_part.empty() && zip.has(shared_part)) shared = read_shared_strings(zip, shared_part);
 
     DateStyles dates;
     for (const auto& [id, rel] : rels) {
         if (ends_with(rel.first, "/styles") && zip.has(rel.second)) dates = read_date_styles(zip, rel.second);
     }
+    dates.date1904 = book.date1904;
+
     Workbook out;
-    const pugi::xml_node root = wb.document_element();
-    if (pugi::xml_node pr = child(root, "workbookPr")) {
-        const char* d = attribute(pr, "date1904");
-        dates.date1904 = d != nullptr && (std::strcmp(d, "1") == 0 || std::strcmp(d, "true") == 0);
-    }
-    if (pugi::xml_node views = child(root, "bookViews")) {
-        if (pugi::xml_node view = child(views, "workbookView")) {
-            if (const char* tab = attribute(view, "activeTab")) out.active = std::strtoul(tab, nullptr, 10);
-        }
-    }
-    for (pugi::xml_node s = child(root, "sheets").first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !is(s, "sheet")) continue;
-        const char* name = attribute(s, "name");
-        const char* rid = attribute(s, "id");
-        const auto rel = rid != nullptr ? rels.find(rid) : rels.end();
+    out.active = book.active;
+    for (const SheetEntry& entry : book.sheets) {
+        const auto rel = rels.find(entry.relationship);
         if (rel == rels.end()) not_workbook("a sheet has no part");
         if (!ends_with(rel->second.first, "/worksheet")) continue;  // chart sheets and the like hold no cells
         Sheet sheet;
-        sheet.name = name != nullptr ? name : "";
-        std::string sheet_xml = zip.read(rel->second.second);
-        pugi::xml_document sd;
-        parse_xml(sd, sheet_xml, rel->second.second);
-        read_sheet(sd, shared, dates, sheet);
+        sheet.name = entry.name;
+        SheetReader reader(shared, dates, sheet);
+        zip.parse(rel->second.second, [&](XmlStream& xml) { reader.read(xml); });
         out.sheets.push_back(std::move(sheet));
     }
     if (out.sheets.empty()) not_workbook("it holds no worksheet");

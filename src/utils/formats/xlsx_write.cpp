@@ -52,10 +52,8 @@ void write_sheet(lxw_worksheet* ws, const Sheet& sheet, lxw_format* blank, const
                 case CellKind::Boolean:
                     err = worksheet_write_boolean(ws, rr, cc, cell.text == "True", nullptr);
                     break;
-                case CellKind::Formula:
-                    err = worksheet_write_formula(ws, rr, cc, cell.text.c_str(), nullptr);
-                    break;
                 case CellKind::Text:
+                case CellKind::Formula:  // a formula without a cached value: kept as the text it reads as
                 case CellKind::Error:
                 case CellKind::Date:
                     err = worksheet_write_string(ws, rr, cc, cell.text.c_str(), nullptr);

@@ -1,11 +1,13 @@
 #include "utils/monitoring/monitor_loop.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
 #include "platform/clock.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/settings/settings_reads.h"
 
 namespace korvane::monitoring {
 
@@ -95,13 +97,24 @@ void MonitorLoop::monitor_weixin() {
             if (!serve_windows(windows, false, *slow_interval)) return;
             slow_counter = 0;
         }
+        const long ticks_to_next = std::min(*fast_interval - fast_counter, *slow_interval - slow_counter);
+        flow::RunStatus waiting{flow::Activity::Monitoring, flow::RunStatus::State::Running, "等待下一轮"};
+        waiting.next_in_seconds = static_cast<double>(std::max(1L, ticks_to_next)) * kTickSleepSeconds;
+        context_.status(waiting);
         clock.sleep(kTickSleepSeconds);
     }
 }
 
 bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
     const platform::Rect& place = weixin::kServedPlacement;
+    long served = 0;
     for (const UiElement& window : windows) {
+        flow::RunStatus now{flow::Activity::Monitoring, flow::RunStatus::State::Running,
+                            "窗口 " + std::to_string(served + 1) + "/" + std::to_string(windows.size()) +
+                                (fast ? " · 快速任务" : " · 慢速任务")};
+        now.done = served++;
+        now.total = static_cast<long>(windows.size());
+        context_.status(now);
         if (fast) ++t_;
         automation::bring_window_to_front(window);
         automation::set_control_position(&window, place.left, place.top, place.width(), place.height());
@@ -124,7 +137,7 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
 void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
     context_.served_window = window;
     if (context_.stop_requested()) return;
-    if (!context_.settings.get_bool("auto_reply")) return;
+    if (!settings::read_flag(context_.settings, "auto_reply")) return;
     if (context_.stop_requested()) {
         context_.log(flow::kStoppedLine);
         return;
@@ -148,7 +161,7 @@ void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
     for (const Step& step : steps) {
         // The stop tests between the steps write no line.
         if (context_.stop_requested()) return;
-        if (!context_.settings.get_bool(step.setting)) {
+        if (!settings::read_flag(context_.settings, step.setting)) {
             context_.log(step.off_line);
             continue;
         }

@@ -4,6 +4,8 @@
 
 #include "utils/core/utf8.h"
 #include "utils/moments/moments_database.h"
+#include "utils/settings/settings_reads.h"
+#include "utils/settings/settings_table.h"
 #include "utils/wordpress/wordpress_publisher.h"
 
 namespace korvane::operations {
@@ -24,15 +26,15 @@ std::vector<std::string> image_list(const std::string& paths) {
 // The WordPress step; false when the run ends in it.
 bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (!s.get_bool("wordpress") || s.get_text("wordpress_username").empty() ||
-        s.get_text("wordpress_password").empty() || s.get_text("wordpress_api").empty())
+    if (!settings::read_flag(s, "wordpress") || settings::read_text(s, "wordpress_username").empty() ||
+        settings::read_text(s, settings::kPasswordKey).empty() || settings::read_text(s, "wordpress_api").empty())
         return true;
     context.log("检查到WordPress相关字段，准备读取Excel数据");
     std::shared_ptr<wordpress::HttpClient> http = steps.http;
     if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
-    moments::MomentsDatabase database(s, context.clock());
+    moments::MomentsDatabase database(settings::read_text(s, "circle_database"), context.clock());
     wordpress::WordpressPublisher publisher(context, *http, database);
-    const std::int64_t passes = s.get_int("post_mounts");
+    const std::int64_t passes = settings::read_number(s, "post_mounts");
     for (std::int64_t pass = 0; pass < passes; ++pass) {
         if (context.stopped_with_line()) return false;
         const std::string path = database.database_path();
@@ -57,23 +59,24 @@ OperationsSteps standard_operations() { return OperationsSteps{}; }
 
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (s.get_bool("collect_data")) {
+    if (settings::read_flag(s, "collect_data")) {
         context.log("开始收集朋友圈数据");
         require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
-        steps.collect_friend_circle(context, s.get_text("collect_object"), static_cast<int>(s.get_int("collect_mount", 1)));
+        steps.collect_friend_circle(context, settings::read_text(s, "collect_object"),
+                                    static_cast<int>(settings::read_number(s, "collect_mount")));
         context.log("朋友圈数据收集完成");
-    } else if (s.get_bool("collect_selected_circle")) {
+    } else if (settings::read_flag(s, "collect_selected_circle")) {
         context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
         require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
         steps.collect_selected_friend_circle(context);
     }
-    if (s.get_bool("collect_contacts")) {
-        if (s.get_bool("export_contact_tags")) {
+    if (settings::read_flag(s, "collect_contacts")) {
+        if (settings::read_flag(s, "export_contact_tags")) {
             context.log("导出联系人标签...");
             require(static_cast<bool>(steps.export_contact_tags), "联系人标签导出");
             if (!steps.export_contact_tags(context)) return false;
         }
-        if (s.get_bool("export_contact_list")) {
+        if (settings::read_flag(s, "export_contact_list")) {
             context.log("获取好友...");
             require(static_cast<bool>(steps.export_contact_list), "好友导出");
             if (!steps.export_contact_list(context)) return false;
