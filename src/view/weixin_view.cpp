@@ -195,6 +195,7 @@ void WeixinView::create_menubar() {
     file->addAction(QStringLiteral("打开配置文件目录"), this, &WeixinView::open_config_directory);
     file->addAction(QStringLiteral("系统配置"), this, &WeixinView::open_config_file);
     file->addAction(QStringLiteral("清理缓存"), this, &WeixinView::clear_chromedriver);
+    file->addAction(QStringLiteral("检查微信界面"), &controller_, &controller::WeixinController::check_weixin_surface);
     file->addAction(QStringLiteral("退出..."), this, &QWidget::close);
 
     QMenu* log = bar->addMenu(QStringLiteral("日志"));

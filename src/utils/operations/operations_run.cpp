@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "utils/contacts/contact_export.h"
+#include "utils/contacts/tag_export.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/moments_database.h"
 #include "utils/settings/settings_reads.h"
@@ -55,7 +57,12 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
 
 }  // namespace
 
-OperationsSteps standard_operations() { return OperationsSteps{}; }
+OperationsSteps standard_operations() {
+    OperationsSteps steps;
+    steps.export_contact_tags = [](flow::FlowContext& c) { return contacts::export_contact_tags(c, c.served_window); };
+    steps.export_contact_list = [](flow::FlowContext& c) { return contacts::export_contact_list(c, c.served_window); };
+    return steps;
+}
 
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
