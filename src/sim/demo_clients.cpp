@@ -10,7 +10,8 @@ Account demo_account(int n) {
     Account a = n == 0   ? account("小柯助手", "wxid_korvane_demo1")
                 : n == 1 ? account("运营小号", "wxid_korvane_demo2")
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
-    for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
+    a.contacts.push_back(contact("陈一", "wxid_chen_yi"));
+    a.contacts.push_back(contact("林二", "wxid_lin_er"));
     // Friends' Moments for 自动点赞, and tags for the visibility of timed posts.
     a.tags = {"客户", "代理商", "朋友", "家人"};
     a.timeline.push_back(post("陈一", "今天去公园散步，天气真好", {"park1.jpg", "park2.jpg"}, "10分钟前"));

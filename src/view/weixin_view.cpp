@@ -241,7 +241,7 @@ int WeixinView::instance_count() const { return general_tab->instance_count_spin
 void WeixinView::update_terminal_output(const QString& message) {
     const std::string line = message_log_line(clock_.local_now(), message.toStdString());
     if (log_file_) log_file_->write_record(line);
-    terminal_tab->terminal_output->append(QString::fromStdString(line));
+    terminal_tab->append_line(QString::fromStdString(line));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 // lines of each path.
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "chat_scenario.h"
 #include "python_oracle.h"
@@ -126,12 +127,19 @@ TEST_F(ContactsExportE2e, BatchesAreWrittenRestedAndTheLastPartialOneKept) {
         log.push_back(line);
         if (line.rfind("✅ 已导出 ", 0) == 0) at_batch.emplace_back(rows(raw_).size() - 1, rows(dedup_).size() - 1);
     };
+    std::vector<long> shown;  // the status bar's count after each screen
+    flow_context.status_sink = [&](const flow::RunStatus& s) {
+        if (s.doing == "导出好友" && s.done >= 0) shown.push_back(s.done);
+    };
     const double slept_before = clock.slept_seconds();
     EXPECT_TRUE(run(client, "list"));
 
     // The first screen shows 8 contacts below the three headers: one batch of 8 after it.
     ASSERT_FALSE(at_batch.empty());
     EXPECT_EQ(at_batch[0], std::make_pair(std::size_t{8}, std::size_t{8}));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 8);
+    EXPECT_EQ(shown.back(), 13);
     EXPECT_TRUE(logged("✅ 已导出 8 位联系人，休息 2 秒..."));
     EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 13));
     EXPECT_GE(clock.slept_seconds() - slept_before, 2.0 * static_cast<double>(at_batch.size()));
@@ -193,6 +201,38 @@ TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce
     EXPECT_EQ(names(rows(raw_)), expected);
     expected.erase(expected.begin() + 2, expected.begin() + 4);  // 联系人004 and 005 share the empty ID of 003
     EXPECT_EQ(names(rows(dedup_)), expected);
+}
+
+// Contacts sharing a display name are each exported once more when a screen shows them
+// together; a name stored earlier no longer hides the friend listed next to it.
+TEST_F(ContactsExportE2e, ContactsSharingADisplayNameAreAllExported) {
+    struct Case {
+        const char* what;
+        int first_twin;  // this contact and the next share its name
+    };
+    // The first screen shows contacts 1 to 8; each page turn keeps the edge row in view.
+    const Case cases[] = {{"inside the first screen", 3}, {"across the first page turn", 8},
+                          {"inside a later screen", 12}, {"across a later page turn", 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        std::filesystem::remove_all("exports");
+        SimClient& client = open_client();
+        for (int i = 1; i <= 30; ++i) {
+            sim::SimContact contact = numbered(i);
+            if (i == c.first_twin + 1) contact.name = numbered(c.first_twin).name;
+            client.add_contact(contact);
+        }
+        for (int run_no = 0; run_no < 2; ++run_no) {  // the second run resumes on a complete list
+            EXPECT_TRUE(run(client, "list"));
+            std::set<std::string> ids;
+            const Rows stored = rows(dedup_);
+            for (std::size_t r = 1; r < stored.size(); ++r) ids.insert(stored[r][2]);
+            EXPECT_EQ(stored.size(), 31u);
+            EXPECT_EQ(ids.size(), 30u);
+        }
+    }
 }
 
 TEST_F(ContactsExportE2e, ExportsNeedTheServedWindow) {

@@ -1,6 +1,6 @@
 #include "utils/contacts/contact_export.h"
 
-#include <set>
+#include <map>
 #include <vector>
 
 #include "utils/automation/control_search.h"
@@ -30,6 +30,14 @@ std::string record_text(const ContactDetails& record) {
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// How often each name is listed on the screen. A name shown twice belongs to two contacts: the
+// list holds each contact once and a page turn keeps only the edge row in view.
+std::map<std::string, int> names_on_screen(const std::vector<UiElement>& cells) {
+    std::map<std::string, int> count;
+    for (const UiElement& cell : cells) ++count[utf8::trim(cell.Name())];
+    return count;
+}
+
 std::vector<UiElement> contact_cells(const UiElement& list) {
     std::vector<UiElement> cells;
     for (const UiElement& child : list.child_elements())
@@ -56,13 +64,22 @@ public:
     }
 
     // Stored in the deduplicated file, or read earlier in this run: screens overlap, and a
-    // batch not yet written is not in the file.
-    bool stored(const std::string& name) { return read_.count(name) > 0 || stored_.contains(name); }
+    // batch not yet written is not in the file. Contacts sharing a display name are listed next
+    // to each other, so some screen shows them together: there they are read until this run has
+    // read that name as often as the screen shows it, stored or not (the deduplicated file
+    // keeps one row per 微信号), so none of them is lost.
+    bool stored(const std::string& name, const std::map<std::string, int>& on_screen) {
+        const auto shown = on_screen.find(name);
+        const auto read = read_.find(name);
+        const int times_read = read == read_.end() ? 0 : read->second;
+        if (shown != on_screen.end() && shown->second > 1) return times_read >= shown->second;
+        return times_read > 0 || stored_.contains(name);
+    }
     // A deleted account: "删除" took it off the list, so the cells are read again and the
     // position is visited once more; should it stay listed, it is passed over.
-    void removed(const std::string& listed_name) { read_.insert(listed_name); }
+    void removed(const std::string& listed_name) { ++read_[listed_name]; }
     void add(const std::string& listed_name, ContactDetails record) {
-        read_.insert(listed_name);
+        ++read_[listed_name];
         batch_.push_back(std::move(record));
         ++exported_;
         ++batch_count_;
@@ -75,6 +92,10 @@ public:
         return true;
     }
     bool batch_empty() const { return batch_.empty(); }
+    // The status bar's count after each screen: contacts read in this run.
+    void report() const {
+        ctx_.status({flow::Activity::Operations, flow::RunStatus::State::Running, "导出好友", static_cast<long>(exported_)});
+    }
     // After a screen: a full batch is written and the export rests.
     bool write_if_full() {
         if (batch_count_ < batch_size_) return true;
@@ -89,7 +110,7 @@ private:
     const flow::FlowContext& ctx_;
     std::string raw_;
     StoredContactNames stored_;
-    std::set<std::string> read_;  // names (as listed) read in this run
+    std::map<std::string, int> read_;  // names (as listed) read in this run, and how often
     std::vector<ContactDetails> batch_;
     std::int64_t batch_size_ = 30;
     std::int64_t exported_ = 0;
@@ -211,12 +232,13 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
             return false;
         }
         std::vector<UiElement> cells = contact_cells(list);
+        std::map<std::string, int> on_screen = names_on_screen(cells);
         std::string screen_last;
         if (first_screen) {
             const auto first = cells.empty() ? automation::PointF{} : automation::get_control_coordinate(cells[0]);
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 screen_last = utf8::trim(cells[i].Name());
-                if (walk.stored(screen_last)) continue;
+                if (walk.stored(screen_last, on_screen)) continue;
                 ctx.desktop.move_pointer({static_cast<long>(first.x),
                                           static_cast<long>(first.y) + kFirstScreenPitch * static_cast<long>(i)});
                 ctx.desktop.click(platform::MouseButton::Left);
@@ -226,6 +248,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                 } else {
                     walk.removed(screen_last);
                     cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
                     --i;
                 }
             }
@@ -233,7 +256,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
             for (std::size_t i = 1; i < cells.size(); ++i) {
                 const std::string name = utf8::trim(cells[i].Name());
                 screen_last = name;
-                if (walk.stored(name)) {
+                if (walk.stored(name, on_screen)) {
                     ctx.console(" " + name + " 已导出，跳过");
                     continue;
                 }
@@ -245,6 +268,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                 }
                 if (click.x == 0 && click.y == 0) {
                     cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
                     if (i < cells.size())
                         automation::safe_click(cells[i], list, 0, 5, automation::ClickButton::Left, true);
                 }
@@ -255,11 +279,13 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                     ctx.console("❌ 联系人 " + name + " 已被删除");
                     walk.removed(name);
                     cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
                     --i;
                 }
             }
         }
 
+        walk.report();
         if (screen_last == last_name) {
             ++repeats;
             ctx.console("⚠️ 当前页最后联系人未变（" + screen_last + "），翻页重复次数：" + std::to_string(repeats));
