@@ -101,6 +101,8 @@ public:
     virtual void set_focus() = 0;
     // Replaces the element's content through the Value pattern.
     virtual void set_value(const std::string& text) = 0;
+    // The element's content through the Value pattern.
+    virtual std::string value() const = 0;
     // Same element as another node (identity, not equal properties).
     virtual bool same_as(const ElementNode& other) const = 0;
 };
@@ -243,6 +245,8 @@ public:
     Desktop* desktop() const;
 
     std::string Name() const;
+    // The content an edit field holds (the Value pattern); throws when it has none.
+    std::string Value() const;
     std::string ClassName() const;
     std::string AutomationId() const;
     ControlType GetControlType() const;

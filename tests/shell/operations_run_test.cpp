@@ -55,11 +55,12 @@ TEST_F(OperationsShellTest, StartPublishesTheTickedPostsOnTheSite) {
 TEST_F(OperationsShellTest, AStepThatCannotRunIsReportedAsAFailure) {
     FakeWordpress site;
     start_app();
-    view->operations_tab->collect_data_checkbox->setChecked(true);
+    view->operations_tab->collect_contacts_checkbox->setChecked(true);
+    view->operations_tab->export_contact_list_checkbox->setChecked(true);
     tick_wordpress(site, 1);
-    run_and_wait("错误发生在: 朋友圈采集尚未接入，无法执行");
+    run_and_wait("错误发生在: 好友导出尚未接入，无法执行");
 
-    EXPECT_TRUE(has_line("开始收集朋友圈数据"));
+    EXPECT_TRUE(has_line("获取好友..."));
     EXPECT_FALSE(has_line("微信运营任务操作完成..."));
     EXPECT_TRUE(site.requests().empty());
     // No normal end: the start button waits for the operator's stop.

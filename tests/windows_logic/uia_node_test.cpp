@@ -168,7 +168,7 @@ TEST_F(UiaNodeTest, ElementThatLeftTheDesktopIsUnavailable) {
     EXPECT_THROW(dialog.child_elements(), ElementUnavailable);
 }
 
-TEST_F(UiaNodeTest, SetValueGoesThroughTheValuePatternInUtf16) {
+TEST_F(UiaNodeTest, ValueGoesThroughTheValuePatternInUtf16) {
     FakeElement edit = element(u"输入", uia_type::kEdit);
     edit.has_value_pattern = true;
     const int edit_id = seam->add(0, edit);
@@ -177,11 +177,18 @@ TEST_F(UiaNodeTest, SetValueGoesThroughTheValuePatternInUtf16) {
 
     kids.at(0).set_text_value("您好 \U0001F44B");
     EXPECT_EQ(seam->element(edit_id).value, u"您好 \U0001F44B");
-    try {
-        kids.at(1).set_text_value("x");
-        FAIL() << "a button took a value";
-    } catch (const ElementUnavailable& e) {
-        EXPECT_NE(std::string(e.what()).find("does not support"), std::string::npos) << e.what();
+    seam->element(edit_id).value = u"微信图片_\U0001F44B.jpg";
+    EXPECT_EQ(kids.at(0).Value(), "微信图片_\U0001F44B.jpg");
+    for (const bool reading : {false, true}) {
+        try {
+            if (reading)
+                kids.at(1).Value();
+            else
+                kids.at(1).set_text_value("x");
+            FAIL() << "a button has a value";
+        } catch (const ElementUnavailable& e) {
+            EXPECT_NE(std::string(e.what()).find("does not support"), std::string::npos) << e.what();
+        }
     }
 }
 

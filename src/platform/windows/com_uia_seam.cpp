@@ -160,6 +160,21 @@ public:
         return h;
     }
 
+    HResult get_value(const UiaElementRef& element, std::u16string& out) override {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        IUIAutomationValuePattern* pattern = nullptr;
+        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
+                                            reinterpret_cast<void**>(&pattern));
+        if (FAILED(h)) return h;
+        if (!pattern) return hr::kNotSupported;
+        BSTR text = nullptr;
+        h = pattern->get_CurrentValue(&text);
+        pattern->Release();
+        if (SUCCEEDED(h)) out = take_bstr(text);
+        return h;
+    }
+
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override {
         IUIAutomationElement* x = element_of(a);
         IUIAutomationElement* y = element_of(b);

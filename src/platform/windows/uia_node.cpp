@@ -103,6 +103,12 @@ void UiaNode::set_value(const std::string& text) {
     check_uia(seam_->set_value(*snapshot_.element, utf8_to_utf16(text)), "setting the value of " + label());
 }
 
+std::string UiaNode::value() const {
+    std::u16string text;
+    check_uia(seam_->get_value(*snapshot_.element, text), "reading the value of " + label());
+    return utf16_to_utf8(text);
+}
+
 bool UiaNode::same_as(const ElementNode& other) const {
     const auto* node = dynamic_cast<const UiaNode*>(&other);
     if (!node) return false;

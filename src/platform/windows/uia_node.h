@@ -36,6 +36,7 @@ public:
     bool is_alive() const override;
     void set_focus() override;
     void set_value(const std::string& text) override;
+    std::string value() const override;
     bool same_as(const ElementNode& other) const override;
 
 private:

@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "utils/core/utf8.h"
+#include "utils/moments/album_collect.h"
 #include "utils/moments/moments_database.h"
+#include "utils/moments/selected_collect.h"
 #include "utils/settings/settings_reads.h"
 #include "utils/settings/settings_table.h"
 #include "utils/wordpress/wordpress_publisher.h"
@@ -55,7 +57,17 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
 
 }  // namespace
 
-OperationsSteps standard_operations() { return OperationsSteps{}; }
+OperationsSteps standard_operations() {
+    OperationsSteps steps;
+    // The run does not look at what the collections give back.
+    steps.collect_friend_circle = [](flow::FlowContext& context, const std::string& target, int pages) {
+        moments::collect_friend_circle(context, target, pages);
+    };
+    steps.collect_selected_friend_circle = [](flow::FlowContext& context) {
+        moments::collect_selected_friend_circle(context);
+    };
+    return steps;
+}
 
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
