@@ -146,13 +146,9 @@ public:
     }
 
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override {
-        IUIAutomationElement* el = element_of(element);
-        if (!el) return hr::kObjectNotConnected;
         IUIAutomationValuePattern* pattern = nullptr;
-        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
-                                            reinterpret_cast<void**>(&pattern));
+        HRESULT h = value_pattern(element, pattern);
         if (FAILED(h)) return h;
-        if (!pattern) return hr::kNotSupported;
         BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()), static_cast<UINT>(value.size()));
         h = text ? pattern->SetValue(text) : E_OUTOFMEMORY;
         SysFreeString(text);
@@ -161,13 +157,9 @@ public:
     }
 
     HResult get_value(const UiaElementRef& element, std::u16string& out) override {
-        IUIAutomationElement* el = element_of(element);
-        if (!el) return hr::kObjectNotConnected;
         IUIAutomationValuePattern* pattern = nullptr;
-        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
-                                            reinterpret_cast<void**>(&pattern));
+        HRESULT h = value_pattern(element, pattern);
         if (FAILED(h)) return h;
-        if (!pattern) return hr::kNotSupported;
         BSTR text = nullptr;
         h = pattern->get_CurrentValue(&text);
         pattern->Release();
@@ -186,6 +178,16 @@ public:
     }
 
 private:
+    // The element's Value pattern; the caller releases it.
+    static HRESULT value_pattern(const UiaElementRef& element, IUIAutomationValuePattern*& pattern) {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        const HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
+                                                  reinterpret_cast<void**>(&pattern));
+        if (FAILED(h)) return h;
+        return pattern ? S_OK : static_cast<HRESULT>(hr::kNotSupported);
+    }
+
     // Takes ownership of el and reads its cached properties.
     HRESULT adopt(IUIAutomationElement* el, UiaSnapshot& out) {
         auto ref = std::make_shared<ComElementRef>(el, apartment_);
