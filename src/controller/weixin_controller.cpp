@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "controller/weixin_automation_worker.h"
+#include "tools/korvane_check/preflight.h"
 #include "utils/core/console.h"
 #include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
@@ -19,6 +20,7 @@
 #include "utils/operations/operations_run.h"
 #include "utils/settings/config_file.h"
 #include "utils/settings/settings_reads.h"
+#include "utils/surface/surface_report.h"
 
 namespace korvane::controller {
 
@@ -131,6 +133,8 @@ void WeixinController::check_for_updates() {
 
 void WeixinController::start_automation() {
     view_->set_current_tab(kTerminalTab);
+    for (const std::string& line : check::preflight_lines(check::files_of_run(settings_, check::RunKind::Monitoring)))
+        log(line);
     automation_thread = std::make_unique<WeixinAutomationWorker>(this);
     connect(automation_thread.get(), &WeixinAutomationWorker::output_signal, this, &WeixinController::handle_output);
     connect(automation_thread.get(), &WeixinAutomationWorker::stop_tasks_requested, this,
@@ -148,6 +152,8 @@ void WeixinController::start_automation() {
 
 void WeixinController::start_operations() {
     view_->set_current_tab(kTerminalTab);
+    for (const std::string& line : check::preflight_lines(check::files_of_run(settings_, check::RunKind::Operations)))
+        log(line);
     operations_thread = std::make_unique<WeixinOperationWorker>(this);
     connect(operations_thread.get(), &WeixinOperationWorker::output_signal, this, &WeixinController::handle_output);
     connect(operations_thread.get(), &WeixinOperationWorker::stop_tasks_requested, this,
@@ -161,6 +167,16 @@ void WeixinController::start_operations() {
     operations_thread->start();
     view_->set_start_operations_enabled(false);
     view_->set_stop_enabled(true);
+}
+
+void WeixinController::check_weixin_surface() {
+    view_->set_current_tab(kTerminalTab);
+    log(QStringLiteral("🔍 检查微信界面 (只读取, 不点击、不输入)..."));
+    const surface::SurfaceReport report = surface::check_surface(desktop());
+    for (const std::string& line : surface::report_lines(report)) log(line);
+    view_->show_information(QStringLiteral("检查微信界面"),
+                            report.passes() ? QStringLiteral("各功能要找的界面元素都在。")
+                                            : QStringLiteral("没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。"));
 }
 
 void WeixinController::stop_tasks() {

@@ -120,6 +120,9 @@ public slots:
     void launch_multiple_wechat();
     // 刷新微信列表: every running client with its account and head image, in desktop order.
     instances::InstanceListing list_wechat_instances();
+    // Reads the running clients (no click, no key) and logs per flow whether the controls
+    // it looks for are there.
+    void check_weixin_surface();
     // The window's close handler; the window closes after it.
     void handle_close();
 

@@ -34,6 +34,14 @@ const char* control_type_name(ControlType type) {
     return "Other";
 }
 
+std::optional<ControlType> control_type_from_name(const std::string& name) {
+    for (int t = static_cast<int>(ControlType::Other); t <= static_cast<int>(ControlType::Custom); ++t) {
+        const auto type = static_cast<ControlType>(t);
+        if (name == control_type_name(type)) return type;
+    }
+    return std::nullopt;
+}
+
 namespace {
 struct KeyNameEntry {
     Key key;

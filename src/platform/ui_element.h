@@ -68,6 +68,8 @@ enum class ControlType {
 };
 
 const char* control_type_name(ControlType type);
+// The type a name of control_type_name stands for; nothing for a name it never gives.
+std::optional<ControlType> control_type_from_name(const std::string& name);
 
 using NativeHandle = std::uintptr_t;
 

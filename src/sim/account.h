@@ -61,6 +61,7 @@ struct SimContact {
     std::vector<std::string> tags;
     std::string description;
     std::string source;
+    std::string permission;           // the friend permission line
     std::vector<std::string> groups;  // groups in common
     bool deleted = false;             // an account that was deleted ("删除")
 };
@@ -114,6 +115,7 @@ struct Record {
     std::vector<std::string> likes;              // "author: text" of each liked post
     std::vector<Published> published;
     std::vector<std::string> saved_pictures;     // paths the picture viewer's save dialog wrote
+    std::vector<std::string> removed_contacts;   // deleted accounts removed with "删除"
 };
 
 struct Account {

@@ -196,6 +196,7 @@ void WeixinView::create_menubar() {
     file->addAction(QStringLiteral("打开配置文件目录"), this, &WeixinView::open_config_directory);
     file->addAction(QStringLiteral("系统配置"), this, &WeixinView::open_config_file);
     file->addAction(QStringLiteral("清理缓存"), this, &WeixinView::clear_chromedriver);
+    file->addAction(QStringLiteral("检查微信界面"), &controller_, &controller::WeixinController::check_weixin_surface);
     file->addAction(QStringLiteral("退出..."), this, &QWidget::close);
 
     QMenu* log = bar->addMenu(QStringLiteral("日志"));
@@ -242,7 +243,7 @@ int WeixinView::instance_count() const { return general_tab->instance_count_spin
 void WeixinView::update_terminal_output(const QString& message) {
     const std::string line = message_log_line(clock_.local_now(), message.toStdString());
     if (log_file_) log_file_->write_record(line);
-    terminal_tab->terminal_output->append(QString::fromStdString(line));
+    terminal_tab->append_line(QString::fromStdString(line));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

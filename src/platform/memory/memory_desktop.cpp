@@ -518,6 +518,12 @@ long MemoryDesktop::add_process(const std::string& image_name) {
     return pid;
 }
 
+void MemoryDesktop::add_process(long pid, const std::string& image_name) {
+    Lock lock(mutex_);
+    processes_[pid] = image_name;
+    next_pid_ = std::max(next_pid_, pid + 4);
+}
+
 void MemoryDesktop::end_process(long pid) {
     Lock lock(mutex_);
     processes_.erase(pid);

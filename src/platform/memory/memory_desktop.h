@@ -186,6 +186,8 @@ public:
     MemoryNodePtr focused() const;
 
     long add_process(const std::string& image_name);
+    // A process with a given id, as a reproduced desktop needs; later ids stay clear of it.
+    void add_process(long pid, const std::string& image_name);
     // Ends a process and closes its windows.
     void end_process(long pid);
 

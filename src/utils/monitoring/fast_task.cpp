@@ -12,6 +12,7 @@
 #include "utils/chat/chat_entry.h"
 #include "utils/chat/sync_batches.h"
 #include "utils/chat/template_answer.h"
+#include "utils/monitoring/monitor_surface.h"
 #include "utils/core/utf8.h"
 #include "utils/replies/reply_template.h"
 #include "utils/settings/settings_reads.h"
@@ -21,11 +22,6 @@ namespace korvane::monitoring {
 using platform::ControlType;
 
 namespace {
-
-const char* const kChatListName = "会话";
-const char* const kMessageListName = "消息";
-const char* const kStickyFolderId = "bottom_sticky_folder.button";
-const char* const kStickyFoldCell = "mmui::ChatStickyFoldCell";
 
 UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
     auto mutex = std::make_shared<std::mutex>();
@@ -70,7 +66,7 @@ public:
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
         desktop_.clock().sleep(2.0);
-        list_ = window_.find_first(ControlType::List, platform::Conditions{kMessageListName, {}, {}});
+        list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -234,7 +230,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
         window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
     click_sticky_folder_button(actions);
 
-    const auto chat_list = automation::find_control(window, std::nullopt, kChatListName);
+    const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
     std::vector<UiElement> entries;
