@@ -4,8 +4,9 @@
 # the machine, not the program. Services this stage started are stopped again at its end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-apache_was_up=no; pgrep -x apache2 >/dev/null && apache_was_up=yes
-db_was_up=no; pgrep -x mariadbd >/dev/null || pgrep -x mysqld >/dev/null && db_was_up=yes
+# Up means answering: a process list may still show a server that has ended.
+apache_was_up=no; curl -s -o /dev/null -m 5 http://127.0.0.1/ 2>/dev/null && apache_was_up=yes
+db_was_up=no; mysqladmin ping >/dev/null 2>&1 && db_was_up=yes
 stop_started() {
   [ "$apache_was_up" = yes ] || apache2ctl stop >/dev/null 2>&1 || true
   [ "$db_was_up" = yes ] || mysqladmin shutdown >/dev/null 2>&1 || true

@@ -127,9 +127,9 @@ TEST_F(ContactsExportE2e, BatchesAreWrittenRestedAndTheLastPartialOneKept) {
         log.push_back(line);
         if (line.rfind("✅ 已导出 ", 0) == 0) at_batch.emplace_back(rows(raw_).size() - 1, rows(dedup_).size() - 1);
     };
-    std::vector<std::pair<std::size_t, std::size_t>> shown;  // the status bar's count, as both
+    std::vector<long> shown;  // the status bar's count after each screen
     flow_context.status_sink = [&](const flow::RunStatus& s) {
-        if (s.doing == "导出好友" && s.done >= 0) shown.emplace_back(s.done, s.done);
+        if (s.doing == "导出好友" && s.done >= 0) shown.push_back(s.done);
     };
     const double slept_before = clock.slept_seconds();
     EXPECT_TRUE(run(client, "list"));
@@ -137,7 +137,9 @@ TEST_F(ContactsExportE2e, BatchesAreWrittenRestedAndTheLastPartialOneKept) {
     // The first screen shows 8 contacts below the three headers: one batch of 8 after it.
     ASSERT_FALSE(at_batch.empty());
     EXPECT_EQ(at_batch[0], std::make_pair(std::size_t{8}, std::size_t{8}));
-    EXPECT_EQ(shown, at_batch);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 8);
+    EXPECT_EQ(shown.back(), 13);
     EXPECT_TRUE(logged("✅ 已导出 8 位联系人，休息 2 秒..."));
     EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 13));
     EXPECT_GE(clock.slept_seconds() - slept_before, 2.0 * static_cast<double>(at_batch.size()));

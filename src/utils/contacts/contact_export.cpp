@@ -92,12 +92,15 @@ public:
         return true;
     }
     bool batch_empty() const { return batch_.empty(); }
+    // The status bar's count after each screen: contacts read in this run.
+    void report() const {
+        ctx_.status({flow::Activity::Operations, flow::RunStatus::State::Running, "导出好友", static_cast<long>(exported_)});
+    }
     // After a screen: a full batch is written and the export rests.
     bool write_if_full() {
         if (batch_count_ < batch_size_) return true;
         if (!write_batch()) return false;
         ctx_.log("✅ 已导出 " + std::to_string(exported_) + " 位联系人，休息 " + std::to_string(batch_size_) + " 秒...");
-        ctx_.status({flow::Activity::Operations, flow::RunStatus::State::Running, "导出好友", static_cast<long>(exported_)});
         ctx_.wait(static_cast<double>(batch_size_));
         batch_count_ = 0;
         return true;
@@ -282,6 +285,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
             }
         }
 
+        walk.report();
         if (screen_last == last_name) {
             ++repeats;
             ctx.console("⚠️ 当前页最后联系人未变（" + screen_last + "），翻页重复次数：" + std::to_string(repeats));
