@@ -163,7 +163,10 @@ public:
     HResult get_value(const UiaElementRef& element, std::u16string& out) override {
         HWND w = hwnd_of(element);
         if (!IsWindow(w)) return hr::kElementNotAvailable;
-        if (!takes_text(w)) return hr::kNotSupported;
+        const int type = text_control_type(w);
+        if (type != uia_type::kEdit && type != uia_type::kComboBox) return hr::kNotSupported;
+        // UI Automation gives multi-line edits no Value pattern.
+        if (type == uia_type::kEdit && (GetWindowLongW(w, GWL_STYLE) & ES_MULTILINE)) return hr::kNotSupported;
         DWORD_PTR length = 0;
         if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
             return IsWindow(w) ? hr::kTimeout : hr::kElementNotAvailable;
