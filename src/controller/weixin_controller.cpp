@@ -197,9 +197,9 @@ void WeixinController::save_config() {
     if (file.save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
-void WeixinController::launch_multiple_wechat() {
-    instances::launch_multiple_wechat(desktop(), settings::read_text(settings_, "weixin_directory"),
-                                      view_->instance_count(), log_sink());
+instances::LaunchOutcome WeixinController::launch_multiple_wechat() {
+    return instances::launch_multiple_wechat(desktop(), settings::read_text(settings_, "weixin_directory"),
+                                             view_->instance_count(), log_sink());
 }
 
 instances::InstanceListing WeixinController::list_wechat_instances() {
@@ -374,6 +374,8 @@ void WeixinController::stop_all_mass_message_tasks() {
         return;
     }
     log(QStringLiteral("收到停止群发任务请求..."));
+    // "stopping…" until the run's thread has really ended.
+    emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Stopping, "正在停止…"});
     task_execution_thread->stop();
     view_->set_mass_message_stop_enabled(false);
     log(QStringLiteral("正在停止群发任务，请稍候..."));
@@ -395,6 +397,11 @@ void WeixinController::start_task_execution(std::unique_ptr<threads::TaskExecuto
             &WeixinController::on_update_task_status);
     connect(run.get(), &threads::TaskExecutorThread::update_progress_signal, this,
             &WeixinController::on_update_task_progress);
+    connect(run.get(), &threads::TaskExecutorThread::status_signal, this, &WeixinController::run_status_signal);
+    connect(run.get(), &QThread::finished, this, [this] {
+        emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Idle, "已结束"});
+    });
+    emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Running, "启动中"});
     // The previous run has ended (one run at a time); its object goes now.
     task_execution_thread = std::move(run);
     task_execution_thread->start();

@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QObject>
 
-#include "controller/run_status_meta.h"
+#include "threads/run_status_meta.h"
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -118,7 +118,8 @@ public slots:
     void handle_output(const QString& message);
     void load_config();
     void save_config();
-    void launch_multiple_wechat();
+    // 多开: what it ended and started, for the window to show.
+    instances::LaunchOutcome launch_multiple_wechat();
     // 刷新微信列表: every running client with its account and head image, in desktop order.
     instances::InstanceListing list_wechat_instances();
     // Reads the running clients (no click, no key) and logs per flow whether the controls

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <atomic>
 
-#include "controller/run_status_meta.h"
+#include "threads/run_status_meta.h"
 #include "utils/operations/operations_runner.h"
 
 namespace korvane::controller {

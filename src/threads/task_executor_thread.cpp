@@ -15,6 +15,7 @@ TaskExecutorThread::~TaskExecutorThread() {
 void TaskExecutorThread::run() {
     flow::FlowContext context(*services_.desktop, *services_.settings, stop_flag_,
                               [this](const std::string& line) { emit log_signal(QString::fromStdString(line)); });
+    context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
     massmsg::ExecutorReports reports;
     reports.status = [this](std::int64_t id, const std::string& status) {
         emit update_status_signal(id, QString::fromStdString(status));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui_element.h"
+#include "threads/run_status_meta.h"
 #include "utils/core/live_settings.h"
 #include "utils/massmsg/task_executor.h"
 
@@ -35,6 +36,8 @@ signals:
     void log_signal(const QString& line);
     void update_status_signal(qint64 task_id, const QString& status);
     void update_progress_signal(qint64 task_id, const QString& progress);
+    // What the run does now, for the status bar.
+    void status_signal(const korvane::flow::RunStatus& status);
 
 protected:
     void run() override;

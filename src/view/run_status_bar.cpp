@@ -36,7 +36,17 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
         addWidget(s.label);
         addWidget(s.bar);
     }
+    action_ = new QLabel(this);
+    action_->setObjectName("action_label");
+    addPermanentWidget(action_);
 }
+
+void RunStatusBar::show_action(const QString& text) {
+    action_->setText(text);
+    action_->repaint();
+}
+
+QString RunStatusBar::action_text() const { return action_->text(); }
 
 QString RunStatusBar::describe(const RunStatus& status) {
     QString text = name_of(status.activity) + QStringLiteral("：");
@@ -54,6 +64,10 @@ QString RunStatusBar::describe(const RunStatus& status) {
 
 void RunStatusBar::show_status(const RunStatus& status) {
     Segment& s = segments_[index_of(status.activity)];
+    // Reports the worker sent before it saw the stop arrive after "stopping…"; they do not
+    // take it back. Only the end of the thread (idle) does.
+    if (s.state == RunStatus::State::Stopping && status.state == RunStatus::State::Running) return;
+    s.state = status.state;
     s.label->setText(describe(status));
     const bool bar = status.state == RunStatus::State::Running && status.total > 0 && status.done >= 0;
     if (bar) {

@@ -7,7 +7,7 @@
 #include <QStatusBar>
 #include <array>
 
-#include "controller/run_status_meta.h"
+#include "threads/run_status_meta.h"
 
 class QLabel;
 class QProgressBar;
@@ -24,6 +24,11 @@ public:
     // The progress bar of a segment (hidden while no total is known).
     const QProgressBar& progress_of(flow::Activity activity) const;
 
+    // The last one-shot action of the window (多开, 刷新微信列表): that it runs, then what it
+    // did. Drawn at once, since these actions hold the GUI thread while they work.
+    void show_action(const QString& text);
+    QString action_text() const;
+
 public slots:
     void show_status(const korvane::flow::RunStatus& status);
 
@@ -31,9 +36,11 @@ private:
     struct Segment {
         QLabel* label = nullptr;
         QProgressBar* bar = nullptr;
+        flow::RunStatus::State state = flow::RunStatus::State::Idle;
     };
     static QString describe(const flow::RunStatus& status);
     std::array<Segment, 3> segments_;
+    QLabel* action_ = nullptr;
 };
 
 }  // namespace korvane::view

@@ -1,5 +1,6 @@
 #include "view/weixin_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -52,6 +54,16 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 700;
+// How long 多开 rests after each use.
+constexpr int kMultiOpenRestMs = 2000;
+
+// The wait cursor while the GUI thread works on the desktop.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // Opens a text file the way the operator reads it: Notepad on Windows, the desktop's
 // default application elsewhere. Never waits.
@@ -122,8 +134,7 @@ void WeixinView::setup_tab01() {
     general_tab = new GeneralTab;
     tab_widget->addTab(general_tab, QStringLiteral("通用配置"));
     instance_table_ = std::make_unique<InstanceTable>(general_tab->table);
-    connect(general_tab->multi_open_button, &QPushButton::clicked, &controller_,
-            &controller::WeixinController::launch_multiple_wechat);
+    connect(general_tab->multi_open_button, &QPushButton::clicked, this, &WeixinView::launch_multiple_wechat);
     connect(general_tab->refresh_button, &QPushButton::clicked, this, &WeixinView::refresh_wechat_processes);
     connect(general_tab->save_general_config_button, &QPushButton::clicked, &controller_,
             &controller::WeixinController::save_config);
@@ -264,15 +275,45 @@ std::optional<flow::DesktopLease::Hold> WeixinView::hold_desktop() {
     });
 }
 
+void WeixinView::launch_multiple_wechat() {
+    // Clicks made while the clients are ended and started would restart them again: the
+    // button rests for a moment after each use.
+    QPushButton* button = general_tab->multi_open_button;
+    button->setEnabled(false);
+    run_status_bar->show_action(QStringLiteral("多开：正在结束并重新启动微信…"));
+    const instances::LaunchOutcome outcome = [this] {
+        const WaitCursor busy;
+        return controller_.launch_multiple_wechat();
+    }();
+    run_status_bar->show_action(outcome.launched ? QStringLiteral("多开：已结束 %1 个微信，已启动 %2 个")
+                                                       .arg(outcome.ended)
+                                                       .arg(outcome.started)
+                                                 : QStringLiteral("多开：未设置微信安装目录"));
+    if (outcome.launched)
+        QTimer::singleShot(kMultiOpenRestMs, button, [button] { button->setEnabled(true); });
+    else
+        button->setEnabled(true);
+}
+
 void WeixinView::refresh_wechat_processes() {
     // The refresh drives the clients' windows: one unit of the desktop lease, waited for with
     // the window alive. A second click while waiting is not queued behind the first.
     if (refreshing_) return;
     refreshing_ = true;
+    general_tab->refresh_button->setEnabled(false);
+    run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
     const auto unit = hold_desktop();
-    refreshing_ = false;
+    run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
     instance_table_->clear();
-    const instances::InstanceListing listing = controller_.list_wechat_instances();
+    const instances::InstanceListing listing = [this] {
+        const WaitCursor busy;
+        return controller_.list_wechat_instances();
+    }();
+    refreshing_ = false;
+    general_tab->refresh_button->setEnabled(true);
+    run_status_bar->show_action(listing.complete
+                                    ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
+                                    : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size()));
     for (const instances::InstanceRow& r : listing.rows) {
         const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(r.info.nickname),
                                                            QString::fromStdString(r.info.account));

@@ -78,6 +78,8 @@ public slots:
     void update_terminal_output(const QString& message);
 
     void refresh_wechat_processes();
+    // 多开, with its progress and outcome in the status bar.
+    void launch_multiple_wechat();
     void update_export_options_state();
     void update_start_button_state();
 

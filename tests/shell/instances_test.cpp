@@ -1,7 +1,16 @@
 // The WeChat instance table against the simulated clients: refresh with the profile
-// pop-up and head images, the tick rules, the selection in LiveSettings, 多开.
+// pop-up and head images, the tick rules, the selection in LiveSettings, 多开, and what the
+// status bar says while each runs and after.
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "shell_fixture.h"
+#include "utils/flow/desktop_lease.h"
+#include "view/run_status_bar.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
 #include "view/monitoring_tab.h"
@@ -44,6 +53,7 @@ TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
     EXPECT_TRUE(has_line("微信号: wxid_korvane_demo1"));
     EXPECT_EQ(boxes, QStringList{"提示|刷新微信进程列表成功，共发现 2 个微信窗口。"});
     EXPECT_TRUE(console.contains("发现 GUI 微信窗口数: 2"));
+    EXPECT_EQ(view->run_status_bar->action_text(), "刷新微信列表：发现 2 个微信窗口");
     // No row ticked yet.
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(live().has(settings::kSelectedPidKey));
@@ -96,21 +106,61 @@ TEST_F(InstancesTest, RefreshWithoutClientsEmptiesTheTable) {
     EXPECT_EQ(boxes, QStringList{"提示|刷新微信进程列表成功，共发现 0 个微信窗口。"});
 }
 
-TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClient) {
+TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRest) {
     start_app();
-    view->general_tab->multi_open_button->click();
+    QPushButton* multi_open = view->general_tab->multi_open_button;
+    multi_open->click();
     EXPECT_EQ(lines().back(), "请先设置微信安装目录！");
     EXPECT_EQ(demo->running_clients().size(), 2u);
+    EXPECT_EQ(view->run_status_bar->action_text(), "多开：未设置微信安装目录");
+    EXPECT_TRUE(multi_open->isEnabled());  // nothing was done: no rest
 
     view->general_tab->weixin_directory_edit->setText(R"(  C:\Program Files\Tencent\Weixin\Weixin.exe )");
     view->general_tab->instance_count_spinbox->setValue(3);
     const auto before = demo->running_clients();
-    view->general_tab->multi_open_button->click();
+    multi_open->click();
     const auto after = demo->running_clients();
     ASSERT_EQ(after.size(), 3u);
     for (auto* old : before) EXPECT_FALSE(old->running());
-    EXPECT_EQ(demo->memory().opened_paths(),
-              std::vector<std::string>(3, R"(C:\Program Files\Tencent\Weixin\Weixin.exe)"));
+    const std::vector<std::string> three(3, R"(C:\Program Files\Tencent\Weixin\Weixin.exe)");
+    EXPECT_EQ(demo->memory().opened_paths(), three);
+    EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 2 个微信，已启动 3 个");
+
+    // Clicks right after it (made while the clients were restarting) restart nothing.
+    QTest::mouseClick(multi_open, Qt::LeftButton);
+    multi_open->click();
+    EXPECT_EQ(demo->memory().opened_paths(), three);
+    ASSERT_TRUE(wait_until([&] { return multi_open->isEnabled(); }));
+    multi_open->click();
+    EXPECT_EQ(demo->memory().opened_paths().size(), 6u);
+    EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 3 个微信，已启动 3 个");
+}
+
+TEST_F(InstancesTest, RefreshShowsThatItWaitsForTheDesktopAndThenWhatItFound) {
+    start_app();
+    // A runner holds the desktop; the refresh waits for it with the window alive.
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread runner([&] {
+        const auto unit = flow::DesktopLease::process().acquire([] { return true; });
+        held = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QString while_waiting;
+    bool button_while_waiting = true;
+    QTimer::singleShot(50, view, [&] {
+        while_waiting = view->run_status_bar->action_text();
+        button_while_waiting = view->general_tab->refresh_button->isEnabled();
+        release = true;
+    });
+    view->general_tab->refresh_button->click();
+    runner.join();
+    EXPECT_EQ(while_waiting, "刷新微信列表：等待其他任务让出微信窗口…");
+    EXPECT_FALSE(button_while_waiting);
+    EXPECT_EQ(view->general_tab->table->rowCount(), 2);
+    EXPECT_EQ(view->run_status_bar->action_text(), "刷新微信列表：发现 2 个微信窗口");
+    EXPECT_TRUE(view->general_tab->refresh_button->isEnabled());
 }
 
 TEST_F(InstancesTest, MonitoringServesTheSimulatedClients) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "utils/formats/xlsx.h"
 #include "view/general_tab.h"
 #include "view/mass_message_tab.h"
+#include "view/run_status_bar.h"
 
 namespace korvane::testing {
 namespace {
@@ -255,6 +257,76 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     EXPECT_TRUE(has_line("🗑️ 已删除 1 个已完成/已取消的任务。"));
     EXPECT_EQ(tab->task_list_table->rowCount(), 0);
     EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
+}
+
+TEST_F(MassMessageTabTest, StatusBarFollowsARunItsRestsAndItsStop) {
+    using flow::Activity;
+    // Each mass-messaging status as the bar shows it: its text, and "v/m" while the bar shows.
+    std::vector<QString> seen;
+    QObject::connect(controller.get(), &controller::WeixinController::run_status_signal, view,
+                     [&](const flow::RunStatus& s) {
+                         if (s.activity != Activity::MassMessaging) return;
+                         const QProgressBar& bar = view->run_status_bar->progress_of(Activity::MassMessaging);
+                         QString shown = view->run_status_bar->text_of(Activity::MassMessaging);
+                         if (!bar.isHidden()) shown += QString(" [%1/%2]").arg(bar.value()).arg(bar.maximum());
+                         seen.push_back(shown);
+                     });
+    const auto index_of = [&](const QString& text) {
+        return std::find(seen.begin(), seen.end(), text) - seen.begin();
+    };
+    EXPECT_EQ(view->run_status_bar->text_of(Activity::MassMessaging), "群发：空闲");
+
+    load_demo();
+    tab->label_filter->setCurrentText("客户");
+    tab->select_all_checkbox->click();
+    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    ASSERT_EQ(chosen.size(), 2);
+    tab->send_count_spinbox->setValue(1);
+    tab->rest_time_spinbox->setValue(5);
+    queue({0}, "9:01");  // 60 s away on the virtual clock
+    tick(tab->task_list_table, 0);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running() && index_of("群发：空闲 · 已结束") < long(seen.size()); }));
+    SCOPED_TRACE(seen.back().toStdString());
+    const QString first = chosen[0][0];
+    const QString second = chosen[1][0];
+    // The moments of the run, in order: start, the wait counting down, each send with the
+    // bar at the contacts sent so far, each rest counting down to the next send, the end.
+    const std::vector<QString> moments{
+        "群发：运行中 · 启动中",
+        "群发：运行中 · 任务 1 · 等待开始（60 秒后） [0/2]",
+        "群发：运行中 · 任务 1 · 等待开始（1 秒后） [0/2]",
+        "群发：运行中 · 任务 1 · 发送给 " + first + " [0/2]",
+        "群发：运行中 · 任务 1 · 休息，下次发送（5 秒后） [1/2]",
+        "群发：运行中 · 任务 1 · 休息，下次发送（1 秒后） [1/2]",
+        "群发：运行中 · 任务 1 · 发送给 " + second + " [1/2]",
+        "群发：运行中 · 任务 1 · 休息，下次发送（5 秒后） [2/2]",
+        "群发：运行中 · 任务 1 · 已完成 [2/2]",
+        "群发：空闲 · 已结束",
+    };
+    long previous = -1;
+    for (const QString& m : moments) {
+        const long at = index_of(m);
+        ASSERT_LT(at, long(seen.size())) << m.toStdString();
+        EXPECT_GT(at, previous) << m.toStdString();
+        previous = at;
+    }
+    EXPECT_EQ(seen.back(), "群发：空闲 · 已结束");
+
+    // A stop during the wait: "stopping…" until the run's thread has ended, then idle.
+    seen.clear();
+    queue({0}, "9:30");
+    tick(tab->task_list_table, 1);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return std::any_of(seen.begin(), seen.end(), [](const QString& t) { return t.contains("等待开始"); }); }));
+    tab->stop_mass_message_button->click();
+    EXPECT_EQ(view->run_status_bar->text_of(Activity::MassMessaging), "群发：正在停止…");
+    ASSERT_TRUE(wait_until([&] { return index_of("群发：空闲 · 已结束") < long(seen.size()); }));
+    const long stopping = index_of("群发：正在停止…");
+    ASSERT_LT(stopping, long(seen.size()));
+    // Reports still queued from the run do not take "stopping…" back.
+    for (long i = stopping + 1; i + 1 < long(seen.size()); ++i) EXPECT_EQ(seen[i], "群发：正在停止…");
+    EXPECT_EQ(seen.back(), "群发：空闲 · 已结束");
 }
 
 TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {

@@ -149,15 +149,19 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
     return listing;
 }
 
-void launch_multiple_wechat(platform::Desktop& desktop, const std::string& install_path, int count,
-                            const LineSink& log) {
+LaunchOutcome launch_multiple_wechat(platform::Desktop& desktop, const std::string& install_path, int count,
+                                     const LineSink& log) {
+    LaunchOutcome outcome;
     const std::string path = utf8::trim(install_path);
     if (path.empty()) {
         log("请先设置微信安装目录！");
-        return;
+        return outcome;
     }
-    desktop.kill_processes(weixin::kProcessImage);
-    for (int i = 0; i < count; ++i) desktop.open_path(path);
+    outcome.launched = true;
+    outcome.ended = desktop.kill_processes(weixin::kProcessImage);
+    for (int i = 0; i < count; ++i)
+        if (desktop.open_path(path)) ++outcome.started;
+    return outcome;
 }
 
 }  // namespace korvane::instances

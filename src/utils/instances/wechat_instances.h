@@ -46,9 +46,15 @@ struct InstanceListing {
 InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::string& image_save_setting,
                                       const LineSink& log);
 
+struct LaunchOutcome {
+    bool launched = false;  // false: no install path, nothing touched
+    int ended = 0;          // clients ended
+    int started = 0;        // starts the shell accepted
+};
+
 // Ends every running client, then opens the install path `count` times through the shell.
 // An empty path logs "请先设置微信安装目录！" and touches nothing.
-void launch_multiple_wechat(platform::Desktop& desktop, const std::string& install_path, int count,
-                            const LineSink& log);
+LaunchOutcome launch_multiple_wechat(platform::Desktop& desktop, const std::string& install_path, int count,
+                                     const LineSink& log);
 
 }  // namespace korvane::instances

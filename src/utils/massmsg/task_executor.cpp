@@ -62,6 +62,12 @@ void TaskExecutor::status(std::int64_t id, const std::string& word) const {
     if (reports_.status) reports_.status(id, word);
 }
 
+void TaskExecutor::report(const std::string& doing, double next_in_seconds) const {
+    flow::RunStatus now{flow::Activity::MassMessaging, flow::RunStatus::State::Running, doing, sent_, total_};
+    now.next_in_seconds = next_in_seconds;
+    ctx_.status(now);
+}
+
 void TaskExecutor::run(const std::vector<std::int64_t>& task_ids) {
     auto scope = ctx_.desktop.enter_thread();
     Task tasks;
@@ -120,6 +126,9 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
     const std::int64_t rest = setting(task, "rest_time", kDefaultRest, 0);
     const std::string total = std::to_string(names.size());
 
+    sent_ = 0;
+    total_ = static_cast<long>(names.size());
+    const std::string doing = "任务 " + task_id + " · ";
     status(id, status::kRunning);
     if (reports_.progress) reports_.progress(id, "0/" + total);
     ctx_.log("任务 " + task_id + " 开始执行... " + start_time + ", 发送 " + std::to_string(batch) + " 次, 间隔 " +
@@ -133,29 +142,35 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
         const platform::LocalTime now = ctx_.clock().local_now();
         const auto wait = static_cast<long long>(std::floor(seconds_until_start(now, hour, minute)));
         ctx_.log(executor_timestamp(now) + " ⏳ 距离任务 " + task_id + " 开始还有 " + std::to_string(wait) + " 秒...");
-        if (!sleep_seconds(wait)) return cancel();
+        if (!sleep_seconds(wait, doing + "等待开始")) return cancel();
     }
 
     std::int64_t sent_count = 0;
     for (const std::string& name : names) {
         if (ctx_.stop_requested()) return cancel();
+        report(doing + "发送给 " + name);
         bool sent = false;
         if (!send_to(name, messages, sent)) return cancel();
         if (!sent) continue;
         ++sent_count;
+        sent_ = static_cast<long>(sent_count);
         if (reports_.progress) reports_.progress(id, std::to_string(sent_count) + "/" + total);
         if (sent_count % batch == 0) {
             ctx_.log("😴 已发送 " + std::to_string(sent_count) + " 个，休息 " + std::to_string(rest) + " 秒...");
-            if (!sleep_seconds(rest)) return cancel();
+            if (!sleep_seconds(rest, doing + "休息，下次发送")) return cancel();
         }
     }
     status(id, status::kDone);
+    report(doing + "已完成");
     return Outcome::Done;
 }
 
-bool TaskExecutor::sleep_seconds(long long seconds) {
+bool TaskExecutor::sleep_seconds(long long seconds, const std::string& doing) {
     for (long long s = 0; s < seconds; ++s) {
         if (ctx_.stop_requested()) return false;
+        // A wait of hours reports once a minute, so the bar's queue stays short.
+        const long long left = seconds - s;
+        if (left <= 60 || left % 60 == 0 || s == 0) report(doing, static_cast<double>(left));
         ctx_.wait(1.0);
     }
     return true;

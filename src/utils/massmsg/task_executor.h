@@ -2,7 +2,8 @@
 // A run of mass-message tasks: reads the task file once, then for each task of the run, in
 // order, waits for its time of day, opens each recipient's chat and sends the task's
 // messages, resting after every batch. Reports lines, status words and "{sent}/{total}"
-// progress; never writes the file. Each recipient's send is one unit of the desktop lease.
+// progress, and its state for the status bar; never writes the file. Each recipient's send
+// is one unit of the desktop lease.
 
 #include <cstdint>
 #include <functional>
@@ -38,17 +39,22 @@ public:
 private:
     enum class Outcome { Done, Cancelled };
     Outcome run_task(std::int64_t id, const Task& task);
-    // Sleeps whole seconds, testing the stop flag before each; false when it was set.
-    bool sleep_seconds(long long seconds);
+    // Sleeps whole seconds, testing the stop flag before each; false when it was set. The
+    // status bar hears `doing` and the seconds left, each minute and in the last minute.
+    bool sleep_seconds(long long seconds, const std::string& doing);
     // One recipient: open the chat and send every message, under the lease. False when a
     // stop came while waiting for the lease; `sent` tells whether the contact counts.
     bool send_to(const std::string& name, const Task& messages, bool& sent);
     void status(std::int64_t id, const std::string& word) const;
+    // What the status bar shows: the task, what it does now, and sent / total.
+    void report(const std::string& doing, double next_in_seconds = -1) const;
 
     flow::FlowContext& ctx_;
     ChatBridge chat_;
     ExecutorReports reports_;
     std::string task_file_;
+    long sent_ = 0;    // of the task in hand
+    long total_ = -1;
 };
 
 // Seconds until the next start at hour:minute: 0 within the minute after it, else until it
