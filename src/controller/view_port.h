@@ -29,8 +29,6 @@ public:
     // A modal warning box over the main window; returns when the operator closed it.
     virtual void show_warning(const QString& title, const QString& text) = 0;
 
-    // A modal warning box over the main window.
-    virtual void show_warning(const QString& title, const QString& text) = 0;
     // Mass messaging: the IDs of the ticked rows of the task table, top to bottom; the jump
     // box's page number; the 停止 button of the task table.
     virtual std::vector<std::int64_t> ticked_task_ids() const = 0;
