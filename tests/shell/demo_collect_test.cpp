@@ -100,6 +100,8 @@ TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {
 
 TEST_F(DemoCollectTest, MissingDatabasePathStopsTheRunAtAWarningBoxUntilItIsClosed) {
     start_app();
+    // A real modal box here (the fixture records boxes instead): the worker must wait for it.
+    view->warning_box = [this](const QString& t, const QString& x) { QMessageBox::warning(view, t, x); };
     view->general_tab->circle_database_edit->setText("");
     view->general_tab->image_save_edit->setText("dl");
     view->operations_tab->collect_data_checkbox->setChecked(true);
