@@ -1,6 +1,7 @@
 #include "view/run_status_bar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 
 namespace korvane::view {
@@ -28,6 +29,8 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
     for (Activity a : {Activity::Monitoring, Activity::Operations, Activity::MassMessaging}) {
         Segment& s = segments_[index_of(a)];
         s.label = new QLabel(name_of(a) + QStringLiteral("：空闲"), this);
+        // A long text (a contact's name, a countdown) is cut, never widening the window.
+        s.label->setMinimumWidth(1);
         s.bar = new QProgressBar(this);
         s.bar->setMaximumWidth(90);
         s.bar->setMaximumHeight(14);
@@ -38,11 +41,15 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
     }
     action_ = new QLabel(this);
     action_->setObjectName("action_label");
+    action_->setMinimumWidth(1);
     addPermanentWidget(action_);
 }
 
 void RunStatusBar::show_action(const QString& text) {
     action_->setText(text);
+    action_->setToolTip(text);
+    // Lay the bar out now: the caller holds the GUI thread, so no later pass would.
+    if (layout()) layout()->activate();
     action_->repaint();
 }
 

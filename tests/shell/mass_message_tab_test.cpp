@@ -348,6 +348,14 @@ TEST_F(MassMessageTabTest, TabFitsTheDefaultWindow) {
     view->tab_widget->setCurrentWidget(tab);
     QApplication::processEvents();
     EXPECT_EQ(view->size(), QSize(800, 700));  // the tab does not widen the window
+    // Nor do long status texts.
+    flow::RunStatus resting{flow::Activity::MassMessaging, flow::RunStatus::State::Running,
+                            "任务 12 · 休息，下次发送给一位名字很长很长很长的联系人", 1, 2};
+    resting.next_in_seconds = 3599;
+    controller->run_status_signal(resting);
+    view->run_status_bar->show_action("刷新微信列表：等待其他任务让出微信窗口…");
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(800, 700));
     EXPECT_EQ(tab->findChild<QScrollArea*>(), nullptr);
     EXPECT_LE(tab->minimumSizeHint().width(), tab->width());
     for (QWidget* w : std::initializer_list<QWidget*>{tab->clean_tasks_button, tab->delete_tasks_button,
