@@ -345,7 +345,7 @@ void check_wordpress_response(std::string_view input) {
     std::atomic<bool> stop{false};
     flow::FlowContext context(desktop, settings, stop, [](const std::string&) {}, {}, [](const std::string&) {});
     ScriptedSite site(f[0], f[1], f[2]);
-    moments::MomentsDatabase database(settings, clock);
+    moments::MomentsDatabase database(temp_path("none.xlsx"), clock);
     wordpress::WordpressPublisher publisher(context, site, database);
     try {
         const auto outcome = publisher.publish_wp_post(temp_path("none.xlsx"), "春天来了", {image}, "key");

@@ -36,21 +36,12 @@ Outcome run_job(Job* job, int timeout_ms) {
     return *outcome;
 }
 
-CredentialResult to_result(const Outcome& o) {
-    CredentialResult r;
-    if (!o.finished) {
-        r.status = CredentialResult::Status::Unavailable;
-        r.error = "凭据存储没有应答";
-    } else if (o.error == QKeychain::NoError) {
-        r.status = CredentialResult::Status::Ok;
-        r.secret = o.secret.toStdString();
-    } else if (o.error == QKeychain::EntryNotFound) {
-        r.status = CredentialResult::Status::NotFound;
-    } else {
-        r.status = CredentialResult::Status::Unavailable;
-        r.error = o.error_text.toStdString();
-    }
-    return r;
+// Whether the job found its entry; any failure but a missing entry throws.
+bool found(const Outcome& o) {
+    if (!o.finished) throw platform::CredentialStoreError("凭据存储没有应答");
+    if (o.error == QKeychain::NoError) return true;
+    if (o.error == QKeychain::EntryNotFound) return false;
+    throw platform::CredentialStoreError(o.error_text.toStdString());
 }
 
 }  // namespace
@@ -58,26 +49,25 @@ CredentialResult to_result(const Outcome& o) {
 KeychainCredentialStore::KeychainCredentialStore(QString service, int timeout_ms)
     : service_(std::move(service)), timeout_ms_(timeout_ms) {}
 
-CredentialResult KeychainCredentialStore::read(const std::string& name) {
+std::optional<std::string> KeychainCredentialStore::read(const std::string& name) {
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(QString::fromStdString(name));
-    return to_result(run_job(job, timeout_ms_));
+    const Outcome o = run_job(job, timeout_ms_);
+    if (!found(o)) return std::nullopt;
+    return o.secret.toStdString();
 }
 
-CredentialResult KeychainCredentialStore::write(const std::string& name, const std::string& secret) {
+void KeychainCredentialStore::write(const std::string& name, const std::string& secret) {
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setKey(QString::fromStdString(name));
     job->setTextData(QString::fromStdString(secret));
-    return to_result(run_job(job, timeout_ms_));
+    found(run_job(job, timeout_ms_));
 }
 
-CredentialResult KeychainCredentialStore::remove(const std::string& name) {
+bool KeychainCredentialStore::remove(const std::string& name) {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(QString::fromStdString(name));
-    CredentialResult r = to_result(run_job(job, timeout_ms_));
-    // Nothing to delete is what a delete wants.
-    if (r.status == CredentialResult::Status::NotFound) r.status = CredentialResult::Status::Ok;
-    return r;
+    return found(run_job(job, timeout_ms_));
 }
 
 }  // namespace korvane::controller

@@ -5,17 +5,17 @@
 
 #include <QString>
 
-#include "controller/credential_store.h"
+#include "platform/credential_store.h"
 
 namespace korvane::controller {
 
-class KeychainCredentialStore final : public CredentialStore {
+class KeychainCredentialStore final : public platform::CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Korvane"), int timeout_ms = 3000);
 
-    CredentialResult read(const std::string& name) override;
-    CredentialResult write(const std::string& name, const std::string& secret) override;
-    CredentialResult remove(const std::string& name) override;
+    std::optional<std::string> read(const std::string& name) override;
+    void write(const std::string& name, const std::string& secret) override;
+    bool remove(const std::string& name) override;
 
 private:
     QString service_;

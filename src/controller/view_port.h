@@ -4,9 +4,11 @@
 
 #include <QString>
 
-namespace korvane::controller {
-
+namespace korvane::settings {
 class SettingsForm;
+}
+
+namespace korvane::controller {
 
 class ViewPort {
 public:
@@ -23,7 +25,7 @@ public:
     // A modal information box over the main window; returns when the operator closed it.
     virtual void show_information(const QString& title, const QString& text) = 0;
 
-    virtual SettingsForm& settings_form() = 0;
+    virtual settings::SettingsForm& settings_form() = 0;
     // Fields that are not settings but that controller operations read.
     virtual int instance_count() const = 0;
 };

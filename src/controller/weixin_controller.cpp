@@ -9,15 +9,17 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "controller/config_file.h"
-#include "controller/settings_form.h"
-#include "controller/settings_schema.h"
 #include "controller/weixin_automation_worker.h"
-#include "controller/wechat_instances.h"
+#include "tools/korvane_check/preflight.h"
 #include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
+#include "utils/moments/publish.h"
 #include "utils/monitoring/standard_tasks.h"
 #include "utils/operations/operations_run.h"
+#include "utils/settings/config_file.h"
+#include "utils/settings/settings_reads.h"
+#include "utils/surface/surface_report.h"
 
 namespace korvane::controller {
 
@@ -39,21 +41,22 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
           return operations::run_operations(context, steps);
       }) {
     qRegisterMetaType<flow::RunStatus>();
-    // Step 3: model (a member), the idle worker, the fields (initialised above).
-    passwords_ = std::make_unique<PasswordKeeper>(*services_.credentials, log_sink());
+    // The model and the fields are members; the idle worker lends its chat actions to the
+    // mass-message executor.
+    passwords_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink());
     worker = std::make_unique<WeixinAutomationWorker>(this);
 
-    // Step 4: the window connects its slots, builds the tabs and loads the task queue.
+    // The window connects its slots, builds the tabs and loads the task queue; the message
+    // log exists from here on.
     view_ = make_view(*this);
-    // Step 5.
     view_->show_window();
-    // Step 6.
+    // The contacts-book count and the content table are connected only once the window shows.
     view_->connect_late_signals();
-    // Step 7.
+    // Ends old copies of update.exe and starts the one in the working directory.
     check_for_updates();
-    // Step 8: the empty contacts book.
+    // Announces the empty contacts book: no rows, page 0 of 0.
     update_pagination();
-    // Step 9.
+    // Fills the form from config/config.ini; this may change page_size.
     load_config();
 }
 
@@ -81,13 +84,21 @@ void WeixinController::load_mass_message_tasks() {
     emit update_task_list_signal(task_list());
 }
 
-void WeixinController::save_mass_message_tasks() {
+void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
+    const std::atomic<bool> never_stopped{false};
+    flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
+    moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
+}
+
+bool WeixinController::save_mass_message_tasks() {
     const QString file = QDir(services_.working_directory).filePath(TASK_DATA_FILE);
     try {
         massmsg::save_mass_message_tasks(file.toStdString(), mass_message_tasks);
     } catch (const std::exception& e) {
         log("保存群发任务列表失败: " + std::string(e.what()));
+        return false;
     }
+    return true;
 }
 
 QList<QVariantMap> WeixinController::task_list() const {
@@ -98,12 +109,14 @@ QList<QVariantMap> WeixinController::task_list() const {
 }
 
 void WeixinController::check_for_updates() {
-    controller::check_for_updates(desktop(), services_.working_directory.toStdString(), services_.start_detached,
-                                  log_sink());
+    updates::check_for_updates(desktop(), services_.working_directory.toStdString(), services_.start_detached,
+                               log_sink());
 }
 
 void WeixinController::start_automation() {
     view_->set_current_tab(kTerminalTab);
+    for (const std::string& line : check::preflight_lines(check::files_of_run(settings_, check::RunKind::Monitoring)))
+        log(line);
     automation_thread = std::make_unique<WeixinAutomationWorker>(this);
     connect(automation_thread.get(), &WeixinAutomationWorker::output_signal, this, &WeixinController::handle_output);
     connect(automation_thread.get(), &WeixinAutomationWorker::stop_tasks_requested, this,
@@ -121,6 +134,8 @@ void WeixinController::start_automation() {
 
 void WeixinController::start_operations() {
     view_->set_current_tab(kTerminalTab);
+    for (const std::string& line : check::preflight_lines(check::files_of_run(settings_, check::RunKind::Operations)))
+        log(line);
     operations_thread = std::make_unique<WeixinOperationWorker>(this);
     connect(operations_thread.get(), &WeixinOperationWorker::output_signal, this, &WeixinController::handle_output);
     connect(operations_thread.get(), &WeixinOperationWorker::stop_tasks_requested, this,
@@ -134,6 +149,16 @@ void WeixinController::start_operations() {
     operations_thread->start();
     view_->set_start_operations_enabled(false);
     view_->set_stop_enabled(true);
+}
+
+void WeixinController::check_weixin_surface() {
+    view_->set_current_tab(kTerminalTab);
+    log(QStringLiteral("🔍 检查微信界面 (只读取, 不点击、不输入)..."));
+    const surface::SurfaceReport report = surface::check_surface(desktop());
+    for (const std::string& line : surface::report_lines(report)) log(line);
+    view_->show_information(QStringLiteral("检查微信界面"),
+                            report.passes() ? QStringLiteral("各功能要找的界面元素都在。")
+                                            : QStringLiteral("没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。"));
 }
 
 void WeixinController::stop_tasks() {
@@ -176,27 +201,30 @@ void WeixinController::stop_tasks() {
 void WeixinController::handle_output(const QString& message) { emit message_signal(message); }
 
 void WeixinController::load_config() {
-    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
     file.load();
-    const std::int64_t size = settings_.get_int("page_size", page_size);
-    page_size = static_cast<int>(size);
+    page_size = static_cast<int>(settings::read_number(settings_, "page_size"));
 }
 
 void WeixinController::save_config() {
-    ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
+    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
     if (file.save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
 void WeixinController::launch_multiple_wechat() {
-    controller::launch_multiple_wechat(desktop(), settings_.get_text("weixin_directory"), view_->instance_count(),
-                                       log_sink());
+    instances::launch_multiple_wechat(desktop(), settings::read_text(settings_, "weixin_directory"),
+                                      view_->instance_count(), log_sink());
+}
+
+instances::InstanceListing WeixinController::list_wechat_instances() {
+    return instances::list_wechat_instances(desktop(), settings::read_text(settings_, "image_save"), log_sink());
 }
 
 void WeixinController::handle_close() {
     console_line("应用程序正在关闭...");
-    save_mass_message_tasks();
     // Closing writes the task queue only; the configuration is written by the 保存 buttons.
-    console_line("任务数据已保存。");
+    // A failed save has logged its own line and must not be reported as saved.
+    if (save_mass_message_tasks()) console_line("任务数据已保存。");
 }
 
 void WeixinController::stop_workers_at_exit() {

@@ -15,16 +15,18 @@
 #include <functional>
 #include <memory>
 
-#include "controller/credential_store.h"
-#include "controller/password_keeper.h"
-#include "controller/update_launcher.h"
 #include "controller/view_port.h"
 #include "controller/weixin_operation_worker.h"
 #include "model/weixin_model.h"
+#include "platform/credential_store.h"
 #include "platform/ui_element.h"
 #include "utils/core/live_settings.h"
 #include "utils/massmsg/task_file.h"
 #include "utils/monitoring/monitor_loop.h"
+#include "utils/instances/wechat_instances.h"
+#include "utils/operations/operations_runner.h"
+#include "utils/settings/password_keeper.h"
+#include "utils/updates/update_launcher.h"
 
 namespace korvane::controller {
 
@@ -33,9 +35,9 @@ class WeixinController;
 
 struct ControllerServices {
     platform::Desktop* desktop = nullptr;
-    CredentialStore* credentials = nullptr;
+    platform::CredentialStore* credentials = nullptr;
     // Starts update.exe; the production starter is start_detached_program().
-    DetachedStarter start_detached;
+    updates::DetachedStarter start_detached;
     // The folder holding config/, log/ and update.exe.
     QString working_directory;
 };
@@ -63,8 +65,8 @@ public:
 
     monitoring::MonitorTasks monitor_tasks() const { return monitor_tasks_; }
     void set_monitor_tasks(monitoring::MonitorTasks tasks) { monitor_tasks_ = std::move(tasks); }
-    const OperationsBody& operations_body() const { return operations_body_; }
-    void set_operations_body(OperationsBody body) { operations_body_ = std::move(body); }
+    const operations::OperationsBody& operations_body() const { return operations_body_; }
+    void set_operations_body(operations::OperationsBody body) { operations_body_ = std::move(body); }
 
     // Fields.
     model::WeixinModel model;
@@ -91,9 +93,14 @@ public:
     // Brings the paging state up to date for the filtered contacts and announces it.
     void update_pagination();
 
+    // Publishes one Moments post through the first main window on this (the GUI) thread; a
+    // control that does not appear throws.
+    void publish_to_wechat(const QString& text, const QString& images, const QString& key);
+
     // The task queue's file: loaded once while the window is built, saved when it closes.
     void load_mass_message_tasks();
-    void save_mass_message_tasks();
+    // False when the file could not be written (the failure is logged).
+    bool save_mass_message_tasks();
     // The queue as the task table shows it.
     QList<QVariantMap> task_list() const;
 
@@ -106,6 +113,11 @@ public slots:
     void load_config();
     void save_config();
     void launch_multiple_wechat();
+    // 刷新微信列表: every running client with its account and head image, in desktop order.
+    instances::InstanceListing list_wechat_instances();
+    // Reads the running clients (no click, no key) and logs per flow whether the controls
+    // it looks for are there.
+    void check_weixin_surface();
     // The window's close handler; the window closes after it.
     void handle_close();
 
@@ -125,9 +137,9 @@ private:
 
     ControllerServices services_;
     LiveSettings settings_;
-    std::unique_ptr<PasswordKeeper> passwords_;
+    std::unique_ptr<settings::PasswordKeeper> passwords_;
     monitoring::MonitorTasks monitor_tasks_;
-    OperationsBody operations_body_;
+    operations::OperationsBody operations_body_;
     std::unique_ptr<ViewPort> view_;
     bool stopping_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui_element.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/clock.h"
@@ -32,6 +33,14 @@ const char* control_type_name(ControlType type) {
         case ControlType::Other: break;
     }
     return "Other";
+}
+
+std::optional<ControlType> control_type_from_name(const std::string& name) {
+    for (int t = static_cast<int>(ControlType::Other); t <= static_cast<int>(ControlType::Custom); ++t) {
+        const auto type = static_cast<ControlType>(t);
+        if (name == control_type_name(type)) return type;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -126,10 +135,10 @@ Desktop* UiElement::desktop() const { return state_ ? state_->desktop : nullptr;
 std::string UiElement::describe() const {
     if (!state_) return "(no element)";
     if (state_->lookup) {
-        const Lookup& l = *state_->lookup;
-        std::string out = l.type ? control_type_name(*l.type) : "element";
-        out += " [" + l.conditions.describe() + "]";
-        if (l.max_depth) out += " within depth " + std::to_string(*l.max_depth);
+        const ElementQuery& q = state_->lookup->query;
+        std::string out = q.type ? control_type_name(*q.type) : "element";
+        out += " [" + q.conditions.describe() + "]";
+        if (q.max_depth) out += " within depth " + std::to_string(*q.max_depth);
         return out;
     }
     if (state_->node) {
@@ -142,41 +151,59 @@ std::string UiElement::describe() const {
     return "(no element)";
 }
 
-namespace {
-bool matches(const ElementNode& node, const std::optional<ControlType>& type, const Conditions& c) {
+bool ElementQuery::matches(const ElementNode& node) const {
     if (type && node.control_type() != *type) return false;
+    const Conditions& c = conditions;
     if (c.name && node.name() != *c.name) return false;
     if (c.class_name && node.class_name() != *c.class_name) return false;
     if (c.automation_id && node.automation_id() != *c.automation_id) return false;
     return true;
 }
 
-// Depth-first pre-order below start (start itself is no candidate); unreadable nodes are skipped.
-NodePtr search_below(const NodePtr& start, const std::optional<ControlType>& type, const Conditions& c,
-                     std::optional<int> max_depth) {
-    std::function<NodePtr(const NodePtr&, int)> visit = [&](const NodePtr& node, int depth) -> NodePtr {
+bool SearchDeadline::passed() const { return clock && clock->steady_seconds() >= at; }
+
+bool unclickable(const Rect& r) {
+    constexpr long kMinimisedPosition = -32000;
+    return r.width() <= 0 || r.height() <= 0 || r.left <= kMinimisedPosition || r.top <= kMinimisedPosition;
+}
+
+Rect ElementNode::on_screen_rectangle() const {
+    const Rect r = bounding_rectangle();
+    if (unclickable(r))
+        throw ElementUnavailable(std::string(control_type_name(control_type())) + " \"" + name() +
+                                 "\" is not on the screen (minimised, scrolled out of view or not laid out)");
+    return r;
+}
+
+NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline) {
+    std::function<NodePtr(const ElementNode&, int)> visit = [&](const ElementNode& node, int depth) -> NodePtr {
+        if (deadline.passed()) return nullptr;
         std::vector<NodePtr> kids;
         try {
-            kids = node->children();
+            kids = node.children();
         } catch (const ElementUnavailable&) {
             return nullptr;
         }
         for (const auto& child : kids) {
             try {
-                if (matches(*child, type, c)) return child;
+                if (query.matches(*child)) return child;
             } catch (const ElementUnavailable&) {
                 continue;
             }
-            if (!max_depth || depth + 1 < *max_depth)
-                if (auto found = visit(child, depth + 1)) return found;
+            if (!query.max_depth || depth + 1 < *query.max_depth)
+                if (auto found = visit(*child, depth + 1)) return found;
         }
         return nullptr;
     };
+    if (query.max_depth && *query.max_depth <= 0) return nullptr;
     return visit(start, 0);
 }
-}  // namespace
 
-NodePtr UiElement::search_once() const {
+NodePtr ElementNode::find_first(const ElementQuery& query, const SearchDeadline& deadline) const {
+    return search_by_walking(*this, query, deadline);
+}
+
+NodePtr UiElement::search_once(const SearchDeadline& deadline) const {
     const Lookup& l = *state_->lookup;
     NodePtr start;
     try {
@@ -184,7 +211,11 @@ NodePtr UiElement::search_once() const {
     } catch (const ElementNotFound&) {
         return nullptr;
     }
-    return search_below(start, l.type, l.conditions, l.max_depth);
+    try {
+        return start->find_first(l.query, deadline);
+    } catch (const ElementUnavailable&) {
+        return nullptr;
+    }
 }
 
 NodePtr UiElement::node() const {
@@ -192,8 +223,9 @@ NodePtr UiElement::node() const {
     if (state_->node) return state_->node;
     Clock& clock = state_->desktop->clock();
     const double start = clock.steady_seconds();
+    const SearchDeadline deadline{&clock, start + kSearchTimeout};
     for (;;) {
-        if (NodePtr found = search_once()) {
+        if (NodePtr found = search_once(deadline)) {
             state_->node = found;
             return found;
         }
@@ -222,7 +254,7 @@ UiElement UiElement::find_first(std::optional<ControlType> type, Conditions cond
     if (!state_) throw ElementNotFound("no element to search from");
     auto pending = std::make_shared<State>();
     pending->desktop = state_->desktop;
-    pending->lookup = Lookup{state_, type, std::move(conditions), max_depth};
+    pending->lookup = Lookup{state_, ElementQuery{type, std::move(conditions), max_depth}};
     return UiElement(pending);
 }
 
@@ -230,9 +262,11 @@ bool UiElement::wait_exists(double max_wait, double interval) const {
     if (!state_) return false;
     Clock& clock = state_->desktop->clock();
     const double start = clock.steady_seconds();
+    // Even a check without waiting gets a search of its own.
+    const SearchDeadline deadline{&clock, start + std::max(max_wait, kShortestSearch)};
     for (;;) {
         if (state_->lookup) {
-            if (NodePtr found = search_once()) {
+            if (NodePtr found = search_once(deadline)) {
                 state_->node = found;
                 return true;
             }
@@ -245,7 +279,7 @@ bool UiElement::wait_exists(double max_wait, double interval) const {
 }
 
 void UiElement::click_centre() const {
-    const Rect r = BoundingRectangle();
+    const Rect r = node()->on_screen_rectangle();
     Desktop& d = *state_->desktop;
     d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     d.click(MouseButton::Left);
@@ -282,10 +316,27 @@ void UiElement::press_keys(const std::string& text) const {
     }
 }
 
-void UiElement::set_text_value(const std::string& text) const { node()->set_value(text); }
+void UiElement::set_text_value(const std::string& text) const {
+    const NodePtr n = node();
+    try {
+        n->set_value(text);
+        return;
+    } catch (const ValueNotSupported&) {
+        // Only fields take pasted text; a button has no text to set.
+        const ControlType type = n->control_type();
+        if (type != ControlType::Edit && type != ControlType::Document && type != ControlType::ComboBox) throw;
+    }
+    Desktop& d = *state_->desktop;
+    n->set_focus();
+    if (!d.set_clipboard_text(text)) throw ElementUnavailable("cannot put the text for " + describe() + " on the clipboard");
+    // Ctrl+A selects nothing in a multi-line edit; from the start to the end selects in all.
+    d.press_key(Key::Home, Ctrl);
+    d.press_key(Key::End, Ctrl | Shift);
+    d.press_key(Key::V, Ctrl);
+}
 
 void UiElement::wheel_up_once() const {
-    const Rect r = BoundingRectangle();
+    const Rect r = node()->on_screen_rectangle();
     Desktop& d = *state_->desktop;
     d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     d.wheel(120);

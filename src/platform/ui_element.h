@@ -29,6 +29,9 @@ struct Rect {
     bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
+// A rectangle that no click can hit: no area, or where Windows parks minimised windows.
+bool unclickable(const Rect& r);
+
 struct Point {
     long x = 0;
     long y = 0;
@@ -68,8 +71,63 @@ enum class ControlType {
 };
 
 const char* control_type_name(ControlType type);
+// The type a name of control_type_name stands for; nothing for a name it never gives.
+std::optional<ControlType> control_type_from_name(const std::string& name);
 
 using NativeHandle = std::uintptr_t;
+
+// Exact conditions of a lookup; a condition left empty is not tested.
+//
+// Which finder to use:
+// - UiElement::find_first: a pending handle searched on first use, waiting up to
+//   kSearchTimeout; for controls that must be there (a missing one throws ElementNotFound,
+//   which ends the flow in its catch-all).
+// - automation::find_control: a bounded walk (depth 15, 3 s) that answers nothing instead of
+//   throwing; for controls that may be absent, matched by class, name and automation ID.
+// - automation::find_control_by_class: the same walk matching a class and a fragment of the
+//   name, shallow by default.
+// - automation::find_control_by_class_stoppable: the monitoring worker's form of the previous,
+//   testing the stop flag before each child and writing the stop line.
+struct Conditions {
+    std::optional<std::string> name;
+    std::optional<std::string> class_name;
+    std::optional<std::string> automation_id;
+
+    static Conditions by_name(std::string name) { return Conditions{std::move(name), {}, {}}; }
+    static Conditions by_class(std::string class_name) { return Conditions{{}, std::move(class_name), {}}; }
+    static Conditions by_automation_id(std::string id) { return Conditions{{}, {}, std::move(id)}; }
+    Conditions& and_name(std::string value) {
+        name = std::move(value);
+        return *this;
+    }
+    Conditions& and_class(std::string value) {
+        class_name = std::move(value);
+        return *this;
+    }
+
+    bool empty() const { return !name && !class_name && !automation_id; }
+    std::string describe() const;
+};
+
+class ElementNode;
+
+// What a lookup searches for: a control type, exact properties, and how many levels below
+// its start it looks (unbounded when empty).
+struct ElementQuery {
+    std::optional<ControlType> type;
+    Conditions conditions;
+    std::optional<int> max_depth;
+
+    bool matches(const ElementNode& node) const;
+};
+
+// When a search gives up: tested between the platform calls it makes. No clock: never.
+struct SearchDeadline {
+    const Clock* clock = nullptr;
+    double at = 0;  // steady seconds
+
+    bool passed() const;
+};
 
 // A pending element that could not be found. The message says what was looked for.
 class ElementNotFound : public std::runtime_error {
@@ -83,8 +141,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Synthetic input that the system did not deliver: another thread blocks input, or the
+// window that would receive it runs with higher rights than this program.
+class InputNotDelivered : public ElementUnavailable {
+public:
+    using ElementUnavailable::ElementUnavailable;
+};
+
+// The element has no Value pattern (a multi-line edit, for one); its text is set by other means.
+class ValueNotSupported : public ElementUnavailable {
+public:
+    using ElementUnavailable::ElementUnavailable;
+};
+
 // One live element of the desktop tree, as an adapter exposes it. Reads may throw
-// ElementUnavailable. Implementations must be safe to use from the thread that made them.
+// ElementUnavailable. A node is used on the thread that made it; adapters whose platform
+// binds elements to a thread refuse any other.
 class ElementNode {
 public:
     virtual ~ElementNode() = default;
@@ -93,17 +165,31 @@ public:
     virtual std::string automation_id() const = 0;
     virtual ControlType control_type() const = 0;
     virtual Rect bounding_rectangle() const = 0;
+    // The rectangle to click or turn the wheel in. Throws ElementUnavailable when the element
+    // has no area on the screen (minimised, scrolled out of view, not laid out), where a
+    // click at its centre would land somewhere else.
+    virtual Rect on_screen_rectangle() const;
     virtual long process_id() const = 0;
     virtual NativeHandle native_window_handle() const = 0;
     virtual std::vector<std::shared_ptr<ElementNode>> children() const = 0;
     // Whether the element still exists on the desktop.
     virtual bool is_alive() const = 0;
     virtual void set_focus() = 0;
-    // Replaces the element's content through the Value pattern.
+    // Replaces the element's content through the Value pattern; throws ValueNotSupported
+    // when the element has none.
     virtual void set_value(const std::string& text) = 0;
     // Same element as another node (identity, not equal properties).
     virtual bool same_as(const ElementNode& other) const = 0;
+    // The first element below this one (itself excluded), in tree pre-order, that the query
+    // matches; null when there is none or the deadline passed. Unreadable subtrees are
+    // skipped. Adapters whose platform searches on its own side override the walk.
+    virtual std::shared_ptr<ElementNode> find_first(const ElementQuery& query, const SearchDeadline& deadline) const;
 };
+
+// The walk over children() behind ElementNode::find_first: one children() call for each
+// node it enters.
+std::shared_ptr<ElementNode> search_by_walking(const ElementNode& start, const ElementQuery& query,
+                                               const SearchDeadline& deadline);
 
 using NodePtr = std::shared_ptr<ElementNode>;
 
@@ -190,39 +276,6 @@ public:
     virtual bool capture_screen(const Rect& area, const std::string& png_path) = 0;
 };
 
-// Exact conditions of a lookup; a condition left empty is not tested.
-//
-// Which finder to use:
-// - UiElement::find_first: a pending handle searched on first use, waiting up to
-//   kSearchTimeout; for controls that must be there (a missing one throws ElementNotFound,
-//   which ends the flow in its catch-all).
-// - automation::find_control: a bounded walk (depth 15, 3 s) that answers nothing instead of
-//   throwing; for controls that may be absent, matched by class, name and automation ID.
-// - automation::find_control_by_class: the same walk matching a class and a fragment of the
-//   name, shallow by default.
-// - automation::find_control_by_class_stoppable: the monitoring worker's form of the previous,
-//   testing the stop flag before each child and writing the stop line.
-struct Conditions {
-    std::optional<std::string> name;
-    std::optional<std::string> class_name;
-    std::optional<std::string> automation_id;
-
-    static Conditions by_name(std::string name) { return Conditions{std::move(name), {}, {}}; }
-    static Conditions by_class(std::string class_name) { return Conditions{{}, std::move(class_name), {}}; }
-    static Conditions by_automation_id(std::string id) { return Conditions{{}, {}, std::move(id)}; }
-    Conditions& and_name(std::string value) {
-        name = std::move(value);
-        return *this;
-    }
-    Conditions& and_class(std::string value) {
-        class_name = std::move(value);
-        return *this;
-    }
-
-    bool empty() const { return !name && !class_name && !automation_id; }
-    std::string describe() const;
-};
-
 // A handle on one element, resolved (bound) or pending (a lookup searched on first use).
 // Copies share the binding, so a pending handle resolved through one copy is resolved for all.
 class UiElement {
@@ -232,6 +285,8 @@ public:
     static constexpr double kSearchInterval = 0.2;
     static constexpr double kDefaultMaxWait = 5.0;
     static constexpr double kDefaultPollInterval = 0.5;
+    // The least time one search may take, so that a check without waiting still searches.
+    static constexpr double kShortestSearch = 1.0;
 
     UiElement() = default;  // an empty handle; using it throws ElementNotFound
     UiElement(Desktop& desktop, NodePtr node);
@@ -255,11 +310,14 @@ public:
                          std::optional<int> max_depth = std::nullopt) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
+    // Clicks and wheel turns refuse (ElementUnavailable) an element that is not on the screen.
     void click_centre() const;
     void focus() const;
     void make_topmost(bool topmost) const;
     void activate() const;
     void press_keys(const std::string& text) const;
+    // Through the Value pattern; where the element has none, by focus, select all and paste
+    // (the text goes through the clipboard). A read-only field fails.
     void set_text_value(const std::string& text) const;
     void wheel_up_once() const;
 
@@ -273,9 +331,7 @@ private:
     struct State;
     struct Lookup {
         std::shared_ptr<State> parent;
-        std::optional<ControlType> type;
-        Conditions conditions;
-        std::optional<int> max_depth;
+        ElementQuery query;
     };
     struct State {
         Desktop* desktop = nullptr;
@@ -283,7 +339,7 @@ private:
         std::optional<Lookup> lookup;
     };
     explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    NodePtr search_once() const;
+    NodePtr search_once(const SearchDeadline& deadline) const;
 
     std::shared_ptr<State> state_;
 };

@@ -61,6 +61,7 @@ struct SimContact {
     std::vector<std::string> tags;
     std::string description;
     std::string source;
+    std::string permission;           // the friend permission line
     std::vector<std::string> groups;  // groups in common
     bool deleted = false;             // an account that was deleted ("删除")
 };
@@ -79,6 +80,9 @@ struct MomentsPost {
     std::vector<std::string> pictures;  // picture files (or labels) in their order
     std::string time = "1小时前";         // relative time as the client shows it
     bool liked = false;
+    std::vector<std::string> comments;  // shown in a comment cell below the post
+    bool ad = false;                    // an advertisement: a video cell of its own kind
+    long height = 0;                    // pixels the post's cell takes; 0: from its content
 };
 
 struct FriendAlbum {
@@ -98,14 +102,15 @@ struct Record {
     struct Published {
         std::string text;
         std::vector<std::string> pictures;
-        std::string visibility;  // as chosen in "谁可以看"
-        std::vector<std::string> visibility_names;
+        std::string visibility = "公开";  // "公开", "私密", "谁可以看" or "不给谁看"
+        std::vector<std::string> visibility_names;  // the tags it applies to
     };
     std::vector<std::string> accepted_requests;  // names, in order
     std::vector<Filed> filed;                    // remark, tags and description set
     std::vector<std::string> likes;              // "author: text" of each liked post
     std::vector<Published> published;
     std::vector<std::string> saved_pictures;     // paths written
+    std::vector<std::string> removed_contacts;   // deleted accounts removed with "删除"
 };
 
 struct Account {
@@ -119,6 +124,8 @@ struct Account {
     std::vector<MomentsPost> timeline;   // the Moments page, newest first
     std::vector<MomentsPost> own_posts;  // published by this account, newest first
     std::vector<FriendAlbum> albums;
+    // The folder the client's file dialog shows when it opens (it remembers the last one).
+    std::string file_dialog_folder;
     Record record;
 
     std::optional<std::size_t> chat_index(const std::string& name) const;

@@ -10,11 +10,36 @@ Account demo_account(int n) {
     Account a = n == 0   ? account("小柯助手", "wxid_korvane_demo1")
                 : n == 1 ? account("运营小号", "wxid_korvane_demo2")
                          : account("演示账号" + std::to_string(n + 1), "wxid_korvane_demo" + std::to_string(n + 1));
-    for (const char* friend_name : {"陈一", "林二"}) a.contacts.push_back(contact(friend_name));
-    a.tags = {"客户", "代理商"};
+    a.contacts.push_back(contact("陈一", "wxid_chen_yi"));
+    a.contacts.push_back(contact("林二", "wxid_lin_er"));
+    // Friends' Moments for 自动点赞, and tags for the visibility of timed posts.
+    a.tags = {"客户", "代理商", "朋友", "家人"};
+    a.timeline.push_back(post("陈一", "今天去公园散步，天气真好", {"park1.jpg", "park2.jpg"}, "10分钟前"));
+    a.timeline.push_back(post("林二", "新店开业，欢迎大家光临", {}, "1小时前"));
+    MomentsPost lunch = post("周三", "午饭很好吃", {"lunch.jpg"}, "2小时前");
+    lunch.comments = {"陈一: 看起来不错", "林二: 在哪家？"};
+    a.timeline.push_back(lunch);
+    MomentsPost ad = post("广告", "限时优惠，点击了解", {"ad.mp4"}, "");
+    ad.ad = true;
+    a.timeline.push_back(ad);
+    a.timeline.push_back(post("吴四", "读完了一本好书，推荐给大家", {}, "昨天"));
+    a.timeline.push_back(post("陈一", "周末爬山，风景很美", {"hill.jpg"}, "2天前"));
     if (n == 0) {
         a.friend_requests.push_back(friend_request("周杰", "你好，我是做代理的周杰"));
         a.friend_requests.push_back(friend_request("吴敏", "在朋友圈看到你的产品"));
+        // Enough friends for the contact export to page through the list, and tags to export.
+        const char* const surnames[] = {"周", "吴", "郑", "冯", "蒋", "沈", "韩", "杨"};
+        for (int i = 0; i < 24; ++i) {
+            SimContact c = contact(std::string(surnames[i % 8]) + "客户" + std::to_string(i + 1),
+                                   "wxid_demo_" + std::to_string(i + 1), "上海");
+            c.remark = i % 3 == 0 ? "老客户" : "";
+            c.tags = {i % 2 ? "VIP" : "潜在客户"};
+            c.source = "通过搜索微信号添加";
+            c.groups = {"客户交流群"};
+            a.contacts.push_back(c);
+        }
+        a.tags.push_back("VIP");
+        a.tags.push_back("潜在客户");
         a.chats.push_back(person("张三", {"你好，请问怎么购买？"}, {"早上好"}, "10:02"));
         a.chats.push_back(person("李四", {"麻烦发我一份产品资料"}, {}, "09:58"));
         a.chats.push_back(person("王五", {"我想进群交流"}, {"上次聊得很愉快"}, "09:45"));

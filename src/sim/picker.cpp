@@ -12,7 +12,12 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
     layout_ = layout;
     picked_ = std::move(picked);
     window_ = open_window_(layout_.window);
-    window_->add_child(layout_.search)->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
+    MemoryNodePtr search = window_->add_child(layout_.search);
+    search->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
+    search->on_text([this](MemoryNode& box, const std::string& typed) {
+        box.assign_value(box.value() + typed);
+        show_results(box.value());
+    });
     if (layout_.list_when_empty) show_results("");
     if (layout_.button_bar.class_name.empty()) return;
     MemoryNodePtr bar = window_->add_child(layout_.button_bar);

@@ -4,7 +4,8 @@
 // a confirm and a cancel button. It serves the forward dialog and the add-member window, and
 // the tag and visibility pickers. Confirm does nothing while nothing is picked. A layout may
 // give its rows another control type, list every candidate while the search is empty, and
-// leave the buttons out (the tag picker: its owner closes it).
+// leave the buttons out (the tag picker: its owner closes it). The search box follows a value
+// set on it and typed text (appended to what it holds).
 
 #include <functional>
 #include <optional>

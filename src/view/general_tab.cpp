@@ -23,7 +23,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     auto* left = new QVBoxLayout;
     auto* path_row = new QHBoxLayout;
     path_row->addWidget(new QLabel(QStringLiteral("微信安装路径")));
-    weixin_directory_edit = make_line_edit("weixin_directory_edit", QStringLiteral("微信安装目录"));
+    weixin_directory_edit = make_setting_line_edit("weixin_directory", QStringLiteral("微信安装目录"));
     path_row->addWidget(weixin_directory_edit, 1);
     weixin_directory_select_button = make_button("weixin_directory_select_button", QStringLiteral("选择"));
     weixin_directory_select_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -62,23 +62,23 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     struct PathRow {
         const char* label;
         QLineEdit** field;
-        const char* name;
+        const char* key;  // the setting the field holds
         const char* hint;
         QString filter;  // empty: a directory chooser
     };
     const PathRow rows[] = {
-        {"朋友圈数据文件", &circle_database_edit, "circle_database_edit", "请选择朋友圈数据文件路径", kExcelFilter},
-        {"消息处理摸板", &reply_message_edit, "reply_message_edit", "请选择回复消息文件路径", kCsvFilter},
-        {"朋友圈图片保存", &image_save_edit, "image_save_edit", "请选择朋友圈图片保存路径", QString()},
-        {"好友验证规则", &auto_pass_friend_edit, "auto_pass_friend_edit", "请选择自动验证好友规则文件路径", kCsvFilter},
-        {"采集好友保存", &contacts_file_path_edit, "contacts_file_path_edit", "请选择通讯录文件路径", kExcelFilter},
-        {"群发内容模版", &group_message_content_edit, "group_message_content_edit", "请选择群发内容文件路径", kCsvFilter},
+        {"朋友圈数据文件", &circle_database_edit, "circle_database", "请选择朋友圈数据文件路径", kExcelFilter},
+        {"消息处理摸板", &reply_message_edit, "reply_message_file", "请选择回复消息文件路径", kCsvFilter},
+        {"朋友圈图片保存", &image_save_edit, "image_save", "请选择朋友圈图片保存路径", QString()},
+        {"好友验证规则", &auto_pass_friend_edit, "auto_pass_friend", "请选择自动验证好友规则文件路径", kCsvFilter},
+        {"采集好友保存", &contacts_file_path_edit, "contacts_file_path", "请选择通讯录文件路径", kExcelFilter},
+        {"群发内容模版", &group_message_content_edit, "group_message_content", "请选择群发内容文件路径", kCsvFilter},
     };
     for (int i = 0; i < 6; ++i) {
         const PathRow& r = rows[i];
         const int row = i / 2;
         const int col = (i % 2) * 3;
-        *r.field = make_line_edit(r.name, QString::fromUtf8(r.hint));
+        *r.field = make_setting_line_edit(r.key, QString::fromUtf8(r.hint));
         auto* choose = make_button(nullptr, QStringLiteral("选择"));
         grid->addWidget(new QLabel(QString::fromUtf8(r.label)), row, col);
         grid->addWidget(*r.field, row, col + 1);

@@ -45,7 +45,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(label("关键词"));
-    name_filter = make_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
+    name_filter = make_setting_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
     name_filter->setFixedWidth(100);
     filters->addWidget(name_filter);
     filter_button = make_button("filter_button", QStringLiteral("筛选"));
@@ -76,7 +76,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     auto* paging = new QGroupBox;
     auto* paging_row = new QHBoxLayout(paging);
     load_contacts_button = make_button("load_contacts_button", QStringLiteral("加载通讯录"));
-    page_size_input = make_spin_box("page_size_input", 5, 100, 50);
+    page_size_input = make_setting_spin_box("page_size");
     first_page_button = make_button("first_page_button", QStringLiteral("首页"));
     previous_page_button = make_button("previous_page_button", QStringLiteral("上一页"));
     page_info_label = new QLabel(QStringLiteral("第 0/0 页"));

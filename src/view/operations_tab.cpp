@@ -23,9 +23,9 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
     collect_layout->setSpacing(6);
 
     auto* row1 = new QHBoxLayout;
-    collect_data_checkbox = make_check_box("collect_data_checkbox", QStringLiteral("采集朋友圈"));
-    collect_object_edit = make_line_edit("collect_object_edit", QStringLiteral("填入单个采集好友的名称"));
-    collect_mount_edit = make_spin_box("collect_mount_edit", 1, 100, 1);
+    collect_data_checkbox = make_setting_check_box("collect_data", QStringLiteral("采集朋友圈"));
+    collect_object_edit = make_setting_line_edit("collect_object", QStringLiteral("填入单个采集好友的名称"));
+    collect_mount_edit = make_setting_spin_box("collect_mount");
     row1->addWidget(collect_data_checkbox);
     row1->addWidget(label("采集对象"));
     row1->addWidget(collect_object_edit);
@@ -36,11 +36,11 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
 
     auto* row2 = new QHBoxLayout;
     collect_selected_circle_checkbox =
-        make_check_box("collect_selected_circle_checkbox", QStringLiteral("采集指定朋友圈"));
+        make_setting_check_box("collect_selected_circle", QStringLiteral("采集指定朋友圈"));
     collect_selected_circle_checkbox->setToolTip(
         QStringLiteral("此功能需要打开朋友圈页面，定位到指定朋友圈，使其头像完整可见。建议常用的人名改为空"));
     collect_selected_and_forward_checkbox =
-        make_check_box("collect_selected_and_forward_checkbox", QStringLiteral("并转发"));
+        make_setting_check_box("collect_selected_and_forward", QStringLiteral("并转发"));
     collect_selected_and_forward_checkbox->setToolTip(
         QStringLiteral("采集指定的朋友圈后，再打开默认的微信进程，转发到朋友圈"));
     row2->addWidget(collect_selected_circle_checkbox);
@@ -49,10 +49,10 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
     collect_layout->addLayout(row2);
 
     auto* row3 = new QHBoxLayout;
-    collect_contacts_checkbox = make_check_box("collect_contacts_checkbox", QStringLiteral("采集通讯录"));
-    export_contact_tags_checkbox = make_check_box("export_contact_tags_checkbox", QStringLiteral("采集所有标签"));
-    export_contact_list_checkbox = make_check_box("export_contact_list_checkbox", QStringLiteral("采集所有好友"));
-    collect_contacts_period_spinbox = make_spin_box("collect_contacts_period_spinbox", 2, 60, 2);
+    collect_contacts_checkbox = make_setting_check_box("collect_contacts", QStringLiteral("采集通讯录"));
+    export_contact_tags_checkbox = make_setting_check_box("export_contact_tags", QStringLiteral("采集所有标签"));
+    export_contact_list_checkbox = make_setting_check_box("export_contact_list", QStringLiteral("采集所有好友"));
+    collect_contacts_period_spinbox = make_setting_spin_box("collect_contacts_period");
     row3->addWidget(collect_contacts_checkbox);
     row3->addWidget(export_contact_tags_checkbox);
     row3->addWidget(export_contact_list_checkbox);
@@ -66,9 +66,8 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
     site->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* site_layout = new QVBoxLayout(site);
     auto* api_row = new QHBoxLayout;
-    wordpress_checkbox = make_check_box("wordpress_checkbox", QStringLiteral("启用API发布"));
-    website_api_edit = make_line_edit(
-        "website_api_edit",
+    wordpress_checkbox = make_setting_check_box("wordpress", QStringLiteral("启用API发布"));
+    website_api_edit = make_setting_line_edit("wordpress_api",
         QStringLiteral("先在WP上配置REST API，然后在这里输入 API 接口地址（例如 %1）").arg(kWordpressExampleApi));
     api_tutorial_link = new QLabel(QStringLiteral("<a href=\"%1\">API 接口配置教程</a>").arg(api_tutorial_url));
     api_tutorial_link->setObjectName("api_tutorial_link");
@@ -79,10 +78,10 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
     site_layout->addLayout(api_row);
 
     auto* account_row = new QHBoxLayout;
-    username_edit = make_line_edit("username_edit");
-    password_edit = make_line_edit("password_edit");
+    username_edit = make_setting_line_edit("wordpress_username");
+    password_edit = make_setting_line_edit("wordpress_password");
     password_edit->setEchoMode(QLineEdit::Password);
-    post_mounts_edit = make_spin_box("post_mounts_edit", 0, 99, 0);
+    post_mounts_edit = make_setting_spin_box("post_mounts");
     account_row->addWidget(label("用户名"));
     account_row->addWidget(username_edit);
     account_row->addWidget(label("密码"));

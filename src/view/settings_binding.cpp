@@ -5,9 +5,30 @@
 #include <QSpinBox>
 #include <stdexcept>
 
+#include "utils/settings/settings_table.h"
+
 namespace korvane::view {
 
 SettingsBinding::SettingsBinding(LiveSettings& live, QObject* parent) : QObject(parent), live_(live) {}
+
+void SettingsBinding::bind_form(QWidget* form) {
+    for (const settings::Setting& s : settings::table()) {
+        if (s.field.empty()) continue;
+        QWidget* w = form->findChild<QWidget*>(QString::fromStdString(s.field));
+        if (!w) throw std::logic_error("the form has no field " + s.field + " for the setting " + s.key);
+        auto* box = qobject_cast<QCheckBox*>(w);
+        auto* spin = qobject_cast<QSpinBox*>(w);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (s.kind == settings::Kind::Flag && box)
+            bind(s.key, box);
+        else if (s.kind == settings::Kind::Number && spin)
+            bind(s.key, spin);
+        else if (s.kind == settings::Kind::Text && edit)
+            bind(s.key, edit);
+        else
+            throw std::logic_error("the field " + s.field + " is not of the kind of the setting " + s.key);
+    }
+}
 
 void SettingsBinding::bind(const std::string& key, QCheckBox* box) {
     widgets_[key] = box;

@@ -1,6 +1,8 @@
 #include "view/terminal_tab.h"
 
 #include <QHBoxLayout>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -20,6 +22,13 @@ TerminalTab::TerminalTab(QWidget* parent) : QWidget(parent) {
     stop_button->setEnabled(false);
     buttons->addWidget(stop_button);
     layout->addLayout(buttons);
+}
+
+void TerminalTab::append_line(const QString& line) {
+    QTextCursor end(terminal_output->document());
+    end.movePosition(QTextCursor::End);
+    if (!terminal_output->document()->isEmpty()) end.insertBlock();
+    end.insertText(line);
 }
 
 }  // namespace korvane::view

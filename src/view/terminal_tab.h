@@ -13,6 +13,9 @@ class TerminalTab : public QWidget {
 public:
     explicit TerminalTab(QWidget* parent = nullptr);
 
+    // Adds one message log entry as plain text: a line holding markup is shown as written.
+    void append_line(const QString& line);
+
     QTextEdit* terminal_output;
     QPushButton* stop_button;
 };

@@ -21,15 +21,15 @@
 #include <QTextEdit>
 #include <QTime>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
 
-#include "controller/settings_schema.h"
-#include "controller/wechat_instances.h"
 #include "controller/weixin_controller.h"
 #include "platform/memory/memory_desktop.h"
-#include "utils/automation/weixin_surface.h"
 #include "utils/core/console.h"
+#include "utils/moments/moments_database.h"
+#include "utils/settings/settings_table.h"
 #include "view/desktop_live_view.h"
 #include "view/general_tab.h"
 #include "view/run_status_bar.h"
@@ -37,6 +37,7 @@
 #include "view/log_directory.h"
 #include "view/mass_message_tab.h"
 #include "view/message_log_file.h"
+#include "view/moments_table.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
 #include "view/settings_binding.h"
@@ -138,6 +139,18 @@ void WeixinView::setup_tab02() {
 void WeixinView::setup_tab03() {
     operations_tab = new OperationsTab(kWordpressTutorialUrl);
     tab_widget->addTab(operations_tab, QStringLiteral("微信运营"));
+    MomentsTable::Hooks hooks;
+    hooks.database_path = [this] { return general_tab->circle_database_edit->text(); };
+    hooks.read_rows = [this](const std::string& path) {
+        return moments::MomentsDatabase(path, clock_).read_rows(path);
+    };
+    hooks.log = [this](const QString& line) { controller_.log(line); };
+    hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };
+    hooks.publish = [this](const QString& text, const QString& images, const QString& key) {
+        controller_.publish_to_wechat(text, images, key);
+    };
+    moments_table = new MomentsTable(std::move(hooks));
+    operations_tab->moments_table_area->addWidget(moments_table);
     connect(operations_tab->start_operations_button, &QPushButton::clicked, &controller_,
             &controller::WeixinController::start_operations);
     connect(operations_tab->save_operations_button, &QPushButton::clicked, &controller_,
@@ -172,62 +185,7 @@ void WeixinView::connect_late_signals() {
 
 void WeixinView::bind_settings() {
     settings_ = std::make_unique<SettingsBinding>(controller_.settings());
-    SettingsBinding& s = *settings_;
-    const GeneralTab& g = *general_tab;
-    s.bind("weixin_directory", g.weixin_directory_edit);
-    s.bind("circle_database", g.circle_database_edit);
-    s.bind("image_save", g.image_save_edit);
-    s.bind("auto_pass_friend", g.auto_pass_friend_edit);
-    s.bind("reply_message_file", g.reply_message_edit);
-    s.bind("contacts_file_path", g.contacts_file_path_edit);
-    s.bind("group_message_content", g.group_message_content_edit);
-
-    const MonitoringTab& m = *monitoring_tab;
-    s.bind("timer_task_fast", m.timer_task_fast_edit);
-    s.bind("timer_task_slow", m.timer_task_slow_edit);
-    s.bind("auto_friend", m.auto_pass_friend_checkbox);
-    s.bind("auto_reply", m.auto_reply_checkbox);
-    s.bind("strict_matching", m.strict_matching_checkbox);
-    s.bind("auto_like", m.auto_like_checkbox);
-    s.bind("auto_like_pages", m.auto_like_pages_edit);
-    s.bind("auto_like_person", m.auto_like_person_edit);
-    s.bind("timed_post", m.timed_post_checkbox);
-    s.bind("post_time", m.post_time_edit);
-    s.bind("follow_friend", m.follow_friend_checkbox);
-    s.bind("follow_friend_edit", m.follow_friend_edit);
-    s.bind("allow_to_see", m.allow_to_see_checkbox);
-    s.bind("not_allow_to_see", m.not_allow_to_see_checkbox);
-    s.bind("tag_privilege", m.tag_privilege_edit);
-    s.bind("text_replace", m.text_replace_checkbox);
-    s.bind("text_replace_edit", m.text_replace_edit);
-    s.bind("sync_group", m.sync_group_checkbox);
-    s.bind("sync_group_edit", m.sync_group_edit);
-    s.bind("sync_group_keyword", m.sync_group_keyword_edit);
-    s.bind("sync_group_list", m.sync_group_list_edit);
-    s.bind("sync_pause_count", m.sync_pause_count_spinbox);
-    s.bind("sync_pause_min", m.sync_pause_min_spinbox);
-    s.bind("sync_pause_max", m.sync_pause_max_spinbox);
-
-    const OperationsTab& o = *operations_tab;
-    s.bind("collect_data", o.collect_data_checkbox);
-    s.bind("collect_object", o.collect_object_edit);
-    s.bind("collect_mount", o.collect_mount_edit);
-    s.bind("collect_selected_circle", o.collect_selected_circle_checkbox);
-    s.bind("collect_selected_and_forward", o.collect_selected_and_forward_checkbox);
-    s.bind("collect_contacts", o.collect_contacts_checkbox);
-    s.bind("export_contact_tags", o.export_contact_tags_checkbox);
-    s.bind("export_contact_list", o.export_contact_list_checkbox);
-    s.bind("collect_contacts_period", o.collect_contacts_period_spinbox);
-    s.bind("wordpress", o.wordpress_checkbox);
-    s.bind("wordpress_api", o.website_api_edit);
-    s.bind("wordpress_username", o.username_edit);
-    s.bind(controller::kPasswordKey, o.password_edit);
-    s.bind("post_mounts", o.post_mounts_edit);
-
-    const MassMessageTab& mm = *mass_message_tab;
-    s.bind("name_filter", mm.name_filter);
-    s.bind("page_size", mm.page_size_input);
-
+    settings_->bind_form(this);
     publish_selection();
 }
 
@@ -237,6 +195,7 @@ void WeixinView::create_menubar() {
     file->addAction(QStringLiteral("打开配置文件目录"), this, &WeixinView::open_config_directory);
     file->addAction(QStringLiteral("系统配置"), this, &WeixinView::open_config_file);
     file->addAction(QStringLiteral("清理缓存"), this, &WeixinView::clear_chromedriver);
+    file->addAction(QStringLiteral("检查微信界面"), &controller_, &controller::WeixinController::check_weixin_surface);
     file->addAction(QStringLiteral("退出..."), this, &QWidget::close);
 
     QMenu* log = bar->addMenu(QStringLiteral("日志"));
@@ -274,7 +233,7 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 }
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
-controller::SettingsForm& WeixinView::settings_form() { return *settings_; }
+settings::SettingsForm& WeixinView::settings_form() { return *settings_; }
 int WeixinView::instance_count() const { return general_tab->instance_count_spinbox->value(); }
 
 // Message log
@@ -282,7 +241,7 @@ int WeixinView::instance_count() const { return general_tab->instance_count_spin
 void WeixinView::update_terminal_output(const QString& message) {
     const std::string line = message_log_line(clock_.local_now(), message.toStdString());
     if (log_file_) log_file_->write_record(line);
-    terminal_tab->terminal_output->append(QString::fromStdString(line));
+    terminal_tab->append_line(QString::fromStdString(line));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -292,40 +251,26 @@ void WeixinView::update_terminal_output(const QString& message) {
 // WeChat instances
 
 void WeixinView::refresh_wechat_processes() {
-    console_line("开始刷新带有 GUI 的微信进程列表...");
     instance_table_->clear();
-    try {
-        platform::Desktop& desktop = controller_.desktop();
-        const std::vector<platform::UiElement> windows = weixin::main_windows(desktop);
-        console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
-        const std::string image_dir =
-            controller::head_image_directory(controller_.settings().get_text("image_save"));
-        for (const platform::UiElement& window : windows) {
-            window.activate();
-            window.focus();
-            const long pid = window.ProcessId();
-            const controller::AccountInfo info =
-                controller::get_wechat_account_info(desktop, window, image_dir, controller_.log_sink());
-            const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(info.nickname),
-                                                               QString::fromStdString(info.account));
-            const QString icon = QDir(QString::fromStdString(image_dir))
-                                     .filePath(QString::fromStdString(controller::head_image_file_name(info.account)));
-            const int row = instance_table_->add_row(pid, text, icon);
-            auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
-            connect(box, &QCheckBox::toggled, this, [this] {
-                update_export_options_state();
-                update_start_button_state();
-                publish_selection();
-            });
-        }
-        update_start_button_state();
-        publish_selection();
-        show_information(QStringLiteral("提示"),
-                         QStringLiteral("刷新微信进程列表成功，共发现 %1 个微信窗口。").arg(windows.size()));
-    } catch (const std::exception& e) {
-        console_line(std::string("[刷新错误] ") + e.what());
-        publish_selection();
+    const instances::InstanceListing listing = controller_.list_wechat_instances();
+    for (const instances::InstanceRow& r : listing.rows) {
+        const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(r.info.nickname),
+                                                           QString::fromStdString(r.info.account));
+        const int row = instance_table_->add_row(r.pid, text, QString::fromStdString(r.head_image));
+        auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
+        connect(box, &QCheckBox::toggled, this, [this] {
+            update_export_options_state();
+            update_start_button_state();
+            publish_selection();
+        });
     }
+    // A refresh that failed midway keeps its rows but neither switches the start button nor
+    // reports success.
+    if (listing.complete) update_start_button_state();
+    publish_selection();
+    if (listing.complete)
+        show_information(QStringLiteral("提示"),
+                         QStringLiteral("刷新微信进程列表成功，共发现 %1 个微信窗口。").arg(listing.rows.size()));
 }
 
 void WeixinView::update_export_options_state() {
@@ -343,10 +288,10 @@ void WeixinView::update_start_button_state() {
 void WeixinView::publish_selection() {
     LiveSettings& live = controller_.settings();
     if (const std::optional<long> pid = instance_table_->get_selected_pid())
-        live.set_int(controller::kSelectedPidKey, *pid);
+        live.set_int(settings::kSelectedPidKey, *pid);
     else
-        live.clear(controller::kSelectedPidKey);
-    live.set_text(controller::kSelectedAccountKey, instance_table_->get_selected_account_name().toStdString());
+        live.clear(settings::kSelectedPidKey);
+    live.set_text(settings::kSelectedAccountKey, instance_table_->get_selected_account_name().toStdString());
 }
 
 // Menus

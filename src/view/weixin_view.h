@@ -30,6 +30,7 @@ class TerminalTab;
 class SettingsBinding;
 class MessageLogFile;
 class InstanceTable;
+class MomentsTable;
 
 class WeixinView : public QMainWindow, public controller::ViewPort {
     Q_OBJECT
@@ -46,13 +47,14 @@ public:
     void set_start_operations_enabled(bool enabled) override;
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
-    controller::SettingsForm& settings_form() override;
+    settings::SettingsForm& settings_form() override;
     int instance_count() const override;
 
     QTabWidget* tab_widget = nullptr;
     GeneralTab* general_tab = nullptr;
     MonitoringTab* monitoring_tab = nullptr;
     OperationsTab* operations_tab = nullptr;
+    MomentsTable* moments_table = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
     RunStatusBar* run_status_bar = nullptr;

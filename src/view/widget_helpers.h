@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QString>
+#include <variant>
+
+#include "utils/settings/settings_table.h"
 
 namespace korvane::view {
 
@@ -37,6 +40,28 @@ inline QPushButton* make_button(const char* name, const QString& text) {
     auto* b = new QPushButton(text);
     if (name) b->setObjectName(name);
     return b;
+}
+
+// The form field of a setting: its object name, range and first-run value come from the
+// settings table.
+inline QLineEdit* make_setting_line_edit(const char* key, const QString& hint = {}) {
+    const settings::Setting& s = settings::setting(key);
+    QLineEdit* e = make_line_edit(s.field.c_str(), hint);
+    e->setText(QString::fromStdString(std::get<std::string>(s.form_default)));
+    return e;
+}
+
+inline QSpinBox* make_setting_spin_box(const char* key, int width = 0) {
+    const settings::Setting& s = settings::setting(key);
+    return make_spin_box(s.field.c_str(), static_cast<int>(s.min), static_cast<int>(s.max),
+                         static_cast<int>(std::get<std::int64_t>(s.form_default)), width);
+}
+
+inline QCheckBox* make_setting_check_box(const char* key, const QString& text) {
+    const settings::Setting& s = settings::setting(key);
+    QCheckBox* c = make_check_box(s.field.c_str(), text);
+    c->setChecked(std::get<bool>(s.form_default));
+    return c;
 }
 
 }  // namespace korvane::view

@@ -7,12 +7,15 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "fake_credential_store.h"
+#include "map_settings_form.h"
 #include "python_oracle.h"
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/core/console.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/md5.h"
+#include "utils/settings/config_file.h"
 
 namespace korvane::check {
 namespace {
@@ -92,6 +95,34 @@ TEST_F(KorvaneCheck, ConfigProblemsInTheProgramsWords) {
     const CheckRun broken = run({"config", file("broken.ini", "[General]\n[General]\n")});
     EXPECT_EQ(broken.code, 1);
     EXPECT_TRUE(has_line(broken.out, "problem: 加载配置时发生严重错误: line 2: section [General] occurs twice"));
+}
+
+// korvane-check reads the settings table the load reads: a file it passes loads, a file
+// it finds a problem in fails the load.
+TEST_F(KorvaneCheck, ConfigVerdictIsTheLoadsVerdict) {
+    const std::string all_sections = "[Automation]\n[Operations]\n[GroupMessage]\n";
+    const std::string timers = "[General]\ntimer_task_fast = 5\ntimer_task_slow = 9\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"minimal", timers + all_sections},
+        {"no timer_task_slow", "[General]\ntimer_task_fast = 5\n" + all_sections},
+        {"lower-case general counts as missing", "[general]\nweixin_directory = x\n" + all_sections},
+        {"boolean yes", timers + "[Automation]\nauto_reply = yes\n[Operations]\n[GroupMessage]\n"},
+        {"boolean maybe", timers + "[Automation]\nauto_reply = maybe\n[Operations]\n[GroupMessage]\n"},
+        {"number out of range", timers + "[Automation]\nsync_pause_max = 50\n[Operations]\n[GroupMessage]\n"},
+        {"number with text", timers + "[Automation]\nauto_like_pages = 3x\n[Operations]\n[GroupMessage]\n"},
+        {"lone percent", timers + "[Automation]\nsync_group_list = 100%\n[Operations]\n[GroupMessage]\n"},
+        {"unknown key", timers + "[Automation]\nold_key = 1\n[Operations]\n[GroupMessage]\n"},
+        {"password in clear", timers + "[Automation]\n[Operations]\nwordpress_password = pw\n[GroupMessage]\n"},
+        {"required key only in DEFAULT", "[DEFAULT]\ntimer_task_slow = 3\n[General]\ntimer_task_fast = 1\n" + all_sections},
+    };
+    for (const auto& [name, text] : cases) {
+        const std::string path = file("verdict.ini", text);
+        testing::MapSettingsForm form;
+        testing::FakeCredentialStore store;
+        settings::PasswordKeeper passwords(store, [](const std::string&) {});
+        const bool loads = settings::ConfigFile(path, form, passwords, [](const std::string&) {}).load();
+        EXPECT_EQ(run({"config", path}).code == 0, loads) << name;
+    }
 }
 
 TEST_F(KorvaneCheck, ConfigJsonMatchesConfigparser) {

@@ -251,7 +251,7 @@ TEST(XlsxDifferential, OpenpyxlWorkbooksReadByUs) {
                                                 {{"dt", "1900-01-15T00:00:00"}}, {{"dt", "1900-03-01T06:30:00"}},
                                                 {{"d", "2023-12-05"}}, {{"t", "10:05:00"}}, {{"t", "00:00:00.250"}},
                                                 {{"td", 1.5}}, {{"td", 0.0001}}};
-    nlohmann::json spec = nlohmann::json::array();
+    nlohmann::json workbooks = nlohmann::json::array();
     for (int b = 0; b < 40; ++b) {
         nlohmann::json sheets = nlohmann::json::array();
         const int n = 1 + static_cast<int>(rng() % 3);
@@ -263,15 +263,15 @@ TEST(XlsxDifferential, OpenpyxlWorkbooksReadByUs) {
             }
             sheets.push_back({{"name", "表" + std::to_string(s)}, {"cells", cells}});
         }
-        spec.push_back({{"active", rng() % n}, {"sheets", sheets}});
+        workbooks.push_back({{"active", rng() % n}, {"sheets", sheets}});
     }
-    testing::write_bytes(dir.file("spec.json"), spec.dump());
-    testing::run_python_script("xlsx_oracle.py", {"write", dir.file("spec.json"), dir.path().string()});
+    testing::write_bytes(dir.file("workbooks.json"), workbooks.dump());
+    testing::run_python_script("xlsx_oracle.py", {"write", dir.file("workbooks.json"), dir.path().string()});
     std::vector<std::string> args{"read"};
-    for (std::size_t b = 0; b < spec.size(); ++b) args.push_back(dir.file(std::to_string(b) + ".xlsx"));
+    for (std::size_t b = 0; b < workbooks.size(); ++b) args.push_back(dir.file(std::to_string(b) + ".xlsx"));
     const auto theirs = nlohmann::json::parse(testing::run_python_script("xlsx_oracle.py", args));
-    for (std::size_t b = 0; b < spec.size(); ++b) {
-        EXPECT_EQ(reading_of(read_xlsx(args[b + 1])), theirs[b]) << args[b + 1] << "\n" << spec[b].dump();
+    for (std::size_t b = 0; b < workbooks.size(); ++b) {
+        EXPECT_EQ(reading_of(read_xlsx(args[b + 1])), theirs[b]) << args[b + 1] << "\n" << workbooks[b].dump();
     }
 }
 

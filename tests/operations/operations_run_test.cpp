@@ -27,6 +27,7 @@ protected:
         settings_.set_text("wordpress_username", "editor");
         settings_.set_text("wordpress_password", "pw");
         write_database({});
+        context_.status_sink = [this](const flow::RunStatus& s) { statuses_.push_back(s); };
         steps_.export_contact_tags = [this](flow::FlowContext&) {
             calls_.push_back("tags");
             return true;
@@ -50,7 +51,7 @@ protected:
         return path;
     }
     std::string state_of(std::size_t row) {
-        return moments::MomentsDatabase(settings_, clock_).read_rows(database_).at(row).at(4);
+        return moments::MomentsDatabase(database_, clock_).read_rows(database_).at(row).at(4);
     }
     bool run() { return run_operations(context_, steps_); }
     std::size_t requests(const std::string& method, const std::string& path) const {
@@ -73,6 +74,7 @@ protected:
     std::vector<std::string> log_, calls_;
     flow::FlowContext context_{desktop_, settings_, stop_, [this](const std::string& l) { log_.push_back(l); }, {},
                                [](const std::string&) {}};
+    std::vector<flow::RunStatus> statuses_;  // what the status bar was told
     OperationsSteps steps_;
 };
 
@@ -82,17 +84,22 @@ TEST_F(OperationsRunTest, TickedStepsRunInTheirOrder) {
         std::map<std::string, bool> ticks;
         std::vector<std::string> calls;
         std::vector<std::string> lines;
+        std::vector<std::string> shown;  // on the status bar
     };
     const std::vector<Case> cases = {
-        {{}, {}, {}},
-        {{{"collect_contacts", true}}, {}, {}},
-        {{{"export_contact_tags", true}, {"export_contact_list", true}}, {}, {}},
-        {{{"collect_contacts", true}, {"export_contact_list", true}}, {"list"}, {"获取好友..."}},
+        {{}, {}, {}, {}},
+        {{{"collect_contacts", true}}, {}, {}, {}},
+        {{{"export_contact_tags", true}, {"export_contact_list", true}}, {}, {}, {}},
+        {{{"collect_contacts", true}, {"export_contact_list", true}}, {"list"}, {"获取好友..."}, {"导出好友"}},
         {{{"collect_contacts", true}, {"export_contact_tags", true}, {"export_contact_list", true}},
          {"tags", "list"},
-         {"导出联系人标签...", "获取好友..."}},
+         {"导出联系人标签...", "获取好友..."},
+         {"导出联系人标签", "导出好友"}},
         // WordPress ticked without a password: skipped without a line.
-        {{{"wordpress", true}, {"collect_contacts", true}, {"export_contact_tags", true}}, {"tags"}, {"导出联系人标签..."}},
+        {{{"wordpress", true}, {"collect_contacts", true}, {"export_contact_tags", true}},
+         {"tags"},
+         {"导出联系人标签..."},
+         {"导出联系人标签"}},
     };
     settings_.set_int("post_mounts", 1);
     settings_.set_text("wordpress_password", "");
@@ -101,9 +108,16 @@ TEST_F(OperationsRunTest, TickedStepsRunInTheirOrder) {
             settings_.set_bool(key, c.ticks.count(key) > 0);
         log_.clear();
         calls_.clear();
+        statuses_.clear();
         EXPECT_TRUE(run());
         EXPECT_EQ(calls_, c.calls);
         EXPECT_EQ(log_, c.lines);
+        std::vector<std::string> shown;
+        for (const auto& status : statuses_) {
+            EXPECT_EQ(status.activity, flow::Activity::Operations);
+            shown.push_back(status.doing);
+        }
+        EXPECT_EQ(shown, c.shown);
     }
     EXPECT_TRUE(site_.requests().empty());
 }
@@ -168,6 +182,10 @@ TEST_F(OperationsRunTest, WordpressPassesPickAfresh) {
     EXPECT_EQ(requests("POST", "/wp-json/wp/v2/posts"), 3u);
     EXPECT_EQ(requests("POST", "/wp-json/wp/v2/media"), 3u);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "开始往WordPress发文章.."), 3);
+    std::vector<std::pair<long, long>> progress;
+    for (const auto& status : statuses_)
+        if (status.doing == "发布到WordPress") progress.emplace_back(status.done, status.total);
+    EXPECT_EQ(progress, (std::vector<std::pair<long, long>>{{0, 3}, {1, 3}, {2, 3}}));
     EXPECT_EQ(state_of(1), "未发布");
 }
 

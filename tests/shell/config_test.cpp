@@ -2,8 +2,8 @@
 // the reading rules that matter, clamping, percent signs and the password's way to the
 // credential store.
 
-#include "controller/settings_schema.h"
 #include "shell_fixture.h"
+#include "utils/settings/settings_table.h"
 #include "view/general_tab.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
@@ -11,7 +11,7 @@
 namespace korvane::testing {
 namespace {
 
-using controller::kPasswordKey;
+using settings::kPasswordKey;
 
 class ConfigTest : public ShellTest {
 public:

@@ -1,13 +1,12 @@
 // The WeChat instance table against the simulated clients: refresh with the profile
 // pop-up and head images, the tick rules, the selection in LiveSettings, 多开.
 
-#include "controller/settings_schema.h"
-#include "controller/wechat_instances.h"
 #include "shell_fixture.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
 #include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
+#include "utils/settings/settings_table.h"
 
 namespace korvane::testing {
 namespace {
@@ -47,8 +46,8 @@ TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
     EXPECT_TRUE(console.contains("发现 GUI 微信窗口数: 2"));
     // No row ticked yet.
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
-    EXPECT_FALSE(live().has(controller::kSelectedPidKey));
-    EXPECT_EQ(live().get_text(controller::kSelectedAccountKey), "unknown");
+    EXPECT_FALSE(live().has(settings::kSelectedPidKey));
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "unknown");
 }
 
 TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
@@ -62,8 +61,8 @@ TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
     EXPECT_TRUE(tags->isEnabled());
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(start->isEnabled());
-    EXPECT_EQ(live().get_int(controller::kSelectedPidKey), cell(1, 1).toLong());
-    EXPECT_EQ(live().get_text(controller::kSelectedAccountKey), "wxid_korvane_demo1");
+    EXPECT_EQ(live().get_int(settings::kSelectedPidKey), cell(1, 1).toLong());
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo1");
 
     tags->setChecked(true);
     tick_box(0)->setChecked(true);
@@ -71,7 +70,7 @@ TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
     EXPECT_FALSE(tags->isChecked());
     EXPECT_FALSE(list->isEnabled());
     // The first ticked row from the top gives the selection.
-    EXPECT_EQ(live().get_text(controller::kSelectedAccountKey), "wxid_korvane_demo2");
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo2");
     EXPECT_EQ(view->instance_table().get_selected_wechat_processes(), (QStringList{cell(0, 1), cell(1, 1)}));
 
     tick_box(0)->setChecked(false);
@@ -80,8 +79,8 @@ TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
 
     tick_box(1)->setChecked(false);
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_FALSE(live().has(controller::kSelectedPidKey));
-    EXPECT_EQ(live().get_text(controller::kSelectedAccountKey), "unknown");
+    EXPECT_FALSE(live().has(settings::kSelectedPidKey));
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "unknown");
 }
 
 TEST_F(InstancesTest, RefreshWithoutClientsEmptiesTheTable) {
@@ -93,7 +92,7 @@ TEST_F(InstancesTest, RefreshWithoutClientsEmptiesTheTable) {
     view->general_tab->refresh_button->click();
     EXPECT_EQ(view->general_tab->table->rowCount(), 0);
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
-    EXPECT_FALSE(live().has(controller::kSelectedPidKey));
+    EXPECT_FALSE(live().has(settings::kSelectedPidKey));
     EXPECT_EQ(boxes, QStringList{"提示|刷新微信进程列表成功，共发现 0 个微信窗口。"});
 }
 
@@ -137,11 +136,6 @@ TEST(AccountCell, AccountNameIsTheFirstNonEmptyParenthesis) {
         {"a (b", "a (b"},
     };
     for (const auto& [cell, account] : cases) EXPECT_EQ(view::account_name_from_cell(cell), account) << cell.toStdString();
-}
-
-TEST(HeadImage, FileNameReplacesTheCharactersWindowsRefuses) {
-    EXPECT_EQ(controller::head_image_file_name(R"(a:b/c\d*e?f"g<h>i|j)"), "head_view_a_b_c_d_e_f_g_h_i_j.png");
-    EXPECT_EQ(controller::head_image_file_name("微信号_1"), "head_view_微信号_1.png");
 }
 
 }  // namespace

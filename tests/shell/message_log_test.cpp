@@ -20,15 +20,21 @@ TEST(MessageLogFormat, LineAndFileName) {
     EXPECT_EQ(view::MessageLogFile::file_name(early), "debug_2024-12-31_23-59-59_000007.log");
 }
 
-TEST_F(ShellTest, AMultiLineMessageIsOneEntryInAllThreePlaces) {
+// A multi-line message is one entry; markup (an article body, a name from a chat) is shown as
+// the text it is, never rendered.
+TEST_F(ShellTest, AMessageIsOneEntryAsWrittenInAllThreePlaces) {
     start_app();
-    ::testing::internal::CaptureStdout();
-    view->update_terminal_output(QStringLiteral("第一行\n第二行"));
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, kStamp + "第一行\n第二行\n");
-    EXPECT_EQ(lines().back(), "第一行\n第二行");
-    const std::string file = read_file(log_file->path().string());
-    EXPECT_EQ(file.substr(file.size() - out.size()), out);
+    for (const std::string message : {"第一行\n第二行", "文章 '春游<p><img src=\"x.png\"/></p>' 发布成功！",
+                                      "<b>粗体</b> &amp;"}) {
+        SCOPED_TRACE(message);
+        ::testing::internal::CaptureStdout();
+        view->update_terminal_output(QString::fromStdString(message));
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, kStamp + message + "\n");
+        EXPECT_EQ(lines().back(), message);
+        const std::string file = read_file(log_file->path().string());
+        EXPECT_EQ(file.substr(file.size() - out.size()), out);
+    }
 }
 
 TEST(MessageLogRetention, NormalExitDeletesOurFilesUntouchedFor30Minutes) {

@@ -3,11 +3,18 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
 #include "fake_wordpress.h"
 #include "shell_fixture.h"
+#include "platform/png_writer.h"
+#include "utils/formats/csv.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/md5.h"
 #include "view/general_tab.h"
+#include "view/instance_table.h"
 #include "view/operations_tab.h"
 
 namespace korvane::testing {
@@ -16,11 +23,14 @@ namespace {
 class OperationsShellTest : public ShellTest {
 protected:
     void tick_wordpress(const FakeWordpress& site, int passes) {
+        tick_wordpress(site.posts_endpoint(), "editor", "pw", passes);
+    }
+    void tick_wordpress(const std::string& api, const std::string& user, const std::string& password, int passes) {
         auto* o = view->operations_tab;
         o->wordpress_checkbox->setChecked(true);
-        o->website_api_edit->setText(QString::fromStdString(site.posts_endpoint()));
-        o->username_edit->setText("editor");
-        o->password_edit->setText("pw");
+        o->website_api_edit->setText(QString::fromStdString(api));
+        o->username_edit->setText(QString::fromStdString(user));
+        o->password_edit->setText(QString::fromStdString(password));
         o->post_mounts_edit->setValue(passes);
     }
     void run_and_wait(const std::string& last_line) {
@@ -64,6 +74,73 @@ TEST_F(OperationsShellTest, AStepThatCannotRunIsReportedAsAFailure) {
     EXPECT_TRUE(site.requests().empty());
     // No normal end: the start button waits for the operator's stop.
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
+}
+
+// The Linux demo's first client, ticked in the instance list: its tags and its whole contact list
+// are exported and one post goes to the site. The site is a local stand-in, or the WordPress
+// named by KORVANE_WP_API, KORVANE_WP_USER and KORVANE_WP_PASSWORD (the CI stage's real one).
+TEST_F(OperationsShellTest, TheDemoClientsTagsAndContactsAreExportedAndAPostPublished) {
+    FakeWordpress stand_in;
+    const auto env = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    const bool real = !env("KORVANE_WP_API").empty();
+    std::vector<std::uint8_t> pixels(8 * 8 * 3, 90);
+    ASSERT_TRUE(platform::write_png_rgb(path("春游.png"), 8, 8, pixels));
+    const std::string text = "春游 " + moments::md5_hex(dir.path().toStdString()).substr(0, 6);
+    formats::write_xlsx(path("朋友圈.xlsx"),
+                        formats::single_sheet_workbook(
+                            "Sheet1", {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"},
+                                       {"2024-03-01", "小王", text, path("春游.png"), "未发布", "未跟圈",
+                                        moments::md5_hex(text)}}));
+    start_app();
+    view->general_tab->refresh_button->click();
+    auto* table = view->general_tab->table;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 2)->text().contains("wxid_korvane_demo1"))
+            qobject_cast<QCheckBox*>(table->cellWidget(row, 0))->setChecked(true);
+    view->general_tab->circle_database_edit->setText(QString::fromStdString(path("朋友圈.xlsx")));
+    auto* o = view->operations_tab;
+    o->collect_contacts_checkbox->setChecked(true);
+    o->export_contact_tags_checkbox->setChecked(true);
+    o->export_contact_list_checkbox->setChecked(true);
+    o->collect_contacts_period_spinbox->setValue(10);
+    if (real)
+        tick_wordpress(env("KORVANE_WP_API"), env("KORVANE_WP_USER"), env("KORVANE_WP_PASSWORD"), 1);
+    else
+        tick_wordpress(stand_in, 1);
+    run_and_wait("任务已停止...");
+
+    const auto all = lines();
+    std::vector<std::string> steps;
+    for (const auto& l : all)
+        if (l == "导出联系人标签..." || l == "获取好友..." || l == "开始往WordPress发文章.." || l == "微信运营任务操作完成...")
+            steps.push_back(l);
+    EXPECT_EQ(steps, (std::vector<std::string>{"导出联系人标签...", "获取好友...", "开始往WordPress发文章..",
+                                               "微信运营任务操作完成..."}));
+
+    const std::string tags = read_file("exports/通讯录标签导出_wxid_korvane_demo1.csv");
+    std::vector<std::vector<std::string>> expected_tags{{"标签名称"}};
+    for (const char* t : {"VIP", "代理商", "客户", "家人", "朋友", "潜在客户"}) expected_tags.push_back({t});
+    std::sort(expected_tags.begin() + 1, expected_tags.end());
+    EXPECT_EQ(formats::parse_csv(tags), expected_tags);
+
+    const formats::Workbook contacts = formats::read_xlsx("exports/好友_wxid_korvane_demo1_去重.xlsx");
+    const auto& rows = contacts.active_sheet().rows;
+    ASSERT_EQ(rows.size(), 27u);  // the header and 26 friends
+    std::set<std::string> ids;
+    for (std::size_t r = 1; r < rows.size(); ++r) ids.insert(contacts.active_sheet().row_texts(r, 8)[2]);
+    EXPECT_EQ(ids.size(), 26u);
+    EXPECT_TRUE(ids.count("wxid_demo_24"));
+
+    const auto published = std::find_if(all.begin(), all.end(), [&](const std::string& l) {
+        return l.rfind("文章 '" + text + "<p><img src=", 0) == 0 && l.size() > 20 &&
+               l.compare(l.size() - std::string("' 发布成功！").size(), std::string::npos, "' 发布成功！") == 0;
+    });
+    EXPECT_NE(published, all.end());
+    const formats::Workbook db = formats::read_xlsx(path("朋友圈.xlsx"));
+    EXPECT_NE(db.active_sheet().row_texts(1, 7)[4], "未发布");
+    if (!real) {
+        EXPECT_EQ(stand_in.articles.size(), 1u);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include <sstream>
 #include <thread>
 
-#include "controller/credential_store.h"
 #include "controller/weixin_automation_worker.h"
 #include "controller/weixin_controller.h"
 #include "platform/clock.h"
@@ -34,6 +33,7 @@
 #include "view/message_log_file.h"
 #include "view/terminal_tab.h"
 #include "view/weixin_view.h"
+#include "fake_credential_store.h"
 
 namespace korvane::testing {
 
@@ -46,33 +46,6 @@ public:
         if (seconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     platform::VirtualClock inner;
-};
-
-class FakeCredentialStore final : public controller::CredentialStore {
-public:
-    bool available = true;
-    std::map<std::string, std::string> secrets;
-    int calls = 0;
-
-    controller::CredentialResult read(const std::string& name) override {
-        ++calls;
-        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
-        auto it = secrets.find(name);
-        if (it == secrets.end()) return {controller::CredentialResult::Status::NotFound, {}, {}};
-        return {controller::CredentialResult::Status::Ok, it->second, {}};
-    }
-    controller::CredentialResult write(const std::string& name, const std::string& secret) override {
-        ++calls;
-        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
-        secrets[name] = secret;
-        return {controller::CredentialResult::Status::Ok, {}, {}};
-    }
-    controller::CredentialResult remove(const std::string& name) override {
-        ++calls;
-        if (!available) return {controller::CredentialResult::Status::Unavailable, {}, "no store"};
-        secrets.erase(name);
-        return {controller::CredentialResult::Status::Ok, {}, {}};
-    }
 };
 
 // The stamp the virtual clock gives every message log line.

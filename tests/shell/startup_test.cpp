@@ -120,7 +120,18 @@ TEST_F(ShellTest, ClosingSavesTheTaskQueueEvenWhenEmptyAndLeavesTheConfiguration
     view->close();
     EXPECT_TRUE(console.contains("应用程序正在关闭..."));
     EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
+    EXPECT_TRUE(console.contains("任务数据已保存。"));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config/config.ini"))));
+}
+
+TEST_F(ShellTest, ClosingReportsAFailedTaskSaveAndNeverClaimsTheSave) {
+    start_app();
+    ASSERT_TRUE(QDir("config").removeRecursively());
+    view->close();
+    const auto all = lines();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("保存群发任务列表失败: ", 0) == 0; }));
+    EXPECT_FALSE(console.contains("任务数据已保存。"));
 }
 
 TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {

@@ -110,7 +110,8 @@ TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
     ASSERT_TRUE(moments.wait_exists(0, 0));
     EXPECT_EQ(moments.ProcessId(), client.pid());
     const UiElement posts = moments.find_first(platform::ControlType::List, platform::Conditions::by_name("朋友圈"));
-    EXPECT_EQ(names(posts), std::vector<std::string>{"王五今天天气很好包含2张图片2小时前"});
+    // The cover cell (named after the account) leads the posts.
+    EXPECT_EQ(names(posts), (std::vector<std::string>{"张三", "王五今天天气很好包含2张图片2小时前"}));
     const auto bar = automation::find_control(moments, std::string("mmui::SNSWindowToolBar"), std::nullopt,
                                               std::nullopt, 3.0, 3);
     ASSERT_TRUE(bar);

@@ -92,6 +92,30 @@ TEST(ContactsWorkbook, DamagedRawFileEndsTheBatchWithTheRightLine) {
     EXPECT_EQ(console.lines().at(1).rfind("❌ 读取 Excel 失败: ", 0), 0u);
 }
 
+// The export asks for every visible contact; the answers must follow the file as it is rebuilt.
+TEST(ContactsWorkbook, StoredNamesAnswerLikeTheFileAndFollowItsRewrites) {
+    testing::TempDir dir;
+    const std::string raw = (dir.path() / "exports" / "好友_x.xlsx").string();
+    ConsoleCapture console;
+    const std::string dedup = prepare_contact_files(raw);
+    ASSERT_TRUE(append_contacts(raw, {contact("甲", "wx1"), contact(" 乙 ", "wx2"), contact("  ", "wx3")}, {}));
+    deduplicate_excel_contacts(raw);
+    StoredContactNames stored(dedup);
+    for (const char* name : {"甲", " 乙", "乙", "丙", "", "  "})
+        EXPECT_EQ(stored.contains(name), is_contact_in_excel(dedup, name)) << name;
+
+    ASSERT_TRUE(append_contacts(raw, {contact("丙", "wx4")}, {}));
+    deduplicate_excel_contacts(raw);
+    EXPECT_TRUE(stored.contains("丙"));
+    formats::write_file_atomically(dedup, "damaged");
+    console.clear();
+    EXPECT_FALSE(stored.contains("甲"));
+    EXPECT_EQ(console.lines().at(0).rfind("❌ 读取 Excel 失败: ", 0), 0u);
+    StoredContactNames other_column(raw, "没有");
+    EXPECT_FALSE(other_column.contains("甲"));
+    EXPECT_EQ(console.lines().back(), "❌ 未找到列：没有");
+}
+
 TEST(ContactsBook, ColumnsFoundByHeaderAndBlankRowsKept) {
     testing::TempDir dir;
     const std::string path = dir.file("book.xlsx");

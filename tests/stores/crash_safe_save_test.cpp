@@ -25,7 +25,6 @@
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/contacts/tag_csv.h"
 #include "utils/core/console.h"
-#include "utils/core/live_settings.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/ini.h"
 #include "utils/formats/xlsx.h"
@@ -189,8 +188,6 @@ TEST_F(CrashSafeSave, TaskFile) {
 
 TEST_F(CrashSafeSave, MomentsWorkbookStamp) {
     const std::string path = dir_.file("朋友圈数据库文件.xlsx");
-    LiveSettings settings;
-    settings.set_text("circle_database", path);
     platform::VirtualClock clock;
     const std::string key = moments::post_key("新品上市");
     ConsoleCapture quiet;
@@ -198,7 +195,7 @@ TEST_F(CrashSafeSave, MomentsWorkbookStamp) {
                        {"2024年03月05日 09:30", "张三", "早上好", "D:\\dl\\a.jpg", "", "", moments::post_key("早上好")},
                        {"2024年03月05日 10:30", "李四", "新品上市", "D:\\dl\\b.jpg", "", "", key}};
     prove({"Moments stamp", [&] { formats::write_xlsx(path, formats::single_sheet_workbook("Sheet1", rows)); },
-           [&] { moments::MomentsDatabase(settings, clock).update_excel_status(key, "跟圈状态", "已跟圈", path); },
+           [&] { moments::MomentsDatabase(path, clock).update_excel_status(key, "跟圈状态", "已跟圈", path); },
            [&] { return workbook_reading(path); }});
 }
 

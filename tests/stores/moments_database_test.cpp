@@ -54,7 +54,6 @@ class MomentsDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         path_ = dir_.file("朋友圈数据库文件.xlsx");
-        settings_.set_text("circle_database", path_);
         make_database({});
     }
     void make_database(const Rows& data) {
@@ -62,16 +61,15 @@ protected:
         rows.insert(rows.end(), data.begin(), data.end());
         formats::write_xlsx(path_, formats::single_sheet_workbook("Sheet1", rows));
     }
-    Rows rows() { return MomentsDatabase(settings_, clock_).read_rows(path_); }
+    Rows rows() { return MomentsDatabase(path_, clock_).read_rows(path_); }
 
     testing::TempDir dir_;
     std::string path_;
-    LiveSettings settings_;
     platform::VirtualClock clock_;
 };
 
 TEST_F(MomentsDatabaseTest, AppendWritesOneRowPerTextAndRefusesDuplicates) {
-    MomentsDatabase db(settings_, clock_);
+    MomentsDatabase db(path_, clock_);
     ConsoleCapture console;
     const auto key = db.write_to_excel("2023年12月5日 08:30", "小王", "今天去花园散步", "D:\\dl\\a.jpg");
     ASSERT_TRUE(key);
@@ -93,7 +91,7 @@ TEST_F(MomentsDatabaseTest, AppendWritesOneRowPerTextAndRefusesDuplicates) {
 TEST_F(MomentsDatabaseTest, LockedFileIsRetriedAfter30And60SecondsWithoutTheMutex) {
     CheckingClock clock;
     LockedFiles locked(3);
-    MomentsDatabase db(settings_, clock, locked);
+    MomentsDatabase db(path_, clock, locked);
     ConsoleCapture console;
     EXPECT_FALSE(db.write_to_excel("", "a", "text", "img"));
     EXPECT_EQ(clock.waits, (std::vector<double>{30, 60}));
@@ -107,14 +105,13 @@ TEST_F(MomentsDatabaseTest, LockedFileIsRetriedAfter30And60SecondsWithoutTheMute
     EXPECT_EQ(rows().size(), 1u);
 
     LockedFiles once(1);
-    MomentsDatabase patient(settings_, clock, once);
+    MomentsDatabase patient(path_, clock, once);
     EXPECT_TRUE(patient.write_to_excel("", "a", "text", "img")) << "the second attempt succeeds";
     EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_F(MomentsDatabaseTest, MissingWorkbookReachesTheCaller) {
-    settings_.set_text("circle_database", dir_.file("none.xlsx"));
-    MomentsDatabase db(settings_, clock_);
+    MomentsDatabase db(dir_.file("none.xlsx"), clock_);
     EXPECT_THROW(db.check_unique_content("x"), formats::XlsxError);
     EXPECT_THROW(db.write_to_excel("", "a", "x", ""), formats::XlsxError);
     EXPECT_THROW(db.read_one_post_from_excel(dir_.file("none.xlsx"), "未发布", ""), formats::XlsxError);
@@ -130,7 +127,7 @@ TEST_F(MomentsDatabaseTest, PickNextPostTakesTheLastQualifyingRow) {
     data[7] = {"", "a", "row9", "i9", "未发布", "2024-01-01 10:00", "k9"};
     data[8] = {"", "a", "row10", "i10", "2024-01-01 10:00", "未跟圈", "k10"};
     make_database(data);
-    MomentsDatabase db(settings_, clock_);
+    MomentsDatabase db(path_, clock_);
     EXPECT_EQ(db.read_one_post_from_excel(path_, "未发布", "").key, "k9");
     EXPECT_EQ(db.read_one_post_from_excel(path_, "", "未跟圈").key, "k10");
     const MomentsPost p = db.read_one_post_from_excel(path_, "", "未跟圈");
@@ -147,7 +144,7 @@ TEST_F(MomentsDatabaseTest, StatusUpdateStampsTheFirstMatchingRowOnly) {
     make_database({{"", "", "a", "i", "未发布", "未跟圈", "dup"},
                    {"", "", "b", "i", "未发布", "未跟圈", "dup"},
                    {"", "", "c", "i", "未发布", "未跟圈", ""}});
-    MomentsDatabase db(settings_, clock_);
+    MomentsDatabase db(path_, clock_);
     ConsoleCapture console;
     db.update_excel_status("dup", "跟圈状态", "2024-03-08 10:15", path_);
     db.update_excel_status("dup", "没有这列", "x", path_);
@@ -165,7 +162,7 @@ TEST_F(MomentsDatabaseTest, HandMadeRowsGetTheirKeysFixed) {
                    {"", "", "改过的", "i", "未发布", "未跟圈", "stale"},
                    {"", "", "好的", "i", "未发布", "未跟圈", md5_hex("好的")},
                    {"", "", "", "", "", "", ""}});
-    MomentsDatabase db(settings_, clock_);
+    MomentsDatabase db(path_, clock_);
     EXPECT_EQ(db.fix_keys(path_), 2);
     EXPECT_EQ(db.fix_keys(path_), 0);
     const MomentsPost p = db.read_one_post_from_excel(path_, "", "未跟圈");
@@ -178,7 +175,7 @@ TEST_F(MomentsDatabaseTest, ConcurrentAppendsLoseNoRow) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([this, t] {
-            MomentsDatabase db(settings_, clock_);
+            MomentsDatabase db(path_, clock_);
             for (int i = 0; i < 8; ++i) db.write_to_excel("", "t", std::to_string(t) + "-" + std::to_string(i), "");
         });
     }

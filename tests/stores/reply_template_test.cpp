@@ -15,13 +15,11 @@ protected:
         return path;
     }
     ReplyLookup look_up(const std::string& path, const std::string& message, ReplyMode mode, bool strict) {
-        settings_.set_bool("strict_matching", strict);
         log_.clear();
-        return get_reply_from_csv(path, message, mode, settings_, [this](const std::string& l) { log_.push_back(l); });
+        return get_reply_from_csv(path, message, mode, strict, [this](const std::string& l) { log_.push_back(l); });
     }
 
     testing::TempDir dir_;
-    LiveSettings settings_;
     std::vector<std::string> log_;
 };
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/windows/command_line.h"
+#include "platform/windows/windows_desktop.h"
 #include "test_window.h"
 #include "wine_fixture.h"
 
@@ -140,21 +141,67 @@ TEST(ScreenCapture, SavesTheRectangleAsPng) {
     EXPECT_FALSE(d.desktop->capture_screen({10, 10, 10, 50}, program_folder() + "empty.png"));
 }
 
-TEST(ThreadScope, EntersAndLeavesAnApartmentOnItsThread) {
+TEST(ThreadScope, EntersAndLeavesTheMultithreadedApartment) {
     AdapterDesktop d;
-    HRESULT inside = E_FAIL, after = E_FAIL;
+    APTTYPE inside = APTTYPE_STA;
+    APTTYPEQUALIFIER qualifier{};
+    HRESULT after = E_FAIL;
     std::thread worker([&] {
         {
             auto scope = d.desktop->enter_thread();
-            inside = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: already in one
-            if (SUCCEEDED(inside)) CoUninitialize();
+            CoGetApartmentType(&inside, &qualifier);
         }
-        after = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // S_OK only once the apartment is gone
+        after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_OK only once the apartment is gone
         if (SUCCEEDED(after)) CoUninitialize();
     });
     worker.join();
-    EXPECT_EQ(inside, S_FALSE);
+    EXPECT_EQ(inside, APTTYPE_MTA);
     EXPECT_EQ(after, S_OK);
+}
+
+// The tree is read on window-less worker threads in the multithreaded apartment only; a GUI
+// thread is refused before any UI Automation call.
+TEST(ThreadScope, GuiThreadsReadNoTree) {
+    AdapterDesktop d;
+    std::string single_threaded, window_owner;
+    std::thread gui_like([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        {
+            auto scope = d.desktop->enter_thread();
+            try {
+                d.desktop->root();
+            } catch (const platform::ElementUnavailable& e) {
+                single_threaded = e.what();
+            }
+        }
+        CoUninitialize();
+    });
+    gui_like.join();
+    EXPECT_NE(single_threaded.find("single-threaded"), std::string::npos) << single_threaded;
+
+    std::thread owner([&] {
+        HWND w = testwin::create_test_window(L"Korvane 线程窗口", 700, 500);
+        {
+            auto scope = d.desktop->enter_thread();
+            try {
+                d.desktop->root();
+            } catch (const platform::ElementUnavailable& e) {
+                window_owner = e.what();
+            }
+        }
+        DestroyWindow(w);
+    });
+    owner.join();
+    EXPECT_NE(window_owner.find("owns windows"), std::string::npos) << window_owner;
+}
+
+// Both executables declare per-monitor awareness in their manifests: the second process
+// never asks for it, so its window shows what its manifest gave it.
+TEST(DpiAwareness, ManifestsDeclarePerMonitorAwareness) {
+    const DPI_AWARENESS_CONTEXT other = GetWindowDpiAwarenessContext(other_process_window().hwnd);
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(other), DPI_AWARENESS_PER_MONITOR_AWARE);
+    AdapterDesktop d;
+    EXPECT_TRUE(platform::windows::per_monitor_dpi_aware());
 }
 
 TEST(CommandLine, TheSystemParserGivesBackTheArguments) {

@@ -1,4 +1,8 @@
 // Window calls of the Windows desktop on a window of this process and of a second process.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "test_window.h"
 #include "wine_fixture.h"
 
@@ -46,9 +50,25 @@ TEST_P(WindowCalls, ForegroundAndAlwaysOnTop) {
     EXPECT_TRUE(wait_until([&] { return !topmost(); }));
 }
 
-TEST_P(WindowCalls, InputLanguageRequestReachesTheWindow) {
+// The request carries an input-locale handle of a loaded layout, and the window's thread
+// switches to it; a bare language ID would switch nothing.
+TEST_P(WindowCalls, InputLanguageRequestSwitchesTheWindowsLayout) {
     ASSERT_TRUE(desktop().post_input_language_request(handle(w().hwnd), 0x0409));
-    EXPECT_TRUE(wait_until([&] { return window_text(w().status) == L"lang 0409"; })) << utf8(window_text(w().status));
+    ULONG_PTR asked = 0;
+    ASSERT_TRUE(wait_until([&] {
+        const std::string status = utf8(window_text(w().status));
+        return std::sscanf(status.c_str(), "lang %lx", reinterpret_cast<unsigned long*>(&asked)) == 1;
+    })) << utf8(window_text(w().status));
+    EXPECT_EQ(LOWORD(asked), 0x0409);
+    EXPECT_NE(HIWORD(asked), 0) << "a bare language ID";
+    std::vector<HKL> loaded(static_cast<std::size_t>(GetKeyboardLayoutList(0, nullptr)));
+    GetKeyboardLayoutList(static_cast<int>(loaded.size()), loaded.data());
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), reinterpret_cast<HKL>(asked)), loaded.end());
+    const DWORD thread = GetWindowThreadProcessId(w().hwnd, nullptr);
+    EXPECT_TRUE(wait_until([&] { return reinterpret_cast<ULONG_PTR>(GetKeyboardLayout(thread)) == asked; }));
+
+    // No layout exists for this language: the request is not posted, and says so.
+    EXPECT_FALSE(desktop().post_input_language_request(handle(w().hwnd), 0x0C00));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowCalls, ::testing::Values(Where::InProcess, Where::OtherProcess), where_name);

@@ -10,7 +10,7 @@ namespace {
 
 void note_language_request(HWND hwnd, LPARAM lp) {
     wchar_t text[32];
-    wsprintfW(text, L"lang %04lx", static_cast<unsigned long>(lp & 0xFFFF));
+    wsprintfW(text, L"lang %08lx", static_cast<unsigned long>(static_cast<ULONG_PTR>(lp) & 0xFFFFFFFFu));
     SetDlgItemTextW(hwnd, kStatusId, text);
 }
 
@@ -32,7 +32,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_INPUTLANGCHANGEREQUEST:
             note_language_request(hwnd, lp);
-            return 0;  // keep the layout; only the request is observed
+            break;  // the default processing switches the thread's layout
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -90,6 +90,8 @@ HWND create_test_window(const std::wstring& title, int x, int y) {
     child(w, L"BUTTON", L"Press", BS_PUSHBUTTON, kButtonId, 10, 40, 120, 30);
     HWND list = child(w, L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, kListId, 10, 80, 200, 150);
     child(w, L"STATIC", L"", 0, kStatusId, 140, 45, 200, 20);
+    child(w, L"EDIT", L"", WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL, kNotesId, 220, 205, 150, 40);
+    child(w, L"EDIT", L"fixed", WS_BORDER | ES_READONLY, kReadOnlyId, 10, 235, 200, 22);
     for (int i = 0; i < kListLines; ++i)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"line " + std::to_wstring(i)).c_str()));
     // Shown only now, so whoever finds it by title finds it complete.

@@ -1,7 +1,8 @@
 #pragma once
 // The Win32 window the adapter's tests drive: an edit, a button that counts its clicks in
-// its own caption, a list box of 200 lines, and a status line that reports the last
-// input-language request or context-menu request (a right click). Everything a test checks is readable from another process
+// its own caption, a list box of 200 lines, a multi-line and a read-only edit, and a status
+// line that reports the last input-language request (the layout handle asked for, which
+// the window then switches to) or context-menu request (a right click). Everything a test checks is readable from another process
 // (WM_GETTEXT, list box messages).
 
 #include <windows.h>
@@ -16,6 +17,8 @@ constexpr int kEditId = 101;
 constexpr int kButtonId = 102;
 constexpr int kListId = 103;
 constexpr int kStatusId = 104;
+constexpr int kNotesId = 105;     // multi-line edit
+constexpr int kReadOnlyId = 106;  // read-only edit
 constexpr int kListLines = 200;
 // Client area of this size right of the controls is painted in pure red.
 constexpr RECT kRedArea = {250, 100, 370, 200};

@@ -1,4 +1,5 @@
-// The test window as a program of its own: korvane_test_window.exe [title] [x] [y]
+// The test window as a program of its own: korvane_test_window.exe [title] [x] [y] [hang]
+// With "hang" the window is shown and its thread then stops answering messages.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -13,6 +14,11 @@ int main() {
     const std::wstring title = argc > 1 ? argv[1] : L"Korvane test window";
     const int x = argc > 2 ? _wtoi(argv[2]) : 500;
     const int y = argc > 3 ? _wtoi(argv[3]) : 40;
+    const bool hang = argc > 4 && std::wstring(argv[4]) == L"hang";
     LocalFree(argv);
+    if (hang) {
+        if (!korvane::testwin::create_test_window(title, x, y)) return 1;
+        Sleep(INFINITE);
+    }
     return korvane::testwin::run_test_window(title, x, y);
 }

@@ -50,7 +50,8 @@ TEST_P(WindowTree, WindowIsFoundByTitleWithItsProperties) {
     for (const UiElement& kid : window.child_elements()) kids.emplace_back(kid.GetControlType(), kid.AutomationId());
     std::sort(kids.begin(), kids.end());
     std::vector<std::pair<ControlType, std::string>> want = {
-        {ControlType::Edit, "101"}, {ControlType::Button, "102"}, {ControlType::List, "103"}, {ControlType::Text, "104"}};
+        {ControlType::Edit, "101"}, {ControlType::Button, "102"}, {ControlType::List, "103"}, {ControlType::Text, "104"},
+        {ControlType::Edit, "105"}, {ControlType::Edit, "106"}};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(kids, want);
 }
@@ -89,7 +90,59 @@ TEST_P(WindowTree, ValueAndFocusReachTheControls) {
     EXPECT_TRUE(wait_until([&] { return SendMessageW(w().list, LB_GETCURSEL, 0, 0) > 1; }));
 }
 
+// An edit without the Value pattern (multi-line) takes the text by paste; a read-only one
+// refuses it and keeps its text.
+TEST_P(WindowTree, TextFieldsOfEveryKind) {
+    struct Case {
+        const char* what;
+        std::string id;
+        HWND control;
+        std::string want;  // the control's text afterwards
+        const char* error;
+    };
+    const std::string text = "第一行 \U0001F600";
+    const Case cases[] = {
+        {"single-line edit", "101", w().edit, text, nullptr},
+        {"multi-line edit", "105", w().notes, text, nullptr},
+        {"read-only edit", "106", w().read_only, "fixed", "read-only"},
+    };
+    const UiElement window = window_by_title();
+    for (const Case& c : cases) {
+        SendMessageW(c.control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.error ? L"fixed" : L"old text"));
+        ASSERT_TRUE(bring_forward(*desktop, w())) << c.what;
+        const UiElement field = window.find_first(ControlType::Edit, Conditions{{}, {}, c.id}, 1);
+        try {
+            field.set_text_value(text);
+            EXPECT_EQ(c.error, nullptr) << c.what;
+        } catch (const ElementUnavailable& e) {
+            ASSERT_NE(c.error, nullptr) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(wait_until([&] { return utf8(window_text(c.control)) == c.want; }))
+            << c.what << ": " << utf8(window_text(c.control));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowTree, ::testing::Values(Where::InProcess, Where::OtherProcess), where_name);
+
+TEST(WindowTreeMinimisedWindow, RefusesClicksAndWheelTurns) {
+    platform::RealClock clock;
+    auto desktop = make_windows_desktop(clock, ElementTree::Win32Windows);
+    testwin::ThreadedTestWindow temp(L"Korvane 最小化", 700, 500);
+    const UiElement window = UiElement::desktop_root(*desktop).find_first(
+        ControlType::Window, Conditions{"Korvane 最小化", {}, {}}, 1);
+    const UiElement button = window.find_first(ControlType::Button, Conditions{{}, {}, "102"});
+    ASSERT_TRUE(button.wait_exists(3, 0.1));
+    EXPECT_NO_THROW(button.node()->on_screen_rectangle());
+
+    ShowWindow(temp.hwnd(), SW_MINIMIZE);
+    ASSERT_TRUE(wait_until([&] { return IsIconic(temp.hwnd()) != FALSE; }));
+    const platform::Point before = desktop->pointer_position();
+    EXPECT_THROW(button.click_centre(), ElementUnavailable);
+    EXPECT_THROW(window.wheel_up_once(), ElementUnavailable);
+    EXPECT_EQ(desktop->pointer_position(), before);  // the pointer did not even move
+    EXPECT_EQ(utf8(window_text(GetDlgItem(temp.hwnd(), testwin::kButtonId))), "Press");
+}
 
 TEST(WindowTreeClosedWindow, BecomesUnavailable) {
     platform::RealClock clock;

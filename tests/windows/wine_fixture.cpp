@@ -18,6 +18,8 @@ DrivenWindow parts_of(HWND hwnd, const std::wstring& title, POINT home) {
     w.button = GetDlgItem(hwnd, testwin::kButtonId);
     w.list = GetDlgItem(hwnd, testwin::kListId);
     w.status = GetDlgItem(hwnd, testwin::kStatusId);
+    w.notes = GetDlgItem(hwnd, testwin::kNotesId);
+    w.read_only = GetDlgItem(hwnd, testwin::kReadOnlyId);
     w.title = title;
     w.home = home;
     return w;

@@ -21,6 +21,8 @@ struct DrivenWindow {
     HWND button = nullptr;
     HWND list = nullptr;
     HWND status = nullptr;
+    HWND notes = nullptr;      // multi-line edit
+    HWND read_only = nullptr;  // read-only edit
     std::wstring title;
     POINT home{};  // where the tests put it before driving it
 };

@@ -35,6 +35,8 @@ UiaSnapshot FakeUiaSeam::snapshot(int id) const {
     s.rect = e.rect;
     s.process_id = e.process_id;
     s.native_window = e.native_window;
+    s.offscreen = e.offscreen;
+    if (e.window_closed) s.process_id = 0;
     return s;
 }
 
@@ -42,6 +44,7 @@ int FakeUiaSeam::id_of(const UiaElementRef& ref) const { return dynamic_cast<con
 
 HResult FakeUiaSeam::root(UiaSnapshot& out) {
     ++root_calls;
+    if (on_request) on_request();
     if (failed(root_failure)) return root_failure;
     out = snapshot(0);
     return hr::kOk;
@@ -49,10 +52,12 @@ HResult FakeUiaSeam::root(UiaSnapshot& out) {
 
 HResult FakeUiaSeam::children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) {
     ++children_calls;
+    if (on_request) on_request();
     const int id = id_of(parent);
     expanded.push_back(id);
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return hr::kElementNotAvailable;
+    if (failed(e.failure)) return e.failure;
     if (failed(e.children_failure)) return e.children_failure;
     out.clear();
     for (int kid : e.kids)
@@ -62,14 +67,50 @@ HResult FakeUiaSeam::children(const UiaElementRef& parent, std::vector<UiaSnapsh
 
 HResult FakeUiaSeam::refresh(const UiaElementRef& ref, UiaSnapshot& out) {
     ++refresh_calls;
+    if (on_request) on_request();
     const int id = id_of(ref);
     if (!elements_.at(id).alive) return hr::kElementNotAvailable;
+    if (failed(elements_.at(id).failure)) return elements_.at(id).failure;
     out = snapshot(id);
     return hr::kOk;
 }
 
+bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, int& found) const {
+    const FakeElement& e = elements_.at(id);
+    if (!e.alive) return false;
+    if (with_self && query_matches(query, snapshot(id))) {
+        found = id;
+        return true;
+    }
+    if (max_depth >= 0 && depth >= max_depth) return false;
+    for (int kid : e.kids)
+        if (search(kid, true, max_depth, depth + 1, query, found)) return true;
+    return false;
+}
+
+HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                                bool& found) {
+    ++find_calls;
+    if (on_request) on_request();
+    const int id = id_of(from);
+    const FakeElement& e = elements_.at(id);
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (failed(e.failure)) return e.failure;
+    int hit = -1;
+    found = search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, hit);
+    if (found) out = snapshot(hit);
+    return hr::kOk;
+}
+
+bool FakeUiaSeam::window_exists(std::uintptr_t window) {
+    for (const auto& [id, e] : elements_)
+        if (e.native_window == window) return e.alive && !e.window_closed;
+    return false;
+}
+
 HResult FakeUiaSeam::set_focus(const UiaElementRef& ref) {
     ++focus_calls;
+    if (on_request) on_request();
     const int id = id_of(ref);
     if (!elements_.at(id).alive) return hr::kElementNotAvailable;
     focused = id;
@@ -77,14 +118,19 @@ HResult FakeUiaSeam::set_focus(const UiaElementRef& ref) {
 }
 
 HResult FakeUiaSeam::set_value(const UiaElementRef& ref, const std::u16string& value) {
+    ++other_calls;
+    if (on_request) on_request();
     FakeElement& e = elements_.at(id_of(ref));
     if (!e.alive) return hr::kElementNotAvailable;
     if (!e.has_value_pattern) return hr::kNotSupported;
+    if (e.value_read_only) return hr::kReadOnly;
     e.value = value;
     return hr::kOk;
 }
 
 HResult FakeUiaSeam::same(const UiaElementRef& a, const UiaElementRef& b, bool& out) {
+    ++other_calls;
+    if (on_request) on_request();
     out = id_of(a) == id_of(b);
     return hr::kOk;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // An in-memory UI Automation client behind the seam: a tree of elements whose properties
-// can change, that can be removed, and that counts the calls made to it.
+// can change, that can be removed, and that counts the requests made to it (each request
+// stands for one cross-process call of the real client).
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,13 +18,19 @@ struct FakeElement {
     std::u16string class_name;
     std::u16string automation_id;
     int control_type_id = uia_type::kPane;
-    UiaRect rect;
-    long process_id = 0;
+    UiaRect rect{0, 0, 100, 40};
+    long process_id = 4100;
     std::uintptr_t native_window = 0;
     bool has_value_pattern = false;
+    bool value_read_only = false;
     std::u16string value;
+    bool offscreen = false;
     bool alive = true;
+    // A closed window whose element still answers, with defaults (process 0) or with a
+    // handle that names no window any more.
+    bool window_closed = false;
     HResult children_failure = hr::kOk;  // answer of children() when set
+    HResult failure = hr::kOk;           // answer of every request on the element when set (busy)
     std::vector<int> kids;
 };
 
@@ -35,16 +43,25 @@ public:
     FakeElement& element(int id) { return elements_.at(id); }
 
     HResult root_failure = hr::kOk;
+    // Called at every request, before it is answered (a test advances its clock here).
+    std::function<void()> on_request;
     int root_calls = 0;
     int children_calls = 0;
     int refresh_calls = 0;
     int focus_calls = 0;
+    int find_calls = 0;
+    // Every request; the local window test (window_exists) is none.
+    int requests() const { return root_calls + children_calls + refresh_calls + focus_calls + find_calls + other_calls; }
+    int other_calls = 0;
     std::vector<int> expanded;  // ids whose children were asked for, in order
     int focused = -1;
 
     HResult root(UiaSnapshot& out) override;
     HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) override;
+    HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                       bool& found) override;
     HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override;
+    bool window_exists(std::uintptr_t window) override;
     HResult set_focus(const UiaElementRef& element) override;
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override;
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override;
@@ -52,6 +69,8 @@ public:
 private:
     UiaSnapshot snapshot(int id) const;
     int id_of(const UiaElementRef& ref) const;
+    // Pre-order below id (id itself too when with_self); depth 1 is the children.
+    bool search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, int& found) const;
 
     std::map<int, FakeElement> elements_;
     int next_id_ = 1;

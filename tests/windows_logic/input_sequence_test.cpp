@@ -99,5 +99,42 @@ TEST(AbsolutePointer, PointsOffTheScreenAreClampedToItsEdge) {
     EXPECT_EQ(normalise_to_virtual_screen({-50, 5000}, vs).dy, normalise_to_virtual_screen({0, 1079}, vs).dy);
 }
 
+TEST(ShortSends, WhatWasLeftHeldDownIsReleased) {
+    const auto chord = key_chord_events(Key::End, Ctrl | Shift);  // Ctrl, Shift, End down, End up, Shift, Ctrl up
+    struct Case {
+        std::size_t sent;
+        std::vector<KeyEvent> release;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {vk_event(vk::kControl, true)}},
+        {2, {vk_event(vk::kShift, true), vk_event(vk::kControl, true)}},
+        // the key itself went down: it is released too, with its extended flag
+        {3, {vk_event(vk::kEnd, true, true), vk_event(vk::kShift, true), vk_event(vk::kControl, true)}},
+        {4, {vk_event(vk::kShift, true), vk_event(vk::kControl, true)}},
+        {5, {vk_event(vk::kControl, true)}},
+        {6, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(release_held_keys(chord, c.sent), c.release) << "sent " << c.sent;
+    // Typed characters hold nothing.
+    EXPECT_TRUE(release_held_keys(typing_events("ab"), 1).empty());
+}
+
+TEST(InputLanguage, TheLoadedLayoutOfTheLanguageIsChosen) {
+    struct Case {
+        const char* what;
+        std::vector<std::uintptr_t> loaded;
+        std::optional<std::uintptr_t> chosen;
+    };
+    const Case cases[] = {
+        {"the default layout among others", {0x08040804, 0x04090409}, 0x04090409},
+        {"a variant when no default is loaded", {0x08040804, 0xF0020409}, 0xF0020409},
+        {"the default before a variant", {0xF0020409, 0x04090409}, 0x04090409},
+        {"English (United Kingdom) is another language", {0x08090809, 0x04070407}, std::nullopt},
+        {"nothing loaded", {}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout_for_language(c.loaded, 0x0409), c.chosen) << c.what;
+}
+
 }  // namespace
 }  // namespace korvane::platform::windows

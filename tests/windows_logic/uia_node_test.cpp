@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "fake_uia_seam.h"
 #include "platform/clock.h"
@@ -13,18 +14,21 @@ namespace {
 using testing::FakeElement;
 using testing::FakeUiaSeam;
 
-// Only the element tree and the clock are used by these tests; input and windows are not.
+// The element tree on the fake seam; pointer, keys and clipboard are recorded as a line each.
 class SeamDesktop final : public Desktop {
 public:
     explicit SeamDesktop(std::shared_ptr<FakeUiaSeam> seam) : seam_(std::move(seam)) {}
     NodePtr root() override { return uia_root_node(seam_); }
-    Clock& clock() override { return clock_; }
+    VirtualClock& clock() override { return clock_; }
     std::unique_ptr<ThreadScope> enter_thread() override { return std::make_unique<ThreadScope>(); }
-    void move_pointer(Point) override { unused(); }
+    void move_pointer(Point p) override { input.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
     Point pointer_position() override { unused(); }
-    void click(MouseButton) override { unused(); }
-    void wheel(int) override { unused(); }
-    void press_key(Key, unsigned) override { unused(); }
+    void click(MouseButton) override { input.push_back("click"); }
+    void wheel(int delta) override { input.push_back("wheel " + std::to_string(delta)); }
+    void press_key(Key key, unsigned modifiers) override {
+        input.push_back(std::string(modifiers & Ctrl ? "Ctrl+" : "") + (modifiers & Shift ? "Shift+" : "") +
+                        key_name(key));
+    }
     void type_text(const std::string&) override { unused(); }
     Size screen_size() override { unused(); }
     bool move_window(NativeHandle, long, long, long, long) override { unused(); }
@@ -32,13 +36,18 @@ public:
     bool set_foreground(NativeHandle) override { unused(); }
     NativeHandle foreground_window() override { unused(); }
     bool post_input_language_request(NativeHandle, unsigned) override { unused(); }
-    bool set_clipboard_text(const std::string&) override { unused(); }
+    bool set_clipboard_text(const std::string& text) override {
+        input.push_back("clipboard " + text);
+        return true;
+    }
     std::optional<std::string> clipboard_text() override { unused(); }
     std::vector<ProcessInfo> list_processes(const std::string&) override { unused(); }
     int kill_processes(const std::string&) override { unused(); }
     bool start_program(const std::string&, const std::vector<std::string>&) override { unused(); }
     bool open_path(const std::string&) override { unused(); }
     bool capture_screen(const Rect&, const std::string&) override { unused(); }
+
+    std::vector<std::string> input;
 
 private:
     [[noreturn]] static void unused() { throw std::logic_error("not part of the element tree"); }
@@ -109,12 +118,14 @@ TEST(UiaControlTypes, MapsUiaIdsOntoThePortsTypes) {
         EXPECT_EQ(control_type_from_uia(id), type) << id;
 }
 
-// Tree: root -> A -> A1 -> A11 "x";  root -> B -> B1 "x".
+// Tree: root -> A -> A1 (class "cls", id "7") -> A11 "x";  root -> B -> B1 "x".
 class UiaSearchTest : public UiaNodeTest {
 protected:
     void SetUp() override {
         a = seam->add(0, element(u"A", uia_type::kWindow));
-        a1 = seam->add(a, element(u"A1"));
+        FakeElement pane = element(u"A1", uia_type::kPane, u"cls");
+        pane.automation_id = u"7";
+        a1 = seam->add(a, pane);
         a11 = seam->add(a1, element(u"x", uia_type::kButton));
         b = seam->add(0, element(u"B", uia_type::kWindow));
         b1 = seam->add(b, element(u"x", uia_type::kEdit));
@@ -122,16 +133,78 @@ protected:
     int a = 0, a1 = 0, a11 = 0, b = 0, b1 = 0;
 };
 
-TEST_F(UiaSearchTest, PreOrderWalkAsksEachExpandedLevelOnce) {
-    const UiElement found = root().find_first(std::nullopt, Conditions{"x", {}, {}});
-    EXPECT_EQ(found.GetControlType(), ControlType::Button);
-    EXPECT_EQ(seam->expanded, (std::vector<int>{0, a, a1}));
+// The provider's search must find what the level-by-level walk finds, for every shape of query.
+TEST_F(UiaSearchTest, ProviderSearchFindsWhatTheWalkFinds) {
+    struct Case {
+        const char* what;
+        std::optional<ControlType> type;
+        const char* name;  // null: not tested, as the class and the id
+        const char* class_name;
+        const char* automation_id;
+        int max_depth;  // 0: unbounded
+        std::optional<ControlType> found;  // type of the element found; nothing: none
+        const char* found_name;
+    };
+    const Case cases[] = {
+        {"first in pre-order", std::nullopt, "x", nullptr, nullptr, 0, ControlType::Button, "x"},
+        {"type narrows", ControlType::Edit, "x", nullptr, nullptr, 0, ControlType::Edit, "x"},
+        {"children only", std::nullopt, "B", nullptr, nullptr, 1, ControlType::Window, "B"},
+        {"depth 2 misses the deeper button", std::nullopt, "x", nullptr, nullptr, 2, ControlType::Edit, "x"},
+        {"depth 1 finds no grandchild", std::nullopt, "x", nullptr, nullptr, 1, std::nullopt, ""},
+        {"a window matches itself", ControlType::Window, nullptr, nullptr, nullptr, 0, ControlType::Window, "A"},
+        {"class and id together", std::nullopt, nullptr, "cls", "7", 0, ControlType::Pane, "A1"},
+        {"class alone is not enough", std::nullopt, nullptr, "cls", "8", 0, std::nullopt, ""},
+        {"a type without a client id", ControlType::Other, nullptr, nullptr, nullptr, 0, std::nullopt, ""},
+        {"nothing of the name", std::nullopt, "y", nullptr, nullptr, 0, std::nullopt, ""},
+    };
+    auto text = [](const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; };
+    const NodePtr start = desktop.root();
+    for (const Case& c : cases) {
+        ElementQuery query;
+        query.type = c.type;
+        query.conditions = Conditions{text(c.name), text(c.class_name), text(c.automation_id)};
+        if (c.max_depth) query.max_depth = c.max_depth;
+        const NodePtr walked = search_by_walking(*start, query, {});
+        const NodePtr searched = start->find_first(query, {});
+        ASSERT_EQ(walked != nullptr, c.found.has_value()) << c.what;
+        ASSERT_EQ(searched != nullptr, c.found.has_value()) << c.what;
+        if (!c.found) continue;
+        EXPECT_TRUE(walked->same_as(*searched)) << c.what;
+        EXPECT_EQ(searched->control_type(), *c.found) << c.what;
+        EXPECT_EQ(searched->name(), c.found_name) << c.what;
+    }
+    // Within one window the search is one request.
+    const UiElement window = root().find_first(ControlType::Window, Conditions{"B", {}, {}}, 1);
+    ASSERT_TRUE(window.wait_exists(0, 0));
+    const int before = seam->requests();
+    EXPECT_EQ(window.find_first(ControlType::Edit, Conditions{"x", {}, {}}).GetControlType(), ControlType::Edit);
+    EXPECT_EQ(seam->requests() - before, 1);
 }
 
-TEST_F(UiaSearchTest, DepthLimitKeepsTheWalkOffDeeperLevels) {
-    const UiElement found = root().find_first(std::nullopt, Conditions{"x", {}, {}}, 2);
+TEST_F(UiaSearchTest, FromTheRootEachTopLevelWindowIsOneRequest) {
+    // The target lies in the second window: the root's children, then A, then B.
+    const UiElement found = root().find_first(ControlType::Edit, Conditions{"x", {}, {}});
     EXPECT_EQ(found.GetControlType(), ControlType::Edit);
-    EXPECT_EQ(seam->expanded, (std::vector<int>{0, a, b}));
+    EXPECT_EQ(seam->expanded, (std::vector<int>{0}));
+    EXPECT_EQ(seam->find_calls, 2);
+    EXPECT_EQ(seam->requests(), 4);  // root, its children, two searches
+}
+
+TEST_F(UiaSearchTest, DeadlineIsTestedBetweenWindows) {
+    seam->on_request = [this] { desktop.clock().advance(1.0); };
+    for (int i = 0; i < 10; ++i) seam->add(0, element(u"filler", uia_type::kWindow));
+    const NodePtr start = desktop.root();
+    const double now = desktop.clock().steady_seconds();
+    const SearchDeadline deadline{&desktop.clock(), now + 2.5};
+    EXPECT_EQ(start->find_first(ElementQuery{ControlType::Edit, {"absent", {}, {}}, std::nullopt}, deadline), nullptr);
+    // The root's children and two windows fit the budget; the third window is not asked.
+    EXPECT_EQ(seam->find_calls, 2);
+}
+
+TEST_F(UiaSearchTest, WindowThatDoesNotAnswerIsPassedOver) {
+    seam->element(a).failure = hr::kTimeout;
+    const UiElement found = root().find_first(std::nullopt, Conditions{"x", {}, {}});
+    EXPECT_EQ(found.GetControlType(), ControlType::Edit);
 }
 
 TEST_F(UiaSearchTest, SubtreeThatCannotBeReadIsSkipped) {
@@ -168,20 +241,45 @@ TEST_F(UiaNodeTest, ElementThatLeftTheDesktopIsUnavailable) {
     EXPECT_THROW(dialog.child_elements(), ElementUnavailable);
 }
 
-TEST_F(UiaNodeTest, SetValueGoesThroughTheValuePatternInUtf16) {
-    FakeElement edit = element(u"输入", uia_type::kEdit);
-    edit.has_value_pattern = true;
-    const int edit_id = seam->add(0, edit);
-    seam->add(0, element(u"发送(S)", uia_type::kButton));
-    const auto kids = root().child_elements();
-
-    kids.at(0).set_text_value("您好 \U0001F44B");
-    EXPECT_EQ(seam->element(edit_id).value, u"您好 \U0001F44B");
-    try {
-        kids.at(1).set_text_value("x");
-        FAIL() << "a button took a value";
-    } catch (const ElementUnavailable& e) {
-        EXPECT_NE(std::string(e.what()).find("does not support"), std::string::npos) << e.what();
+TEST_F(UiaNodeTest, TextGoesThroughTheValuePatternOrIsPasted) {
+    struct Case {
+        const char* what;
+        int type;
+        bool value_pattern;
+        bool read_only;
+        std::u16string value;             // the pattern's value afterwards
+        std::vector<std::string> input;   // what reached the desktop
+        const char* error;                // part of the failure, or null
+    };
+    const Case cases[] = {
+        {"value pattern", uia_type::kEdit, true, false, u"您好 \U0001F44B", {}, nullptr},
+        // A multi-line edit has no Value pattern: focus, select all, paste.
+        {"no value pattern", uia_type::kEdit, false, false, u"", {"clipboard 您好 \U0001F44B", "Ctrl+HOME", "Ctrl+Shift+END", "Ctrl+V"},
+         nullptr},
+        {"read-only", uia_type::kEdit, true, true, u"", {}, "read-only"},
+        {"a button takes no text", uia_type::kButton, false, false, u"", {}, "does not support"},
+    };
+    for (const Case& c : cases) {
+        FakeElement edit = element(u"输入", c.type);
+        edit.has_value_pattern = c.value_pattern;
+        edit.value_read_only = c.read_only;
+        const int id = seam->add(0, edit);
+        desktop.input.clear();
+        seam->focused = -1;
+        const UiElement field = root().find_first(std::nullopt, Conditions{"输入", {}, {}}, 1);
+        try {
+            field.set_text_value("您好 \U0001F44B");
+            EXPECT_EQ(c.error, nullptr) << c.what;
+        } catch (const ElementUnavailable& e) {
+            ASSERT_NE(c.error, nullptr) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(seam->element(id).value, c.value) << c.what;
+        EXPECT_EQ(desktop.input, c.input) << c.what;
+        if (!c.input.empty()) {
+            EXPECT_EQ(seam->focused, id) << c.what;
+        }
+        seam->element(id).alive = false;
     }
 }
 
@@ -228,6 +326,128 @@ TEST(UiaErrors, HresultsAreDescribedAndGoneElementsRecognised) {
     EXPECT_NO_THROW(check_uia(hr::kOk, "x"));
     EXPECT_NO_THROW(check_uia(1, "S_FALSE is no failure"));
     EXPECT_THROW(check_uia(hr::kFail, "x"), ElementUnavailable);
+}
+
+TEST_F(UiaNodeTest, ClosedBusyAndRefusingElementsAreToldApart) {
+    struct Case {
+        const char* what;
+        void (*change)(FakeElement&);
+        bool alive;
+        bool rectangle;  // readable
+        bool handle;     // still names a window
+    };
+    const Case cases[] = {
+        {"left the desktop", [](FakeElement& e) { e.alive = false; }, false, false, false},
+        {"closed window answering with defaults", [](FakeElement& e) { e.window_closed = true; }, false, false, false},
+        {"busy process", [](FakeElement& e) { e.failure = hr::kTimeout; }, true, false, true},
+        {"retry later", [](FakeElement& e) { e.failure = hr::kRetryLater; }, true, false, true},
+        {"refusing process", [](FakeElement& e) { e.failure = hr::kAccessDenied; }, true, false, true},
+        {"unchanged", [](FakeElement&) {}, true, true, true},
+    };
+    std::uintptr_t next_window = 0x5000;
+    for (const Case& c : cases) {
+        FakeElement w = element(u"窗口", uia_type::kWindow);
+        w.native_window = ++next_window;
+        const int id = seam->add(0, w);
+        const UiElement window = root().child_elements().back();
+        c.change(seam->element(id));
+        EXPECT_EQ(window.wait_exists(0, 0), c.alive) << c.what;
+        if (c.rectangle) {
+            EXPECT_NO_THROW(window.BoundingRectangle()) << c.what;
+        } else {
+            EXPECT_THROW(window.BoundingRectangle(), ElementUnavailable) << c.what;
+        }
+        if (c.handle) {
+            EXPECT_EQ(window.NativeWindowHandle(), next_window) << c.what;
+        } else {
+            EXPECT_THROW(window.NativeWindowHandle(), ElementUnavailable) << c.what;
+        }
+        EXPECT_EQ(window.ProcessId(), 4100) << c.what << ": the process comes from the fetch";
+        seam->element(id).alive = false;
+    }
+    // Fetched from a closed window: it answers with defaults.
+    FakeElement defaults = element(u"", uia_type::kWindow);
+    defaults.process_id = 0;
+    seam->add(0, defaults);
+    const UiElement closed = root().child_elements().back();
+    EXPECT_FALSE(closed.wait_exists(0, 0));
+    EXPECT_THROW(closed.ProcessId(), ElementUnavailable);
+}
+
+TEST_F(UiaNodeTest, ClicksRefuseElementsThatAreNotOnTheScreen) {
+    struct Case {
+        const char* what;
+        UiaRect rect;
+        bool offscreen;
+        std::vector<std::string> input;  // empty: refused
+    };
+    const Case cases[] = {
+        {"shown", {100, 200, 300, 240}, false, {"move 200,220", "click"}},
+        {"offscreen (scrolled out, virtualised)", {100, 200, 300, 240}, true, {}},
+        {"empty rectangle", {0, 0, 0, 0}, false, {}},
+        {"minimised window", {-32000, -32000, -31840, -31972}, false, {}},
+    };
+    for (const Case& c : cases) {
+        FakeElement item = element(u"项", uia_type::kListItem);
+        item.rect = c.rect;
+        item.offscreen = c.offscreen;
+        const int id = seam->add(0, item);
+        const UiElement e = root().find_first(ControlType::ListItem, Conditions{"项", {}, {}}, 1);
+        desktop.input.clear();
+        if (c.input.empty()) {
+            EXPECT_THROW(e.click_centre(), ElementUnavailable) << c.what;
+            EXPECT_THROW(e.wheel_up_once(), ElementUnavailable) << c.what;
+        } else {
+            e.click_centre();
+        }
+        EXPECT_EQ(desktop.input, c.input) << c.what;
+        seam->element(id).alive = false;
+    }
+}
+
+TEST_F(UiaNodeTest, NodeRefusesEveryThreadButItsOwn) {
+    seam->add(0, element(u"A", uia_type::kWindow));
+    const NodePtr window = desktop.root()->children().at(0);
+    const int before = seam->requests();
+    std::string error;
+    std::thread other([&] {
+        try {
+            window->bounding_rectangle();
+        } catch (const ElementUnavailable& e) {
+            error = e.what();
+        }
+    });
+    other.join();
+    EXPECT_NE(error.find("belongs to another thread"), std::string::npos) << error;
+    EXPECT_EQ(seam->requests(), before);  // nothing was asked of the client
+    EXPECT_NO_THROW(window->bounding_rectangle());
+}
+
+TEST(UiaGather, ElementThatFailsToLoadLeavesItsSiblings) {
+    struct Case {
+        const char* what;
+        std::vector<HResult> loads;
+        HResult answer;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"all load", {hr::kOk, hr::kOk, hr::kOk}, hr::kOk, 3},
+        {"the middle one closed", {hr::kOk, hr::kElementNotAvailable, hr::kOk}, hr::kOk, 2},
+        {"the first one closed", {hr::kElementNotAvailable, hr::kOk}, hr::kOk, 1},
+        {"none loads", {hr::kTimeout, hr::kElementNotAvailable}, hr::kTimeout, 0},
+        {"empty", {}, hr::kOk, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<UiaSnapshot> out{UiaSnapshot{}};  // stale content is dropped
+        const HResult answer = gather_elements(static_cast<int>(c.loads.size()),
+                                               [&](int i, UiaSnapshot& s) {
+                                                   s.process_id = i + 1;
+                                                   return c.loads[static_cast<std::size_t>(i)];
+                                               },
+                                               out);
+        EXPECT_EQ(answer, c.answer) << c.what;
+        EXPECT_EQ(out.size(), c.kept) << c.what;
+    }
 }
 
 }  // namespace

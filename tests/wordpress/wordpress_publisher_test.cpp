@@ -112,13 +112,13 @@ protected:
         return path;
     }
     PublishOutcome publish(const std::vector<std::string>& images) {
-        moments::MomentsDatabase db(settings_, clock_);
+        moments::MomentsDatabase db(database_path_, clock_);
         CurlHttpClient http(HttpTimeouts{2, 10});
         WordpressPublisher publisher(context_, http, db);
         return publisher.publish_wp_post(database_path_, kText, images, kKey);
     }
     std::string publish_state() {
-        return moments::MomentsDatabase(settings_, clock_).read_rows(database_path_).at(1).at(4);
+        return moments::MomentsDatabase(database_path_, clock_).read_rows(database_path_).at(1).at(4);
     }
     std::vector<std::string> all_lines() const {
         std::vector<std::string> lines = log_;

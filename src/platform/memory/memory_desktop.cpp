@@ -205,6 +205,7 @@ void MemoryNode::on_key(KeyHook hook) { set_hook(key_hook_, std::move(hook)); }
 void MemoryNode::on_text(TextHook hook) { set_hook(text_hook_, std::move(hook)); }
 void MemoryNode::on_wheel(WheelHook hook) { set_hook(wheel_hook_, std::move(hook)); }
 void MemoryNode::on_focus(FocusHook hook) { set_hook(focus_hook_, std::move(hook)); }
+void MemoryNode::on_moved(MovedHook hook) { set_hook(moved_hook_, std::move(hook)); }
 
 // ---------------------------------------------------------------- MemoryDesktop
 
@@ -226,6 +227,7 @@ MemoryDesktop::~MemoryDesktop() {
         n->text_hook_ = nullptr;
         n->wheel_hook_ = nullptr;
         n->focus_hook_ = nullptr;
+        n->moved_hook_ = nullptr;
         for (auto& c : n->children_) stack.push_back(c);
     }
 }
@@ -367,6 +369,10 @@ bool MemoryDesktop::move_window(NativeHandle window, long x, long y, long width,
     w->offset(x - w->props_.rect.left, y - w->props_.rect.top);
     w->props_.rect.right = x + width;
     w->props_.rect.bottom = y + height;
+    if (w->moved_hook_) {
+        auto hook = w->moved_hook_;
+        hook(*w);
+    }
     if (move_hook_) move_hook_(*w);
     return true;
 }
@@ -510,6 +516,12 @@ long MemoryDesktop::add_process(const std::string& image_name) {
     next_pid_ += 4;
     processes_[pid] = image_name;
     return pid;
+}
+
+void MemoryDesktop::add_process(long pid, const std::string& image_name) {
+    Lock lock(mutex_);
+    processes_[pid] = image_name;
+    next_pid_ = std::max(next_pid_, pid + 4);
 }
 
 void MemoryDesktop::end_process(long pid) {

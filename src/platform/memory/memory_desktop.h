@@ -37,6 +37,7 @@ public:
     using TextHook = std::function<void(MemoryNode& target, const std::string& text)>;
     using WheelHook = std::function<void(MemoryNode& target, int delta)>;
     using FocusHook = std::function<void(MemoryNode& target)>;
+    using MovedHook = std::function<void(MemoryNode& window)>;
 
     // ElementNode
     std::string name() const override;
@@ -87,6 +88,8 @@ public:
     void on_text(TextHook hook);
     void on_wheel(WheelHook hook);
     void on_focus(FocusHook hook);
+    // Called after this window was moved or resized through the desktop.
+    void on_moved(MovedHook hook);
 
     MemoryDesktop& desktop() const { return *desktop_; }
 
@@ -128,6 +131,7 @@ private:
     TextHook text_hook_;
     WheelHook wheel_hook_;
     FocusHook focus_hook_;
+    MovedHook moved_hook_;
 };
 
 // One synthetic input as recorded by the desktop.
@@ -182,6 +186,8 @@ public:
     MemoryNodePtr focused() const;
 
     long add_process(const std::string& image_name);
+    // A process with a given id, as a reproduced desktop needs; later ids stay clear of it.
+    void add_process(long pid, const std::string& image_name);
     // Ends a process and closes its windows.
     void end_process(long pid);
 

@@ -8,6 +8,10 @@
 #include "platform/windows/com_uia_seam.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/uia_node.h"
 
 namespace korvane::platform::windows {
 
@@ -69,6 +73,16 @@ std::u16string take_bstr(BSTR s) {
     return out;
 }
 
+TreeScope tree_scope_of(UiaScope scope) {
+    switch (scope) {
+        case UiaScope::Children: return TreeScope_Children;
+        case UiaScope::Descendants: return TreeScope_Descendants;
+        case UiaScope::Subtree: break;
+    }
+    // The element and its descendants (the SDKs' headers spell this value differently).
+    return static_cast<TreeScope>(TreeScope_Element | TreeScope_Children | TreeScope_Descendants);
+}
+
 IUIAutomationElement* element_of(const UiaElementRef& ref) { return static_cast<const ComElementRef&>(ref).get(); }
 
 }  // namespace
@@ -79,16 +93,27 @@ public:
     ~ComUiaSeam() override { close(); }
 
     HRESULT init() {
-        HRESULT h = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
+        // The newer client takes time-outs, so a hung window cannot hold a request without bound.
+        HRESULT h = CoCreateInstance(__uuidof(CUIAutomation8), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
                                      reinterpret_cast<void**>(&automation_));
+        if (FAILED(h))
+            h = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
+                                 reinterpret_cast<void**>(&automation_));
         if (FAILED(h)) return h;
+        IUIAutomation2* timed = nullptr;
+        if (SUCCEEDED(automation_->QueryInterface(__uuidof(IUIAutomation2), reinterpret_cast<void**>(&timed)))) {
+            timed->put_ConnectionTimeout(kConnectionTimeoutMs);
+            timed->put_TransactionTimeout(kTransactionTimeoutMs);
+            timed->Release();
+        }
         if (FAILED(h = automation_->CreateCacheRequest(&request_))) return h;
-        const PROPERTYID properties[] = {UIA_NamePropertyId,        UIA_ClassNamePropertyId,
-                                         UIA_AutomationIdPropertyId, UIA_ControlTypePropertyId,
+        const PROPERTYID properties[] = {UIA_NamePropertyId,           UIA_ClassNamePropertyId,
+                                         UIA_AutomationIdPropertyId,    UIA_ControlTypePropertyId,
                                          UIA_BoundingRectanglePropertyId, UIA_ProcessIdPropertyId,
-                                         UIA_NativeWindowHandlePropertyId};
+                                         UIA_NativeWindowHandlePropertyId, UIA_IsOffscreenPropertyId};
         for (PROPERTYID p : properties)
             if (FAILED(h = request_->AddProperty(p))) return h;
+        if (FAILED(h = automation_->CreateTrueCondition(&any_))) return h;
         return automation_->get_ControlViewCondition(&control_view_);
     }
 
@@ -96,6 +121,7 @@ public:
         if (!apartment_->open) return;
         apartment_->open = false;
         release(control_view_);
+        release(any_);
         release(request_);
         release(automation_);
     }
@@ -118,18 +144,38 @@ public:
         if (!found) return S_OK;  // no children
         int count = 0;
         h = found->get_Length(&count);
-        for (int i = 0; SUCCEEDED(h) && i < count; ++i) {
-            IUIAutomationElement* el = nullptr;
-            h = found->GetElement(i, &el);
-            if (SUCCEEDED(h)) {
-                UiaSnapshot s;
-                h = adopt(el, s);
-                if (SUCCEEDED(h)) out.push_back(std::move(s));
-            }
-        }
+        if (SUCCEEDED(h))
+            h = gather_elements(count,
+                                [&](int i, UiaSnapshot& s) {
+                                    IUIAutomationElement* el = nullptr;
+                                    const HRESULT got = found->GetElement(i, &el);
+                                    return FAILED(got) ? got : adopt(el, s);
+                                },
+                                out);
         found->Release();
         return h;
     }
+
+    HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                       bool& found) override {
+        found = false;
+        IUIAutomationElement* start = element_of(from);
+        if (!start) return hr::kObjectNotConnected;
+        IUIAutomationCondition* condition = nullptr;
+        HRESULT h = condition_for(query, &condition);
+        if (FAILED(h)) return h;
+        const TreeScope tree_scope = tree_scope_of(scope);
+        IUIAutomationElement* el = nullptr;
+        // The cache request's view (the control view) is the view searched.
+        h = start->FindFirstBuildCache(tree_scope, condition, request_, &el);
+        condition->Release();
+        if (FAILED(h) || !el) return h;
+        h = adopt(el, out);
+        found = SUCCEEDED(h);
+        return h;
+    }
+
+    bool window_exists(std::uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
 
     HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override {
         IUIAutomationElement* el = element_of(element);
@@ -153,6 +199,11 @@ public:
                                             reinterpret_cast<void**>(&pattern));
         if (FAILED(h)) return h;
         if (!pattern) return hr::kNotSupported;
+        BOOL read_only = FALSE;
+        if (SUCCEEDED(pattern->get_CurrentIsReadOnly(&read_only)) && read_only) {
+            pattern->Release();
+            return hr::kReadOnly;
+        }
         BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()), static_cast<UINT>(value.size()));
         h = text ? pattern->SetValue(text) : E_OUTOFMEMORY;
         SysFreeString(text);
@@ -171,6 +222,68 @@ public:
     }
 
 private:
+    static constexpr DWORD kConnectionTimeoutMs = 1000;
+    static constexpr DWORD kTransactionTimeoutMs = 3000;
+
+    HRESULT property_condition(PROPERTYID property, const std::u16string& value, IUIAutomationCondition** out) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()), static_cast<UINT>(value.size()));
+        if (!v.bstrVal) return E_OUTOFMEMORY;
+        const HRESULT h = automation_->CreatePropertyCondition(property, v, out);
+        VariantClear(&v);
+        return h;
+    }
+
+    // All conditions of the query joined with And; the true condition when it has none.
+    HRESULT condition_for(const UiaQuery& query, IUIAutomationCondition** out) {
+        std::vector<IUIAutomationCondition*> parts;
+        HRESULT h = S_OK;
+        if (query.control_type_id) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = *query.control_type_id;
+            IUIAutomationCondition* c = nullptr;
+            h = automation_->CreatePropertyCondition(UIA_ControlTypePropertyId, v, &c);
+            if (SUCCEEDED(h)) parts.push_back(c);
+        }
+        const std::pair<PROPERTYID, const std::optional<std::u16string>*> texts[] = {
+            {UIA_NamePropertyId, &query.name},
+            {UIA_ClassNamePropertyId, &query.class_name},
+            {UIA_AutomationIdPropertyId, &query.automation_id}};
+        for (const auto& [property, value] : texts) {
+            if (FAILED(h) || !*value) continue;
+            IUIAutomationCondition* c = nullptr;
+            h = property_condition(property, **value, &c);
+            if (SUCCEEDED(h)) parts.push_back(c);
+        }
+        IUIAutomationCondition* joined = nullptr;
+        if (SUCCEEDED(h) && parts.empty()) {
+            any_->AddRef();
+            joined = any_;
+        }
+        for (std::size_t i = 0; SUCCEEDED(h) && i < parts.size(); ++i) {
+            if (!joined) {
+                joined = parts[i];
+                parts[i] = nullptr;
+                continue;
+            }
+            IUIAutomationCondition* both = nullptr;
+            h = automation_->CreateAndCondition(joined, parts[i], &both);
+            joined->Release();
+            joined = SUCCEEDED(h) ? both : nullptr;
+        }
+        for (IUIAutomationCondition* c : parts) release(c);
+        if (FAILED(h)) {
+            release(joined);
+            return h;
+        }
+        *out = joined;
+        return S_OK;
+    }
+
     // Takes ownership of el and reads its cached properties.
     HRESULT adopt(IUIAutomationElement* el, UiaSnapshot& out) {
         auto ref = std::make_shared<ComElementRef>(el, apartment_);
@@ -194,6 +307,9 @@ private:
         UIA_HWND window = nullptr;
         if (FAILED(h = el->get_CachedNativeWindowHandle(&window))) return h;
         out.native_window = reinterpret_cast<std::uintptr_t>(window);
+        BOOL offscreen = FALSE;
+        if (FAILED(h = el->get_CachedIsOffscreen(&offscreen))) return h;
+        out.offscreen = offscreen != FALSE;
         out.element = std::move(ref);
         return S_OK;
     }
@@ -202,6 +318,7 @@ private:
     IUIAutomation* automation_ = nullptr;
     IUIAutomationCacheRequest* request_ = nullptr;
     IUIAutomationCondition* control_view_ = nullptr;
+    IUIAutomationCondition* any_ = nullptr;
 };
 
 std::shared_ptr<ComUiaSeam> make_com_uia_seam(HResult& error) {

@@ -101,6 +101,41 @@ std::vector<KeyEvent> typing_events(std::string_view utf8) {
     return out;
 }
 
+std::vector<KeyEvent> release_held_keys(const std::vector<KeyEvent>& events, std::size_t sent) {
+    std::vector<std::uint16_t> held;
+    for (std::size_t i = 0; i < sent && i < events.size(); ++i) {
+        const KeyEvent& e = events[i];
+        if (e.unicode) continue;
+        const auto at = std::find(held.begin(), held.end(), e.vk);
+        if (e.key_up) {
+            if (at != held.end()) held.erase(at);
+        } else if (at == held.end()) {
+            held.push_back(e.vk);
+        }
+    }
+    std::vector<KeyEvent> out;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        KeyEvent up;
+        up.vk = *it;
+        up.key_up = true;
+        for (const KeyEvent& e : events)
+            if (!e.unicode && e.vk == *it) up.extended = e.extended;
+        out.push_back(up);
+    }
+    return out;
+}
+
+std::optional<std::uintptr_t> layout_for_language(const std::vector<std::uintptr_t>& loaded, unsigned language_id) {
+    const std::uintptr_t language = language_id & 0xFFFFu;
+    std::optional<std::uintptr_t> any;
+    for (const std::uintptr_t hkl : loaded) {
+        if ((hkl & 0xFFFFu) != language) continue;
+        if (((hkl >> 16) & 0xFFFFu) == language) return hkl;
+        if (!any) any = hkl;
+    }
+    return any;
+}
+
 namespace {
 long normalise_axis(long v, long origin, long extent) {
     if (extent <= 0) return 0;

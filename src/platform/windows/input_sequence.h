@@ -3,6 +3,7 @@
 // headers: virtual-key codes, key chords, Unicode typing and absolute pointer coordinates.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,15 @@ std::vector<KeyEvent> key_chord_events(Key key, unsigned modifiers);
 // Typing a text: each UTF-16 unit as a Unicode key down and up (a character outside the
 // BMP as its two surrogates); a line break (LF, CR or CRLF) as the Enter key, a tab as Tab.
 std::vector<KeyEvent> typing_events(std::string_view utf8);
+
+// The key-up events that release what the first `sent` events of a sequence left held down
+// (a modifier whose key-up was not delivered), latest first. Empty when nothing is held.
+std::vector<KeyEvent> release_held_keys(const std::vector<KeyEvent>& events, std::size_t sent);
+
+// The input-locale handle (HKL) to request a language with: among the loaded layouts, the
+// language's default layout (the language in both words) first, else any layout whose
+// low word is the language. Nothing when no loaded layout has the language.
+std::optional<std::uintptr_t> layout_for_language(const std::vector<std::uintptr_t>& loaded, unsigned language_id);
 
 // A screen point as SendInput's absolute coordinates over the virtual screen (0..65535),
 // aimed at the centre of the pixel so that either rounding Windows applies lands on it.

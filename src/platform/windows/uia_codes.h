@@ -28,7 +28,17 @@ constexpr HResult kElementNotAvailable = hresult(0x80040201u);     // UIA_E_ELEM
 constexpr HResult kNotSupported = hresult(0x80040204u);            // UIA_E_NOTSUPPORTED
 constexpr HResult kInvalidOperation = hresult(0x80131509u);        // UIA_E_INVALIDOPERATION
 constexpr HResult kTimeout = hresult(0x80131505u);                 // UIA_E_TIMEOUT
+constexpr HResult kCallRejected = hresult(0x80010001u);            // RPC_E_CALL_REJECTED
+constexpr HResult kRetryLater = hresult(0x8001010Au);              // RPC_E_SERVERCALL_RETRYLATER
+constexpr HResult kRpcTimeout = hresult(0x8001011Fu);              // RPC_E_TIMEOUT
+constexpr HResult kWrongThread = hresult(0x8001010Eu);             // RPC_E_WRONG_THREAD
+// The adapter's own code (customer bit set): the Value pattern reports a read-only value.
+constexpr HResult kReadOnly = hresult(0xA0040001u);
 }  // namespace hr
+
+// How a failed call is taken: the element has gone, its process is busy (it is still there),
+// or anything else.
+enum class UiaFailure { None, Gone, Busy, Other };
 
 // UIA_*ControlTypeId
 namespace uia_type {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,22 @@ struct UiaSnapshot {
     UiaRect rect;
     long process_id = 0;
     std::uintptr_t native_window = 0;
+    // Not shown on the screen at all: minimised, scrolled out of view, virtualised.
+    bool offscreen = false;
 };
+
+// Where a search looks, relative to the element it starts from.
+enum class UiaScope { Children, Descendants, Subtree };
+
+// Property conditions of a search, all of which must hold; an empty one is not tested.
+struct UiaQuery {
+    std::optional<int> control_type_id;
+    std::optional<std::u16string> name;
+    std::optional<std::u16string> class_name;
+    std::optional<std::u16string> automation_id;
+};
+
+bool query_matches(const UiaQuery& query, const UiaSnapshot& element);
 
 // Every call answers an HRESULT; outputs are valid only when it did not fail.
 class UiaSeam {
@@ -46,10 +62,17 @@ public:
     virtual HResult root(UiaSnapshot& out) = 0;
     // The direct children in tree order, each with its properties, fetched in one request.
     virtual HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) = 0;
+    // The first element in scope, in tree order, that the query matches, with its properties;
+    // searched on the provider's side in one request. `found` is false when none matches.
+    virtual HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                               bool& found) = 0;
     // The element's properties afresh; fails (UIA_E_ELEMENTNOTAVAILABLE) once it has gone.
     virtual HResult refresh(const UiaElementRef& element, UiaSnapshot& out) = 0;
+    // Whether a native window handle still names a window (a local call, not a request).
+    virtual bool window_exists(std::uintptr_t window) = 0;
     virtual HResult set_focus(const UiaElementRef& element) = 0;
-    // Through the Value pattern; UIA_E_NOTSUPPORTED when the element has none.
+    // Through the Value pattern; UIA_E_NOTSUPPORTED when the element has none, kReadOnly when
+    // the pattern says the value is read-only.
     virtual HResult set_value(const UiaElementRef& element, const std::u16string& value) = 0;
     // Whether two references stand for the same element.
     virtual HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) = 0;

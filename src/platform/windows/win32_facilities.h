@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "platform/clock.h"
 #include "platform/ui_element.h"
 #include "platform/windows/input_sequence.h"
@@ -15,13 +17,17 @@ namespace korvane::platform::windows::win32 {
 std::wstring wide(const std::string& utf8);
 std::string narrow(const wchar_t* utf16, std::size_t length);
 
-// Input (win32_input.cpp).
-bool send_key_events(const std::vector<KeyEvent>& events);
+// Input (win32_input.cpp). Input the system did not take whole throws InputNotDelivered,
+// after releasing any key it left held down.
+void send_key_events(const std::vector<KeyEvent>& events);
 // Moves the pointer and waits (up to a short bound) until the system reports it there.
 bool move_pointer(Point p, Clock& clock);
 Point pointer_position();
-bool click(MouseButton button);
-bool wheel(int delta);
+// The logical button: with swapped mouse buttons the primary one is the physical right.
+void click(MouseButton button);
+void wheel(int delta);
+// Asks the window's thread to switch to the loaded keyboard layout of the language.
+bool post_input_language_request(HWND window, unsigned language_id);
 Size screen_size();
 
 // Clipboard (win32_clipboard.cpp).

@@ -1,16 +1,56 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <optional>
+#include <string>
 
 #include "platform/windows/win32_facilities.h"
 
 namespace korvane::platform::windows::win32 {
 
 namespace {
-bool send(std::vector<INPUT>& inputs) {
-    if (inputs.empty()) return true;
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    return sent == inputs.size();
+// Whether the process behind the foreground window runs elevated (or cannot even be asked,
+// which a normal process's window always can).
+bool foreground_elevated() {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+    if (!pid || pid == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    HANDLE token = nullptr;
+    bool elevated = false;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        TOKEN_ELEVATION e{};
+        DWORD size = 0;
+        elevated = GetTokenInformation(token, TokenElevation, &e, sizeof e, &size) && e.TokenIsElevated;
+        CloseHandle(token);
+    } else {
+        elevated = GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    CloseHandle(process);
+    return elevated;
+}
+
+[[noreturn]] void not_delivered(const char* what, std::size_t sent, std::size_t total) {
+    std::string text = std::string(what) + ": the system took " + std::to_string(sent) + " of " +
+                       std::to_string(total) + " input events";
+    if (foreground_elevated())
+        text += "; the window in front runs as administrator and takes no input from this program (run it "
+                "as administrator too)";
+    else
+        text += "; another program blocks input (a secure desktop or BlockInput)";
+    throw InputNotDelivered(text);
+}
+
+std::size_t send_inputs(std::vector<INPUT>& inputs) {
+    if (inputs.empty()) return 0;
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void send(std::vector<INPUT>& inputs, const char* what) {
+    const std::size_t sent = send_inputs(inputs);
+    if (sent != inputs.size()) not_delivered(what, sent, inputs.size());
 }
 
 INPUT mouse_input(DWORD flags, DWORD data = 0) {
@@ -27,7 +67,8 @@ Rect virtual_screen() {
 }
 }  // namespace
 
-bool send_key_events(const std::vector<KeyEvent>& events) {
+namespace {
+std::vector<INPUT> key_inputs(const std::vector<KeyEvent>& events) {
     std::vector<INPUT> inputs;
     inputs.reserve(events.size());
     for (const KeyEvent& e : events) {
@@ -44,7 +85,18 @@ bool send_key_events(const std::vector<KeyEvent>& events) {
         if (e.key_up) in.ki.dwFlags |= KEYEVENTF_KEYUP;
         inputs.push_back(in);
     }
-    return send(inputs);
+    return inputs;
+}
+}  // namespace
+
+void send_key_events(const std::vector<KeyEvent>& events) {
+    std::vector<INPUT> inputs = key_inputs(events);
+    const std::size_t sent = send_inputs(inputs);
+    if (sent == inputs.size()) return;
+    // A modifier left down would turn the operator's next keys into shortcuts.
+    std::vector<INPUT> release = key_inputs(release_held_keys(events, sent));
+    send_inputs(release);
+    not_delivered("sending keys", sent, inputs.size());
 }
 
 bool move_pointer(Point p, Clock& clock) {
@@ -54,7 +106,7 @@ bool move_pointer(Point p, Clock& clock) {
     in.mi.dx = a.dx;
     in.mi.dy = a.dy;
     std::vector<INPUT> inputs{in};
-    if (!send(inputs)) return false;
+    send(inputs, "moving the pointer");
     // The move is delivered asynchronously; a click sent before it lands would hit the old spot.
     const Point target{std::max(vs.left, std::min(p.x, vs.right - 1)), std::max(vs.top, std::min(p.y, vs.bottom - 1))};
     const double deadline = clock.steady_seconds() + 0.5;
@@ -71,16 +123,43 @@ Point pointer_position() {
     return {p.x, p.y};
 }
 
-bool click(MouseButton button) {
-    const bool left = button == MouseButton::Left;
-    std::vector<INPUT> inputs{mouse_input(left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
-                              mouse_input(left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)};
-    return send(inputs);
+void click(MouseButton button) {
+    // SendInput names physical buttons; the operator may have swapped them.
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    const bool physical_left = (button == MouseButton::Left) != swapped;
+    std::vector<INPUT> inputs{mouse_input(physical_left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN),
+                              mouse_input(physical_left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)};
+    const std::size_t sent = send_inputs(inputs);
+    if (sent == inputs.size()) return;
+    if (sent == 1) {
+        std::vector<INPUT> up{inputs[1]};
+        send_inputs(up);
+    }
+    not_delivered("clicking", sent, inputs.size());
 }
 
-bool wheel(int delta) {
+void wheel(int delta) {
     std::vector<INPUT> inputs{mouse_input(MOUSEEVENTF_WHEEL, static_cast<DWORD>(delta))};
-    return send(inputs);
+    send(inputs, "turning the wheel");
+}
+
+bool post_input_language_request(HWND window, unsigned language_id) {
+    if (!IsWindow(window)) return false;
+    std::vector<HKL> loaded(static_cast<std::size_t>(std::max(GetKeyboardLayoutList(0, nullptr), 0)));
+    loaded.resize(static_cast<std::size_t>(
+        std::max(GetKeyboardLayoutList(static_cast<int>(loaded.size()), loaded.data()), 0)));
+    std::vector<std::uintptr_t> handles;
+    for (HKL h : loaded) handles.push_back(reinterpret_cast<std::uintptr_t>(h));
+    std::optional<std::uintptr_t> layout = layout_for_language(handles, language_id);
+    if (!layout) {
+        // Not loaded for this session yet: load the language's default layout.
+        wchar_t name[KL_NAMELENGTH];
+        swprintf(name, KL_NAMELENGTH, L"%08X", language_id & 0xFFFFu);
+        HKL added = LoadKeyboardLayoutW(name, KLF_NOTELLSHELL);
+        layout = layout_for_language({reinterpret_cast<std::uintptr_t>(added)}, language_id);
+    }
+    // The parameter is an input-locale handle, not a language ID.
+    return layout && PostMessageW(window, WM_INPUTLANGCHANGEREQUEST, 0, static_cast<LPARAM>(*layout)) != FALSE;
 }
 
 Size screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

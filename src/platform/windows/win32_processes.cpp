@@ -40,10 +40,8 @@ int kill_processes(const std::string& image_name) {
     for (const ProcessInfo& p : list_processes(image_name)) {
         HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(p.pid));
         if (!process) continue;
-        if (TerminateProcess(process, 1)) {
-            WaitForSingleObject(process, 5000);
-            ++ended;
-        }
+        // Counted only once the process has really ended.
+        if (TerminateProcess(process, 1) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) ++ended;
         CloseHandle(process);
     }
     return ended;

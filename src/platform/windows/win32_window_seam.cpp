@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/windows/uia_node.h"
 #include "platform/windows/utf16.h"
 #include "platform/windows/window_classes.h"
 
@@ -54,6 +55,9 @@ HResult snapshot(HWND w, UiaSnapshot& out) {
     RECT r{};
     GetWindowRect(w, &r);
     out.rect = {r.left, r.top, r.right, r.bottom};
+    // Hidden, or in a minimised top-level window: nothing of it is on the screen.
+    const HWND top_window = desktop ? w : GetAncestor(w, GA_ROOT);
+    out.offscreen = !desktop && (!IsWindowVisible(w) || IsIconic(top_window));
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     out.process_id = static_cast<long>(pid);
@@ -62,9 +66,22 @@ HResult snapshot(HWND w, UiaSnapshot& out) {
     return IsWindow(w) ? hr::kOk : hr::kElementNotAvailable;
 }
 
-bool takes_text(HWND w) {
-    const int type = control_type_id_for_window(utf16_to_utf8(class_of(w)), 0, false);
-    return type == uia_type::kEdit || type == uia_type::kComboBox;
+int text_control_type(HWND w) { return control_type_id_for_window(utf16_to_utf8(class_of(w)), 0, false); }
+
+// Pre-order over the visible child windows below w; false when w closed meanwhile.
+bool search_below(HWND w, bool deep, const UiaQuery& query, UiaSnapshot& out, bool& found) {
+    for (HWND c = GetWindow(w, GW_CHILD); c && !found; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        UiaSnapshot s;
+        if (failed(snapshot(c, s))) continue;
+        if (query_matches(query, s)) {
+            out = std::move(s);
+            found = true;
+        } else if (deep) {
+            search_below(c, true, query, out, found);
+        }
+    }
+    return IsWindow(w) != FALSE;
 }
 
 class Win32WindowSeam final : public UiaSeam {
@@ -84,9 +101,28 @@ public:
         return IsWindow(p) ? hr::kOk : hr::kElementNotAvailable;
     }
 
+    HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                       bool& found) override {
+        HWND w = hwnd_of(from);
+        found = false;
+        if (scope == UiaScope::Subtree) {
+            UiaSnapshot self;
+            if (failed(snapshot(w, self))) return hr::kElementNotAvailable;
+            if (query_matches(query, self)) {
+                out = std::move(self);
+                found = true;
+                return hr::kOk;
+            }
+        }
+        return search_below(w, scope != UiaScope::Children, query, out, found) || found ? hr::kOk
+                                                                                        : hr::kElementNotAvailable;
+    }
+
     HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override {
         return snapshot(hwnd_of(element), out);
     }
+
+    bool window_exists(std::uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
 
     HResult set_focus(const UiaElementRef& element) override {
         HWND w = hwnd_of(element);
@@ -108,7 +144,14 @@ public:
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override {
         HWND w = hwnd_of(element);
         if (!IsWindow(w)) return hr::kElementNotAvailable;
-        if (!takes_text(w)) return hr::kNotSupported;
+        const int type = text_control_type(w);
+        if (type != uia_type::kEdit && type != uia_type::kComboBox) return hr::kNotSupported;
+        if (type == uia_type::kEdit) {
+            // UI Automation gives multi-line edits no Value pattern.
+            const LONG style = GetWindowLongW(w, GWL_STYLE);
+            if (style & ES_MULTILINE) return hr::kNotSupported;
+            if (style & ES_READONLY) return hr::kReadOnly;
+        }
         const std::wstring text(value.begin(), value.end());
         DWORD_PTR result = 0;
         if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,

@@ -13,13 +13,30 @@ namespace korvane::platform::windows {
 
 namespace {
 
-// A COM apartment on this thread and, once the tree is first read, this thread's client.
+BOOL CALLBACK count_window(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+bool thread_owns_windows() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&count));
+    return count > 0;
+}
+
+// The multithreaded COM apartment on this thread and, once the tree is first read, this
+// thread's client. UI Automation answers a client that reads windows of its own process
+// through window messages: on a thread that owns windows, or in a single-threaded
+// apartment that must pump them, a read can stall or deadlock. So the tree is read only on
+// window-less threads in the multithreaded apartment.
 class ComThreadScope final : public ThreadScope {
 public:
     ComThreadScope() : outer_(current_) {
-        const HRESULT h = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        // RPC_E_CHANGED_MODE: the thread already has another apartment; use it, do not release it.
+        const HRESULT h = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        // RPC_E_CHANGED_MODE: the thread is already in a single-threaded apartment (a GUI
+        // thread); it keeps it, and reads no tree here.
         initialised_ = SUCCEEDED(h);
+        multithreaded_ = SUCCEEDED(h);
         current_ = this;
     }
     ~ComThreadScope() override {
@@ -34,6 +51,13 @@ public:
     static ComThreadScope* current() { return current_; }
 
     std::shared_ptr<UiaSeam> seam() {
+        if (!multithreaded_)
+            throw ElementUnavailable(
+                "reading the desktop: this thread is in a single-threaded COM apartment; the element tree is "
+                "read on worker threads");
+        if (!seam_ && thread_owns_windows())
+            throw ElementUnavailable("reading the desktop: this thread owns windows; the element tree is read on "
+                                     "worker threads that own none");
         if (!seam_) {
             HResult error = 0;
             seam_ = make_com_uia_seam(error);
@@ -46,6 +70,7 @@ private:
     static thread_local ComThreadScope* current_;
     ComThreadScope* outer_;
     bool initialised_ = false;
+    bool multithreaded_ = false;
     std::shared_ptr<ComUiaSeam> seam_;
 };
 
@@ -75,17 +100,22 @@ public:
     void type_text(const std::string& utf8) override { win32::send_key_events(typing_events(utf8)); }
     Size screen_size() override { return win32::screen_size(); }
 
+    // Window moves are posted to the window's thread (asynchronous forms), so a hung window
+    // cannot block the caller.
     bool move_window(NativeHandle window, long x, long y, long width, long height) override {
-        return MoveWindow(hwnd(window), x, y, width, height, TRUE) != FALSE;
+        return IsWindow(hwnd(window)) &&
+               SetWindowPos(hwnd(window), nullptr, x, y, width, height,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS) != FALSE;
     }
     bool set_topmost(NativeHandle window, bool topmost) override {
-        return SetWindowPos(hwnd(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                            SWP_NOMOVE | SWP_NOSIZE) != FALSE;
+        return IsWindow(hwnd(window)) &&
+               SetWindowPos(hwnd(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS) != FALSE;
     }
     bool set_foreground(NativeHandle window) override {
         HWND w = hwnd(window);
         if (!IsWindow(w)) return false;
-        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+        if (IsIconic(w)) ShowWindowAsync(w, SW_RESTORE);
         if (SetForegroundWindow(w)) return true;
         // Windows lets the thread that owns the foreground hand it on; borrow its input state.
         const DWORD self = GetCurrentThreadId();
@@ -98,7 +128,7 @@ public:
     }
     NativeHandle foreground_window() override { return reinterpret_cast<NativeHandle>(GetForegroundWindow()); }
     bool post_input_language_request(NativeHandle window, unsigned language_id) override {
-        return PostMessageW(hwnd(window), WM_INPUTLANGCHANGEREQUEST, 0, static_cast<LPARAM>(language_id)) != FALSE;
+        return win32::post_input_language_request(hwnd(window), language_id);
     }
 
     bool set_clipboard_text(const std::string& text) override { return win32::set_clipboard_text(text, clock_); }
@@ -124,7 +154,17 @@ private:
 
 }  // namespace
 
+bool per_monitor_dpi_aware() {
+    const DPI_AWARENESS_CONTEXT context = GetThreadDpiAwarenessContext();
+    return GetAwarenessFromDpiAwarenessContext(context) == DPI_AWARENESS_PER_MONITOR_AWARE;
+}
+
 std::unique_ptr<Desktop> make_windows_desktop(Clock& clock, ElementTree tree) {
+    // Element rectangles and SendInput are in physical pixels; a process that is not
+    // per-monitor aware sees scaled coordinates at 125 % or 150 % and would click beside
+    // its targets. The manifests declare it; a program without one asks for it here.
+    if (!per_monitor_dpi_aware() && !SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
     return std::make_unique<WindowsDesktop>(clock, tree);
 }
 

@@ -7,7 +7,7 @@ namespace korvane::sim {
 using platform::ControlType;
 
 namespace {
-constexpr long kLeft = 60, kRight = 250, kTop = 60, kBottom = 758, kRow = 50;
+constexpr long kLeft = 60, kRight = 250, kTop = 60, kBottom = 758, kRow = 55;
 constexpr long kListTop = kTop + 40;
 }  // namespace
 
@@ -19,7 +19,10 @@ void ContactList::show() {
     container_
         ->add_child(NodeProps{"通讯录管理", kManagerButtonClass, "", ControlType::Button,
                               page_.at(kLeft, kTop, kRight, kListTop)})
-        ->on_click([this](MemoryNode&, platform::MouseButton) { ++manager_clicks_; });
+        ->on_click([this](MemoryNode&, platform::MouseButton) {
+            ++manager_clicks_;
+            page_.open_manager();
+        });
     list_ = container_->add_child(
         NodeProps{"通讯录", "mmui::XTableView", "", ControlType::List, page_.at(kLeft, kListTop, kRight, kBottom)});
     list_->on_key([this](MemoryNode&, platform::Key key, unsigned) {
@@ -74,8 +77,7 @@ std::vector<ContactList::Row> ContactList::rows() const {
     out.push_back({"联系人", kHeaderClass, "联系人", std::nullopt});
     if (unfolded("联系人"))
         for (std::size_t i = 0; i < account.contacts.size(); ++i)
-            if (!account.contacts[i].deleted)
-                out.push_back({account.contacts[i].name, kContactClass, "", ContactsSelection{Kind::Contact, i}});
+            out.push_back({account.contacts[i].name, kContactClass, "", ContactsSelection{Kind::Contact, i}});
     return out;
 }
 
@@ -84,7 +86,7 @@ void ContactList::render() {
     list_->remove_all_children();
     const std::vector<Row> all = rows();
     // The last page stays full, as a list view scrolls no further than its end.
-    first_row_ = std::min<long>(first_row_, std::max<long>(0, static_cast<long>(all.size()) - kPageRows));
+    first_row_ = std::min<long>(first_row_, std::max<long>(0, static_cast<long>(all.size()) - kRowsInView));
     long top = kListTop;
     for (std::size_t i = static_cast<std::size_t>(first_row_); i < all.size() && top + kRow <= kBottom; ++i) {
         const Row& row = all[i];

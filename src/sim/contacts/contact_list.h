@@ -4,7 +4,8 @@
 // ("新的朋友", "群聊", "联系人") and, below an unfolded header, its entries: a friend request
 // reads "{name} {message} 等待验证" (or "已添加" once accepted), a group or a contact its name.
 // A click on a header folds or unfolds its group, a click on a request or a contact shows it in
-// the detail pane; Page Up and Page Down scroll by a page of 13 rows.
+// the detail pane; Page Up and Page Down scroll by a page (the edge row stays in view). A
+// deleted account stays listed until its profile's "删除" is clicked.
 
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ public:
     static constexpr const char* kRequestClass = "mmui::XTableCell";
     static constexpr const char* kGroupChatClass = "mmui::ContactsCellClassifyView";
     static constexpr const char* kContactClass = "mmui::ContactsCellItemView";
-    static constexpr long kPageRows = 13;
+    // Rows in view (55 px each); a page key scrolls by one row less, so the row at an edge
+    // stays in view.
+    static constexpr long kRowsInView = 11;
+    static constexpr long kPageRows = kRowsInView - 1;
 
     explicit ContactList(ContactsShell& page) : page_(page) {}
 

@@ -2,6 +2,7 @@
 
 #include "sim/contacts/contact_list.h"
 #include "sim/contacts/detail_pane.h"
+#include "sim/contacts/manager_window.h"
 #include "sim/contacts/remark_dialog.h"
 #include "sim/contacts/verify_window.h"
 
@@ -14,7 +15,8 @@ ContactsPage::ContactsPage(ClientShell& client)
       list_(std::make_unique<ContactList>(*this)),
       detail_(std::make_unique<DetailPane>(*this)),
       verify_(std::make_unique<VerifyWindow>(*this)),
-      remark_(std::make_unique<RemarkDialog>(*this)) {}
+      remark_(std::make_unique<RemarkDialog>(*this)),
+      manager_(std::make_unique<ManagerWindow>(client)) {}
 
 ContactsPage::~ContactsPage() = default;
 
@@ -66,5 +68,15 @@ void ContactsPage::open_more_menu(std::size_t contact, long x, long y) { remark_
 void ContactsPage::open_remark_dialog(std::size_t contact) { remark_->open(contact); }
 
 void ContactsPage::contact_changed(std::size_t) { render(); }
+
+void ContactsPage::remove_contact(std::size_t contact) {
+    Account& a = account();
+    a.record.removed_contacts.push_back(a.contacts.at(contact).name);
+    a.contacts.erase(a.contacts.begin() + static_cast<std::ptrdiff_t>(contact));
+    detail_->hide();
+    list_->render();
+}
+
+void ContactsPage::open_manager() { manager_->open(); }
 
 }  // namespace korvane::sim

@@ -15,6 +15,7 @@ class ContactList;
 class DetailPane;
 class VerifyWindow;
 class RemarkDialog;
+class ManagerWindow;
 
 class ContactsPage final : public ContactsShell {
 public:
@@ -40,6 +41,9 @@ public:
     void open_more_menu(std::size_t contact, long x, long y) override;
     void open_remark_dialog(std::size_t contact) override;
     void contact_changed(std::size_t contact) override;
+    void remove_contact(std::size_t contact) override;
+    void open_manager() override;
+    ManagerWindow& manager() { return *manager_; }
 
 private:
     MemoryNodePtr frame_;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<DetailPane> detail_;
     std::unique_ptr<VerifyWindow> verify_;
     std::unique_ptr<RemarkDialog> remark_;
+    std::unique_ptr<ManagerWindow> manager_;
 };
 
 }  // namespace korvane::sim

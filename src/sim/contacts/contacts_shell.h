@@ -39,6 +39,10 @@ public:
     // The profile's "more" button, clicked at (x, y).
     virtual void open_more_menu(std::size_t contact, long x, long y) = 0;
     virtual void open_remark_dialog(std::size_t contact) = 0;
+    // "删除" of a deleted account's profile: the contact leaves the list.
+    virtual void remove_contact(std::size_t contact) = 0;
+    // The manager button of the contact list: the window "通讯录管理" opens.
+    virtual void open_manager() = 0;
     // A contact's remark, tags or description changed.
     virtual void contact_changed(std::size_t contact) = 0;
 

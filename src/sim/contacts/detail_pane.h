@@ -2,8 +2,10 @@
 // The right half of the contacts page: what a click on an entry shows. A waiting request: the
 // person's head button (class "mmui::ContactHeadView", named after the person), the request's
 // message and the Button "前往验证". A contact (an accepted request shows the new contact): the
-// head button, the display name with the profile's "more" Group beside it, and the remark,
-// tags and description.
+// profile box "mmui::ProfileResizeVBoxView": head button, display name with the "more" Group
+// beside it, the information block (昵称, 微信号, 地区), and the lines of remark, tags,
+// permissions, groups in common and source. A deleted account shows the deleted marker and
+// the Button "删除", which removes it from the contacts.
 
 #include <optional>
 
@@ -14,6 +16,7 @@ namespace korvane::sim {
 class DetailPane {
 public:
     static constexpr const char* kHeadClass = "mmui::ContactHeadView";
+    static constexpr const char* kProfileClass = "mmui::ProfileResizeVBoxView";
     static constexpr const char* kMoreButtonId = "right_v_view.nickname_button_view.more_button_v_view";
 
     explicit DetailPane(ContactsShell& page) : page_(page) {}

@@ -5,13 +5,12 @@ namespace korvane::sim {
 using platform::ControlType;
 
 namespace {
-constexpr long kWidth = 550, kHeight = 750, kToolBar = 50, kCell = 160;
+constexpr long kWidth = 550, kHeight = 750;
 }  // namespace
 
-std::string MomentsWindow::cell_name(const MomentsPost& post) {
-    std::string name = post.author + post.text;
-    if (!post.pictures.empty()) name += "包含" + std::to_string(post.pictures.size()) + "张图片";
-    return name + post.time;
+Rect MomentsWindow::list_area() const {
+    const Rect w = window_->bounding_rectangle();
+    return Rect{w.left, w.top + kToolBarHeight, w.right, w.bottom};
 }
 
 void MomentsWindow::open() {
@@ -23,39 +22,45 @@ void MomentsWindow::open() {
     const Rect w = client_.window()->bounding_rectangle();
     const Rect frame{w.right, w.top, w.right + kWidth, w.top + kHeight};
     window_ = client_.open_popup(NodeProps{"朋友圈", "mmui::SNSWindow", "", ControlType::Window, frame});
-    MemoryNodePtr bar = window_->add_child(NodeProps{"", "mmui::SNSWindowToolBar", "", ControlType::ToolBar,
-                                                     Rect{frame.left, frame.top, frame.right, frame.top + kToolBar}});
-    bar->add_child(NodeProps{"刷新", "mmui::XButton", "", ControlType::Button,
-                             Rect{frame.right - 100, frame.top + 10, frame.right - 60, frame.top + 40}})
+    tool_bar_ = window_->add_child(NodeProps{"", "mmui::SNSWindowToolBar", "", ControlType::ToolBar,
+                                             Rect{frame.left, frame.top, frame.right, frame.top + kToolBarHeight}});
+    tool_bar_
+        ->add_child(NodeProps{"发表", "mmui::XButton", "", ControlType::Button,
+                              Rect{frame.right - 150, frame.top + 10, frame.right - 110, frame.top + 40}})
+        ->on_click([this](MemoryNode&, platform::MouseButton) { composer_.start(window_); });
+    tool_bar_
+        ->add_child(NodeProps{"刷新", "mmui::XButton", "", ControlType::Button,
+                              Rect{frame.right - 100, frame.top + 10, frame.right - 60, frame.top + 40}})
         ->on_click([this](MemoryNode&, platform::MouseButton) {
             ++refreshes_;
             render();
         });
-    bar->add_child(NodeProps{"关闭", "mmui::XButton", "", ControlType::Button,
-                             Rect{frame.right - 50, frame.top + 10, frame.right - 10, frame.top + 40}})
+    tool_bar_
+        ->add_child(NodeProps{"关闭", "mmui::XButton", "", ControlType::Button,
+                              Rect{frame.right - 50, frame.top + 10, frame.right - 10, frame.top + 40}})
         ->on_click([this](MemoryNode&, platform::MouseButton) { close(); });
-    list_ = window_->add_child(NodeProps{"朋友圈", "mmui::TimeLineListView", "", ControlType::List,
-                                         Rect{frame.left, frame.top + kToolBar, frame.right, frame.bottom}});
-    render();
+    list_.build(window_, list_area());
+    window_->on_key([this](MemoryNode&, platform::Key key, unsigned) {
+        if (key == platform::Key::PageDown) list_.page(+1);
+        if (key == platform::Key::PageUp) list_.page(-1);
+    });
+    window_->on_moved([this](MemoryNode&) {
+        const Rect w = window_->bounding_rectangle();
+        tool_bar_->set_rect(Rect{w.left, w.top, w.right, w.top + kToolBarHeight});
+        list_.fit(list_area());
+    });
 }
 
 void MomentsWindow::close() {
+    composer_.clear();
+    list_.clear();
     if (window_) window_->remove();
     window_.reset();
-    list_.reset();
+    tool_bar_.reset();
 }
 
 void MomentsWindow::render() {
-    if (!is_open()) return;
-    list_->remove_all_children();
-    const Rect r = list_->bounding_rectangle();
-    long top = r.top;
-    for (const MomentsPost& post : client_.account().timeline) {
-        if (top >= r.bottom) break;
-        list_->add_child(NodeProps{cell_name(post), kPostCellClass, "", ControlType::ListItem,
-                                   Rect{r.left, top, r.right, top + kCell}});
-        top += kCell;
-    }
+    if (is_open()) list_.reload();
 }
 
 }  // namespace korvane::sim

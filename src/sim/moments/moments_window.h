@@ -1,33 +1,45 @@
 #pragma once
 // The Moments window of one simulated client (what its "朋友圈" button opens): a top-level
 // Window "朋友圈" of the client's process with its tool bar "mmui::SNSWindowToolBar"
-// ("关闭", "刷新") and the List "朋友圈" whose cells are the timeline's posts, newest first.
+// ("刷新", "发表" which starts a post, "关闭"), the timeline list below it, and the composer
+// of a new post. Page Down / Page Up anywhere in the window turn the list's pages; moving or
+// resizing the window fits the list to it.
 
+#include <memory>
+
+#include "sim/moments/composer.h"
+#include "sim/moments/timeline_list.h"
 #include "sim/shell.h"
 
 namespace korvane::sim {
 
 class MomentsWindow {
 public:
-    static constexpr const char* kPostCellClass = "mmui::TimelineContentCell";
+    static constexpr const char* kPostCellClass = TimelineList::kPostCellClass;
+    static constexpr long kToolBarHeight = 50;
 
-    explicit MomentsWindow(ClientShell& client) : client_(client) {}
+    explicit MomentsWindow(ClientShell& client) : client_(client), list_(client), composer_(client) {}
 
     void open();
     void close();
     bool is_open() const { return window_ != nullptr && window_->is_alive(); }
-    // Lays the list out again from the account.
+    // Reads the timeline again (as "刷新" does).
     void render();
     int refreshes() const { return refreshes_; }
+    MemoryNodePtr window() const { return window_; }
+    TimelineList& list() { return list_; }
+    Composer& composer() { return composer_; }
 
-    // A post as the client names its cell: author, text, picture count and relative time
-    // run together.
-    static std::string cell_name(const MomentsPost& post);
+    static std::string cell_name(const MomentsPost& post) { return TimelineList::cell_name(post); }
 
 private:
+    Rect list_area() const;
+
     ClientShell& client_;
     MemoryNodePtr window_;
-    MemoryNodePtr list_;
+    MemoryNodePtr tool_bar_;
+    TimelineList list_;
+    Composer composer_;
     int refreshes_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tools/korvane_check/check_modes.h"
+#include "tools/korvane_check/check_surface.h"
 
 namespace korvane::check {
 
@@ -13,9 +14,13 @@ const char* const kUsage =
     "usage: korvane-check MODE FILE [--json]\n"
     "       korvane-check moments FILE --fix-keys\n"
     "       korvane-check contacts RAW.xlsx --dedup\n"
+    "       korvane-check surface [--json] [--dump FILE] [--depth N] [--from DUMP]\n"
     "modes: config replies rules content tasks moments contacts csv xlsx\n"
     "Prints every problem the program would meet reading FILE, then a summary; with --json,\n"
-    "prints what the program reads instead. Exit 0: read without a problem; 1: not; 2: usage.\n";
+    "prints what the program reads instead. Exit 0: read without a problem; 1: not; 2: usage.\n"
+    "surface reads the running WeChat clients without clicking or typing and tells, per flow,\n"
+    "whether the controls it looks for are there; --dump writes their element trees as JSON\n"
+    "(to depth N), --from checks such a dump instead of the desktop. Exit 0: all present.\n";
 
 int usage(std::ostream& err, const std::string& why) {
     err << "korvane-check: " << why << '\n' << kUsage;
@@ -24,7 +29,8 @@ int usage(std::ostream& err, const std::string& why) {
 
 }  // namespace
 
-int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const DesktopSource& desktop) {
     static const std::map<std::string, std::function<Report(const std::string&)>> modes = {
         {"config", check_config},   {"replies", check_replies},   {"rules", check_rules},
         {"content", check_content}, {"tasks", check_tasks},       {"moments", check_moments},
@@ -33,6 +39,10 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << kUsage;
         return 0;
+    }
+    if (!args.empty() && args[0] == "surface") {
+        if (!desktop) return usage(err, "no desktop to read here");
+        return run_surface(std::vector<std::string>(args.begin() + 1, args.end()), desktop, out, err);
     }
     std::vector<std::string> positional;
     bool json = false, fix_keys = false, dedup = false;

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/korvane_check/check_surface.h"
+
 namespace korvane::check {
 
-int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `desktop` gives the desktop the surface mode reads.
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              const DesktopSource& desktop = {});
 
 }  // namespace korvane::check

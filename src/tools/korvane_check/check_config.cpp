@@ -2,82 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "tools/korvane_check/check_modes.h"
 #include "utils/formats/ini.h"
 #include "utils/formats/text_rules.h"
+#include "utils/settings/settings_table.h"
 
 namespace korvane::check {
 
 namespace {
 
-// The settings file's keys: section, key, kind (B check box, N number, T text), range, and
-// whether a present section without the key makes the load fail.
-struct KeySpec {
-    const char* section;
-    const char* key;
-    char kind;
-    std::int64_t low, high;
-    bool required;
-};
-
-const KeySpec kKeys[] = {
-    {"General", "weixin_directory", 'T', 0, 0, false},
-    {"General", "timer_task_fast", 'N', 1, 600, true},
-    {"General", "timer_task_slow", 'N', 1, 36000, true},
-    {"General", "circle_database", 'T', 0, 0, false},
-    {"General", "image_save", 'T', 0, 0, false},
-    {"Automation", "auto_friend", 'B', 0, 0, false},
-    {"Automation", "auto_pass_friend", 'T', 0, 0, false},
-    {"Automation", "auto_reply", 'B', 0, 0, false},
-    {"Automation", "reply_message_file", 'T', 0, 0, false},
-    {"Automation", "strict_matching", 'B', 0, 0, false},
-    {"Automation", "auto_like", 'B', 0, 0, false},
-    {"Automation", "auto_like_pages", 'N', 1, 100, false},
-    {"Automation", "auto_like_person", 'T', 0, 0, false},
-    {"Automation", "timed_post", 'B', 0, 0, false},
-    {"Automation", "post_time", 'T', 0, 0, false},
-    {"Automation", "follow_friend", 'B', 0, 0, false},
-    {"Automation", "follow_friend_edit", 'T', 0, 0, false},
-    {"Automation", "allow_to_see", 'B', 0, 0, false},
-    {"Automation", "not_allow_to_see", 'B', 0, 0, false},
-    {"Automation", "tag_privilege", 'T', 0, 0, false},
-    {"Automation", "text_replace", 'B', 0, 0, false},
-    {"Automation", "text_replace_edit", 'T', 0, 0, false},
-    {"Automation", "sync_group", 'B', 0, 0, false},
-    {"Automation", "sync_group_edit", 'T', 0, 0, false},
-    {"Automation", "sync_group_keyword", 'T', 0, 0, false},
-    {"Automation", "sync_group_list", 'T', 0, 0, false},
-    {"Automation", "sync_pause_count", 'N', 1, 9, false},
-    {"Automation", "sync_pause_min", 'N', 1, 3, false},
-    {"Automation", "sync_pause_max", 'N', 10, 30, false},
-    {"Operations", "collect_data", 'B', 0, 0, false},
-    {"Operations", "collect_object", 'T', 0, 0, false},
-    {"Operations", "collect_mount", 'N', 1, 100, false},
-    {"Operations", "collect_selected_circle", 'B', 0, 0, false},
-    {"Operations", "collect_selected_and_forward", 'B', 0, 0, false},
-    {"Operations", "collect_contacts", 'B', 0, 0, false},
-    {"Operations", "export_contact_tags", 'B', 0, 0, false},
-    {"Operations", "export_contact_list", 'B', 0, 0, false},
-    {"Operations", "collect_contacts_period", 'N', 2, 60, false},
-    {"Operations", "wordpress", 'B', 0, 0, false},
-    {"Operations", "wordpress_api", 'T', 0, 0, false},
-    {"Operations", "wordpress_username", 'T', 0, 0, false},
-    {"Operations", "wordpress_password", 'T', 0, 0, false},
-    {"Operations", "post_mounts", 'N', 0, 99, false},
-    {"GroupMessage", "contacts_file_path", 'T', 0, 0, false},
-    {"GroupMessage", "group_message_content", 'T', 0, 0, false},
-    {"GroupMessage", "name_filter", 'T', 0, 0, false},
-    {"GroupMessage", "page_size", 'N', 5, 100, false},
-};
-
-const char* const kSections[] = {"General", "Automation", "Operations", "GroupMessage"};
-
 std::string severe(const std::string& error) { return "加载配置时发生严重错误: " + error; }
 
 bool known(const std::string& section, const std::string& key) {
-    return std::any_of(std::begin(kKeys), std::end(kKeys),
-                       [&](const KeySpec& k) { return section == k.section && key == k.key; });
+    const settings::Setting* s = settings::find(key);
+    return s && s->section == section;
 }
 
 }  // namespace
@@ -106,13 +46,13 @@ Report check_config(const std::string& path) {
         report.reading[s.name()] = keys;
     }
 
-    for (const char* section : kSections) {
+    for (const std::string& section : settings::sections()) {
         if (doc.section(section) == nullptr) {
-            report.warning(std::string("警告: config.ini 缺少 [") + section + "] 部分。 (the form keeps its values)");
+            report.warning("警告: config.ini 缺少 [" + section + "] 部分。 (the form keeps its values)");
             continue;
         }
-        for (const auto& k : kKeys) {
-            if (std::string(k.section) != section) continue;
+        for (const settings::Setting& k : settings::table()) {
+            if (k.section != section) continue;
             std::optional<std::string> value;
             try {
                 value = doc.get(section, k.key);
@@ -121,20 +61,20 @@ Report check_config(const std::string& path) {
                 continue;
             }
             if (!value) {
-                if (k.required) report.problem(severe(std::string("[") + section + "] has no key " + k.key));
+                if (!k.fallback) report.problem(severe("[" + section + "] has no key " + k.key));
                 continue;
             }
             try {
-                if (k.kind == 'B') {
+                if (k.kind == settings::Kind::Flag) {
                     doc.get_bool(section, k.key);
-                } else if (k.kind == 'N') {
+                } else if (k.kind == settings::Kind::Number) {
                     const std::int64_t n = doc.get_int(section, k.key);
-                    if (n < k.low || n > k.high) {
-                        report.warning(std::string("[") + section + "] " + k.key + " = " + std::to_string(n) +
-                                       " is shown as " + std::to_string(std::clamp(n, k.low, k.high)) + " (range " +
-                                       std::to_string(k.low) + " to " + std::to_string(k.high) + ")");
+                    if (n < k.min || n > k.max) {
+                        report.warning("[" + section + "] " + k.key + " = " + std::to_string(n) + " is shown as " +
+                                       std::to_string(settings::clamp(k, n)) + " (range " + std::to_string(k.min) +
+                                       " to " + std::to_string(k.max) + ")");
                     }
-                } else if (std::string(k.key) == "wordpress_password" && !value->empty()) {
+                } else if (k.storage == settings::Storage::Credentials && !value->empty()) {
                     report.warning("[Operations] wordpress_password stands in the file in clear; the next load moves "
                                    "it to the credential store and rewrites the file");
                 }
@@ -144,7 +84,8 @@ Report check_config(const std::string& path) {
         }
     }
     for (const auto& s : doc.sections()) {
-        if (std::find(std::begin(kSections), std::end(kSections), s.name()) == std::end(kSections)) {
+        const std::vector<std::string>& read = settings::sections();
+        if (std::find(read.begin(), read.end(), s.name()) == read.end()) {
             report.warning("section [" + s.name() + "] is not read by the program and is dropped at the next save");
             continue;
         }

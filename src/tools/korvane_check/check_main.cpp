@@ -1,5 +1,8 @@
 #include <iostream>
+#include <memory>
 
+#include "app/app_desktop.h"
+#include "platform/clock.h"
 #include "platform/heap_pages.h"
 #include "tools/korvane_check/check_command.h"
 #include "utils/core/console.h"
@@ -10,5 +13,12 @@ int main(int argc, char** argv) {
     // The stores' own diagnostics go to standard error, so that --json output stays clean.
     korvane::set_console_sink([](const std::string& line) { std::cerr << line << '\n'; });
     std::vector<std::string> args(argv + 1, argv + argc);
-    return korvane::check::run_check(args, std::cout, std::cerr);
+    // The desktop the app drives, made only when the surface mode reads it.
+    korvane::platform::RealClock clock;
+    std::unique_ptr<korvane::app::AppDesktop> desktop;
+    const korvane::check::DesktopSource source = [&]() -> korvane::platform::Desktop& {
+        if (!desktop) desktop = korvane::app::make_app_desktop(clock);
+        return desktop->desktop();
+    };
+    return korvane::check::run_check(args, std::cout, std::cerr, source);
 }

@@ -109,10 +109,9 @@ Report check_xlsx(const std::string& path) {
 
 Report fix_moments_keys(const std::string& path) {
     Report report;
-    LiveSettings settings;
     platform::RealClock clock;
     try {
-        const int changed = moments::MomentsDatabase(settings, clock).fix_keys(path);
+        const int changed = moments::MomentsDatabase(path, clock).fix_keys(path);
         report.did("wrote the key into column G of " + std::to_string(changed) + (changed == 1 ? " row" : " rows"));
     } catch (const formats::XlsxError& e) {
         report.problem(workbook_problem(e));

@@ -24,6 +24,10 @@ inline constexpr const char* kSearchBoxClass = "mmui::XValidatorTextEdit";
 inline constexpr const char* kSearchBoxName = "搜索";
 inline constexpr const char* kSearchContactsHeader = "联系人";
 
+// The chat list of the chat page, and the message list of the open chat.
+inline constexpr const char* kChatListName = "会话";
+inline constexpr const char* kMessageListName = "消息";
+
 // Chat.
 inline constexpr const char* kChatInputClass = "mmui::ChatInputField";
 inline constexpr const char* kSendButtonName = "发送(S)";

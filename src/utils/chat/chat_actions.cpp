@@ -6,6 +6,7 @@
 #include "utils/automation/control_search.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/chat/chat_surface.h"
 #include "utils/chat/member_grid.h"
 #include "utils/chat/menu_offsets.h"
 #include "utils/chat/sync_batches.h"
@@ -22,22 +23,6 @@ constexpr double kPoll = 0.5;
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
 
-// Surface of the chat panels, beside the shared facts of weixin_surface.h.
-const char* const kResultsListName = "";
-const char* const kChatInfoButton = "聊天信息";
-const char* const kMemberListName = "聊天成员";
-const char* const kAddMemberWindow = "微信添加群成员";
-const char* const kOneSelectedText = "已选择1个联系人";
-const char* const kOutlineButtonClass = "mmui::XOutlineButton";
-const char* const kInviteButton = "邀请";
-const char* const kSendFileButton = "发送文件";
-const char* const kFileDialogName = "打开";
-const char* const kFileNameField = "文件名(N):";
-const char* const kForwardDialog = "微信发送给";
-const char* const kSearchContactViewClass = "mmui::SearchContactView";
-const char* const kDetailViewClass = "mmui::SPDetailView";
-const char* const kContactCellClass = "mmui::SearchContentCellView";
-const char* const kMessageListName = "消息";
 constexpr long kCloseAddMemberX = 630;
 constexpr long kCloseAddMemberY = 730;
 }  // namespace
@@ -164,7 +149,7 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
     if (add_window.find_first(ControlType::Text, by_name(kOneSelectedText)).wait_exists(1.0, kPoll)) {
         log("未在群里，准备添加");
         const UiElement again = w.find_first(ControlType::Window, by_name(kAddMemberWindow));
-        const auto add_button = automation::find_control_by_class(again, kOutlineButtonClass, "添加");
+        const auto add_button = automation::find_control_by_class(again, kOutlineButtonClass, kAddButtonName);
         if (!add_button) throw platform::ElementNotFound("未找到『添加』按钮");
         add_button->click_centre();
         wait(1.0);
@@ -234,7 +219,7 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
     const UiElement again = w.find_first(ControlType::Window, by_name(kForwardDialog));
     const auto detail = automation::find_control_by_class_stoppable(&again, kDetailViewClass, "", ctx_.stop_flag, sink, 3.0, 2);
     std::optional<UiElement> send;
-    if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, "发送", ctx_.stop_flag, sink, 3.0, 2);
+    if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, kForwardSendName, ctx_.stop_flag, sink, 3.0, 2);
     if (!send) throw platform::ElementNotFound("未找到转发对话框的发送按钮");
     send->click_centre();
     wait(1.0);
@@ -254,7 +239,7 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         text = utf8::trim(message.Name());
     }
     wait(1.0);
-    const UiElement list = served().find_first(ControlType::List, by_name(kMessageListName));
+    const UiElement list = served().find_first(ControlType::List, by_name(weixin::kMessageListName));
 
     const std::string class_name = message.ClassName();
     const auto offset = choose_menu_offset(text, class_name, [this] { return ctx_.stop_requested(); });

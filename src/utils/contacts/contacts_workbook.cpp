@@ -151,6 +151,36 @@ bool is_contact_in_excel(const std::string& path, const std::string& name, const
     }
 }
 
+bool StoredContactNames::contains(const std::string& name) {
+    std::error_code error;
+    const fs::path file = fs::u8path(path_);
+    const auto modified = fs::last_write_time(file, error);
+    const std::uintmax_t size = error ? 0 : fs::file_size(file, error);
+    const Stamp now{error ? 0 : static_cast<std::int64_t>(modified.time_since_epoch().count()), size};
+    if (error || !stamp_ || !(*stamp_ == now)) {
+        stamp_.reset();
+        names_.clear();
+        try {
+            const Workbook wb = formats::read_xlsx(path_);
+            const formats::Sheet& sheet = wb.active_sheet();
+            const std::size_t c = find_header(sheet, column_);
+            if (c == std::string::npos) {
+                console_line("❌ 未找到列：" + column_);
+                return false;
+            }
+            for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+                const std::string& cell = sheet.text(r, c);
+                if (!cell.empty()) names_.insert(trimmed(cell));
+            }
+            if (!error) stamp_ = now;
+        } catch (const std::exception& e) {
+            console_line(std::string("❌ 读取 Excel 失败: ") + e.what());
+            return false;
+        }
+    }
+    return names_.count(trimmed(name)) > 0;
+}
+
 ContactsLoad load_contacts_book(const std::string& path) {
     ContactsLoad out;
     try {

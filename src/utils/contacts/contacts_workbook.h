@@ -5,7 +5,9 @@
 // loads a workbook back as ContactRecords.
 
 #include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +48,27 @@ std::string deduplicate_excel_contacts(const std::string& raw_path, const std::s
 
 // Whether a row from row 2 holds, in the column, a non-empty cell equal to the name (both trimmed).
 bool is_contact_in_excel(const std::string& path, const std::string& name, const std::string& column = "显示名称");
+
+// is_contact_in_excel for one name after another: the file is read again only when its size or
+// modification time changed since the last read, so a walk over thousands of contacts does not
+// parse the workbook once per contact. Same answers and console lines as is_contact_in_excel.
+class StoredContactNames {
+public:
+    explicit StoredContactNames(std::string path, std::string column = "显示名称")
+        : path_(std::move(path)), column_(std::move(column)) {}
+    bool contains(const std::string& name);
+
+private:
+    struct Stamp {
+        std::int64_t modified = 0;
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp& o) const { return modified == o.modified && size == o.size; }
+    };
+    std::string path_;
+    std::string column_;
+    std::optional<Stamp> stamp_;  // of the last good read
+    std::set<std::string> names_;
+};
 
 // A workbook loaded for mass messaging (active sheet, columns found by exact header text).
 struct ContactsBook {

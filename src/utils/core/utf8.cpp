@@ -9,7 +9,7 @@ namespace {
 char32_t next(std::string_view s, std::size_t& i, bool& ok) { return platform::decode_utf8_at(s, i, &ok); }
 
 bool is_space(char32_t c) {
-    // The white space of Python's str.isspace, which the file formats' readers follow.
+    // The blanks the file formats' readers drop (the same set as formats::is_blank).
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;

@@ -1,7 +1,8 @@
 #pragma once
-// Blank and letter-case rules the file readers share. "Blank" is white space as Python's
-// str.isspace has it (the rules the configuration and template files have always been read
-// by); case folding covers ASCII, Latin-1, Greek, Cyrillic and full-width Latin letters.
+// Blank and letter-case rules the file readers share. A blank is one of U+0009 to U+000D,
+// U+001C to U+0020, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F
+// and U+3000 (the rules the configuration and template files have always been read by); case
+// folding covers ASCII, Latin-1, Greek, Cyrillic and full-width Latin letters.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,8 @@ std::size_t leading_space_count(std::u32string_view s);
 char32_t fold_case(char32_t c);
 std::u32string fold_case(std::u32string_view s);
 
-// A whole number as Python's int() reads text: blanks around, an optional sign, decimal digits
-// with single underscores between them. Values beyond 64 bits saturate. Empty when malformed.
+// A whole number: blanks around, an optional sign, decimal digits with single underscores
+// between them. Values beyond 64 bits saturate. Empty when malformed.
 std::optional<std::int64_t> parse_whole_number(std::string_view text);
 
 // The 1-based line of the first byte that is not part of well-formed UTF-8, or 0 when the

@@ -38,8 +38,8 @@ private:
 enum class CellKind : unsigned char { Text, Number, Boolean, Formula, Error, Date };
 
 struct Cell {
-    std::string text;  // numbers as Python prints them (42, 1.5, 1e+16), booleans True/False,
-                       // formulas without a cached value as their text with the leading "="
+    std::string text;  // numbers as natural_number_text gives them (42, 1.5, 1e+16), booleans
+                       // True/False, formulas without a cached value as their text with the leading "="
     CellKind kind = CellKind::Text;
 };
 
@@ -81,8 +81,10 @@ void write_xlsx(const std::string& path, const Workbook& workbook);
 // A one-sheet workbook.
 Workbook single_sheet_workbook(const std::string& sheet_name, const std::vector<std::vector<std::string>>& rows);
 
-// The text Python gives a number stored in a cell: integers without leading zeros or sign "+",
-// other numbers as the shortest round-trip decimal (1.5, 1e+16, 1e-05).
+// The text of a number stored in a cell: integers without leading zeros or sign "+", other
+// numbers as the shortest decimal that reads back as the same double, with ".0" when whole,
+// in exponent form (two exponent digits at least) from 1e+16 up and below 1e-04
+// (1.5, 2.0, 1e+16, 1e-05).
 std::string natural_number_text(std::string_view stored);
 
 }  // namespace korvane::formats

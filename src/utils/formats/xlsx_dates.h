@@ -1,7 +1,7 @@
 #pragma once
-// Date and time cells: a number whose cell style has a date format reads as the date's text,
-// the way spreadsheet readers in Python print it ("2024-03-05 10:00:00", "10:05:00",
-// "1 day, 12:00:00" for durations).
+// Date and time cells: a number whose cell style has a date format reads as the date's text:
+// "2024-03-05 10:00:00" for a date and time, "10:05:00" for a time of day, and for a duration
+// the whole days then the time ("1 day, 12:00:00", "2 days, 0:30:00").
 
 #include <optional>
 #include <string>

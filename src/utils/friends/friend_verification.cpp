@@ -9,7 +9,9 @@
 #include "utils/chat/chat_actions.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
+#include "utils/friends/friend_surface.h"
 #include "utils/replies/reply_template.h"
+#include "utils/settings/settings_reads.h"
 
 namespace korvane::friends {
 
@@ -19,22 +21,6 @@ using platform::UiElement;
 
 namespace {
 
-// Surface of the contacts view's request cells and the dialogs the step opens.
-const char* const kNewFriendsGroup = "新的朋友";
-const char* const kWaitingMark = "等待验证";
-const char* const kHeadButtonClass = "mmui::ContactHeadView";
-const char* const kSplitterId = "main_window_splitter_view";
-const char* const kGoVerifyButton = "前往验证";
-const char* const kVerifyWindow = "通过朋友验证";
-const char* const kConfirmButton = "确定";
-const char* const kMoreButtonId = "right_v_view.nickname_button_view.more_button_v_view";
-const char* const kRemarkDialog = "设置备注和标签";
-const char* const kRemarkField = "修改备注名";
-const char* const kTagsButton = "修改标签";
-const char* const kDescriptionField = "修改描述";
-const char* const kDoneButton = "完成";
-const char* const kTagListName = "";
-const char* const kCreateTagEntry = "创建新标签";
 // The first entry of the profile's "more" menu, from the centre of the "more" button.
 constexpr double kMenuEntryDx = 100;
 constexpr double kMenuEntryDy = 10;
@@ -66,7 +52,7 @@ std::string request_message(const std::string& cell_name, const std::string& fri
 
 void FriendVerification::friend_request_step() {
     ctx_.log(">> 👨自动通过好友申请检查中...");
-    const std::string rules_path = replies::trim_blanks(ctx_.settings.get_text("auto_pass_friend"));
+    const std::string rules_path = replies::trim_blanks(settings::read_text(ctx_.settings, "auto_pass_friend"));
     const FoundRequest request = auto_pass_friend();
     if (!request.found) {
         ctx_.log(kNoRequestLine);
@@ -75,8 +61,8 @@ void FriendVerification::friend_request_step() {
     ctx_.log("👨 发现新的好友申请：" + request.friend_name + "，消息：" + request.message);
 
     const std::vector<std::string> rule =
-        replies::get_reply_from_csv(rules_path, request.message, replies::ReplyMode::Detailed, ctx_.settings,
-                                    ctx_.log_sink)
+        replies::get_reply_from_csv(rules_path, request.message, replies::ReplyMode::Detailed,
+                                    settings::read_flag(ctx_.settings, "strict_matching"), ctx_.log_sink)
             .values;
     if (rule.empty()) {
         ctx_.log("👨分类好友验证消息没有规则对应，跳过...");

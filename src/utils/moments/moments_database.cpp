@@ -40,10 +40,8 @@ std::mutex& MomentsDatabase::mutex() {
     return m;
 }
 
-MomentsDatabase::MomentsDatabase(const LiveSettings& settings, platform::Clock& clock, WorkbookFiles& files)
-    : settings_(settings), clock_(clock), files_(files) {}
-
-std::string MomentsDatabase::database_path() const { return settings_.get_text("circle_database"); }
+MomentsDatabase::MomentsDatabase(std::string database_path, platform::Clock& clock, WorkbookFiles& files)
+    : database_path_(std::move(database_path)), clock_(clock), files_(files) {}
 
 bool MomentsDatabase::check_unique_content(const std::string& text) {
     const std::string key = post_key(text);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "utils/core/live_settings.h"
 #include "utils/formats/xlsx.h"
 
 namespace korvane::moments {
@@ -38,13 +37,13 @@ WorkbookFiles& disk_workbook_files();
 
 class MomentsDatabase {
 public:
-    MomentsDatabase(const LiveSettings& settings, platform::Clock& clock, WorkbookFiles& files = disk_workbook_files());
+    // database_path: the workbook new posts are appended to (the setting `circle_database`).
+    MomentsDatabase(std::string database_path, platform::Clock& clock, WorkbookFiles& files = disk_workbook_files());
 
     // The one mutex every operation on the database (and the Moments table's load) holds.
     static std::mutex& mutex();
 
-    // The path from the setting `circle_database`, read now.
-    std::string database_path() const;
+    const std::string& database_path() const { return database_path_; }
 
     // Whether some row from row 2 on carries the text's key. Failures reach the caller.
     bool check_unique_content(const std::string& text);
@@ -68,7 +67,7 @@ public:
     int fix_keys(const std::string& path);
 
 private:
-    const LiveSettings& settings_;
+    std::string database_path_;
     platform::Clock& clock_;
     WorkbookFiles& files_;
 };

@@ -18,7 +18,8 @@ using U32 = std::u32string;
 
 U32 strip(const U32& s) { return formats::strip_space(s); }
 
-// Python's s[start:stop] with negative indices counting from the end.
+// The characters from start up to stop; a negative index counts from the end, and both are
+// brought into the text's bounds.
 U32 slice(const U32& s, long long start, std::optional<long long> stop = std::nullopt) {
     const auto n = static_cast<long long>(s.size());
     auto fix = [n](long long i) {
@@ -32,7 +33,7 @@ U32 slice(const U32& s, long long start, std::optional<long long> stop = std::nu
 
 U32 replace_all(const U32& text, const U32& old_text, const U32& new_text) {
     U32 out;
-    if (old_text.empty()) {  // as str.replace does: the new text between every character and at both ends
+    if (old_text.empty()) {  // an empty old text: the new text between every character and at both ends
         for (char32_t c : text) {
             out += new_text;
             out += c;

@@ -12,19 +12,16 @@
 #include "utils/chat/chat_entry.h"
 #include "utils/chat/sync_batches.h"
 #include "utils/chat/template_answer.h"
+#include "utils/monitoring/monitor_surface.h"
 #include "utils/core/utf8.h"
 #include "utils/replies/reply_template.h"
+#include "utils/settings/settings_reads.h"
 
 namespace korvane::monitoring {
 
 using platform::ControlType;
 
 namespace {
-
-const char* const kChatListName = "会话";
-const char* const kMessageListName = "消息";
-const char* const kStickyFolderId = "bottom_sticky_folder.button";
-const char* const kStickyFoldCell = "mmui::ChatStickyFoldCell";
 
 UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
     auto mutex = std::make_shared<std::mutex>();
@@ -48,14 +45,14 @@ struct Settings {
     std::string reply_file;
 
     static Settings read(const LiveSettings& s) {
-        return {s.get_bool("sync_group"),
-                utf8::trim(s.get_text("sync_group_edit")),
-                utf8::trim(s.get_text("sync_group_keyword")),
-                s.get_text("sync_group_list"),
-                static_cast<long>(s.get_int("sync_pause_count", 1)),
-                static_cast<long>(s.get_int("sync_pause_min", 1)),
-                static_cast<long>(s.get_int("sync_pause_max", 10)),
-                utf8::trim(s.get_text("reply_message_file"))};
+        return {settings::read_flag(s, "sync_group"),
+                utf8::trim(settings::read_text(s, "sync_group_edit")),
+                utf8::trim(settings::read_text(s, "sync_group_keyword")),
+                settings::read_text(s, "sync_group_list"),
+                static_cast<long>(settings::read_number(s, "sync_pause_count")),
+                static_cast<long>(settings::read_number(s, "sync_pause_min")),
+                static_cast<long>(settings::read_number(s, "sync_pause_max")),
+                utf8::trim(settings::read_text(s, "reply_message_file"))};
     }
 };
 
@@ -69,7 +66,7 @@ public:
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
         desktop_.clock().sleep(2.0);
-        list_ = window_.find_first(ControlType::List, platform::Conditions{kMessageListName, {}, {}});
+        list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -198,7 +195,8 @@ UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::mak
 
 ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
     return [&settings, log](const std::string& path, const std::string& text) {
-        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, settings, log).answer;
+        const bool strict = settings::read_flag(settings, "strict_matching");
+        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, strict, log).answer;
     };
 }
 
@@ -224,7 +222,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
                                    const FastTaskEnv& env) {
     actions.set_served_window(window);
     if (actions.stop_flag().load()) return;
-    if (!env.settings.get_bool("auto_reply")) return;
+    if (!settings::read_flag(env.settings, "auto_reply")) return;
     if (actions.stopped_with_line()) return;
     actions.log(">>>> 📚 自动回复检查中...");
 
@@ -232,7 +230,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
         window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
     click_sticky_folder_button(actions);
 
-    const auto chat_list = automation::find_control(window, std::nullopt, kChatListName);
+    const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
     std::vector<UiElement> entries;

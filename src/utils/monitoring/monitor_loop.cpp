@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/settings/settings_reads.h"
 
 namespace korvane::monitoring {
 
@@ -136,7 +137,7 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
 void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
     context_.served_window = window;
     if (context_.stop_requested()) return;
-    if (!context_.settings.get_bool("auto_reply")) return;
+    if (!settings::read_flag(context_.settings, "auto_reply")) return;
     if (context_.stop_requested()) {
         context_.log(flow::kStoppedLine);
         return;
@@ -160,7 +161,7 @@ void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
     for (const Step& step : steps) {
         // The stop tests between the steps write no line.
         if (context_.stop_requested()) return;
-        if (!context_.settings.get_bool(step.setting)) {
+        if (!settings::read_flag(context_.settings, step.setting)) {
             context_.log(step.off_line);
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include "utils/chat/chat_actions.h"
 #include "utils/friends/friend_verification.h"
+#include "utils/moments/auto_like.h"
+#include "utils/moments/timed_post.h"
 #include "utils/monitoring/fast_task.h"
 
 namespace korvane::monitoring {
@@ -17,6 +19,11 @@ MonitorTasks standard_tasks(UniformInt random) {
     tasks.friend_request = [](flow::FlowContext& ctx, const platform::UiElement&) {
         friends::FriendVerification(ctx).friend_request_step();
         return ctx.stop_requested() ? StepOutcome::EndSlowTask : StepOutcome::Continue;
+    };
+    tasks.auto_like = moments::auto_like_step;
+    const moments::RandomInt gaps = [random](int low, int high) { return static_cast<int>(random(low, high)); };
+    tasks.timed_post = [gaps](flow::FlowContext& ctx, const platform::UiElement&) {
+        return moments::timed_post_step(ctx, gaps);
     };
     return tasks;
 }

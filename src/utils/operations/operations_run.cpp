@@ -2,8 +2,12 @@
 
 #include <stdexcept>
 
+#include "utils/contacts/contact_export.h"
+#include "utils/contacts/tag_export.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/moments_database.h"
+#include "utils/settings/settings_reads.h"
+#include "utils/settings/settings_table.h"
 #include "utils/wordpress/wordpress_publisher.h"
 
 namespace korvane::operations {
@@ -12,6 +16,11 @@ namespace {
 
 void require(bool present, const char* what) {
     if (!present) throw std::runtime_error(std::string(what) + "尚未接入，无法执行");
+}
+
+// The status bar's line for the run: the step under way and, where known, its progress.
+void report_step(const flow::FlowContext& context, const std::string& doing, long done = -1, long total = -1) {
+    context.status({flow::Activity::Operations, flow::RunStatus::State::Running, doing, done, total});
 }
 
 std::vector<std::string> image_list(const std::string& paths) {
@@ -24,17 +33,18 @@ std::vector<std::string> image_list(const std::string& paths) {
 // The WordPress step; false when the run ends in it.
 bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (!s.get_bool("wordpress") || s.get_text("wordpress_username").empty() ||
-        s.get_text("wordpress_password").empty() || s.get_text("wordpress_api").empty())
+    if (!settings::read_flag(s, "wordpress") || settings::read_text(s, "wordpress_username").empty() ||
+        settings::read_text(s, settings::kPasswordKey).empty() || settings::read_text(s, "wordpress_api").empty())
         return true;
     context.log("检查到WordPress相关字段，准备读取Excel数据");
     std::shared_ptr<wordpress::HttpClient> http = steps.http;
     if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
-    moments::MomentsDatabase database(s, context.clock());
+    moments::MomentsDatabase database(settings::read_text(s, "circle_database"), context.clock());
     wordpress::WordpressPublisher publisher(context, *http, database);
-    const std::int64_t passes = s.get_int("post_mounts");
+    const std::int64_t passes = settings::read_number(s, "post_mounts");
     for (std::int64_t pass = 0; pass < passes; ++pass) {
         if (context.stopped_with_line()) return false;
+        report_step(context, "发布到WordPress", static_cast<long>(pass), static_cast<long>(passes));
         const std::string path = database.database_path();
         const moments::MomentsPost post = database.read_one_post_from_excel(path, moments::kNotPublished, "");
         if (post.text.empty() || post.image_paths.empty() || post.publish_state != moments::kNotPublished) continue;
@@ -53,28 +63,38 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
 
 }  // namespace
 
-OperationsSteps standard_operations() { return OperationsSteps{}; }
+OperationsSteps standard_operations() {
+    OperationsSteps steps;
+    steps.export_contact_tags = [](flow::FlowContext& c) { return contacts::export_contact_tags(c, c.served_window); };
+    steps.export_contact_list = [](flow::FlowContext& c) { return contacts::export_contact_list(c, c.served_window); };
+    return steps;
+}
 
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (s.get_bool("collect_data")) {
+    if (settings::read_flag(s, "collect_data")) {
         context.log("开始收集朋友圈数据");
+        report_step(context, "采集朋友圈");
         require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
-        steps.collect_friend_circle(context, s.get_text("collect_object"), static_cast<int>(s.get_int("collect_mount", 1)));
+        steps.collect_friend_circle(context, settings::read_text(s, "collect_object"),
+                                    static_cast<int>(settings::read_number(s, "collect_mount")));
         context.log("朋友圈数据收集完成");
-    } else if (s.get_bool("collect_selected_circle")) {
+    } else if (settings::read_flag(s, "collect_selected_circle")) {
         context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
+        report_step(context, "采集指定朋友圈");
         require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
         steps.collect_selected_friend_circle(context);
     }
-    if (s.get_bool("collect_contacts")) {
-        if (s.get_bool("export_contact_tags")) {
+    if (settings::read_flag(s, "collect_contacts")) {
+        if (settings::read_flag(s, "export_contact_tags")) {
             context.log("导出联系人标签...");
+            report_step(context, "导出联系人标签");
             require(static_cast<bool>(steps.export_contact_tags), "联系人标签导出");
             if (!steps.export_contact_tags(context)) return false;
         }
-        if (s.get_bool("export_contact_list")) {
+        if (settings::read_flag(s, "export_contact_list")) {
             context.log("获取好友...");
+            report_step(context, "导出好友");
             require(static_cast<bool>(steps.export_contact_list), "好友导出");
             if (!steps.export_contact_list(context)) return false;
         }

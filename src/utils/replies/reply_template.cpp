@@ -14,7 +14,7 @@ std::string trim_blanks(const std::string& text) {
 }
 
 ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
-                               const LiveSettings& settings, const LineSink& log) {
+                               bool strict, const LineSink& log) {
     log("读取自动回复模板文件, 信息: " + message_text);
     const std::string message = trim_blanks(message_text);
 
@@ -36,7 +36,6 @@ ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& m
     for (const auto& row : records) {
         if (row.empty()) continue;
         const std::string key = trim_blanks(row[0]);
-        const bool strict = settings.get_bool("strict_matching");
         const bool matches = strict ? key == message : message.find(key) != std::string::npos;
         if (mode == ReplyMode::Simple) {
             if (matches && row.size() >= 2) return {trim_blanks(row[1]), {}};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "utils/core/console.h"
-#include "utils/core/live_settings.h"
 
 namespace korvane::replies {
 
@@ -18,12 +17,12 @@ struct ReplyLookup {
     std::vector<std::string> values;  // detailed mode: exactly five texts, or empty
 };
 
-// Looks the message up in the file. The match rule follows the setting `strict_matching`,
-// read from the settings for every row. Every message-log line goes to `log`.
+// Looks the message up in the file. Strict: a keyword matches a message equal to it; else one
+// that contains it. Every message-log line goes to `log`.
 ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
-                               const LiveSettings& settings, const LineSink& log);
+                               bool strict, const LineSink& log);
 
-// Python-style trimming of the keyword and the message (white space per str.strip).
+// The keyword or message without the blanks at both ends (blanks: formats::is_blank).
 std::string trim_blanks(const std::string& text);
 
 }  // namespace korvane::replies

@@ -5,6 +5,8 @@
 
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
+#include "utils/settings/settings_reads.h"
+#include "utils/settings/settings_table.h"
 
 namespace korvane::wordpress {
 
@@ -88,11 +90,11 @@ WordpressPublisher::WordpressPublisher(const flow::FlowContext& context, HttpCli
     : context_(context), http_(http), database_(database) {}
 
 bool WordpressPublisher::read_site() {
-    const std::optional<WordpressEndpoints> endpoints = derive_endpoints(context_.settings.get_text("wordpress_api"));
+    const std::optional<WordpressEndpoints> endpoints = derive_endpoints(settings::read_text(context_.settings, "wordpress_api"));
     if (!endpoints) return false;
     endpoints_ = *endpoints;
-    user_ = context_.settings.get_text("wordpress_username");
-    password_ = context_.settings.get_text("wordpress_password");
+    user_ = settings::read_text(context_.settings, "wordpress_username");
+    password_ = settings::read_text(context_.settings, settings::kPasswordKey);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 read FILE...          prints, per file, the sheets openpyxl reads (cell values as str(), None
                       and "" as ""), or {"error": name}.
-write SPEC OUTDIR     writes <OUTDIR>/<n>.xlsx for each workbook of the JSON spec:
+write BOOKS OUTDIR    writes <OUTDIR>/<n>.xlsx for each workbook of the JSON list BOOKS:
                       {"active": i, "sheets": [{"name": n, "cells": [[row, col, value], ...]}]}; see typed().
 """
 import datetime
@@ -50,8 +50,8 @@ def typed(value):
     return value
 
 
-def write(spec_path, outdir):
-    with open(spec_path, encoding="utf-8") as f:
+def write(books_path, outdir):
+    with open(books_path, encoding="utf-8") as f:
         books = json.load(f)
     for i, book in enumerate(books):
         wb = openpyxl.Workbook()

@@ -1,0 +1,308 @@
+#include "utils/contacts/contact_export.h"
+
+#include <map>
+#include <vector>
+
+#include "utils/automation/control_search.h"
+#include "utils/automation/window_routines.h"
+#include "utils/contacts/contacts_view.h"
+#include "utils/core/utf8.h"
+
+namespace korvane::contacts {
+
+using platform::ControlType;
+using platform::UiElement;
+
+namespace {
+
+constexpr double kClickWait = 0.5;
+constexpr double kDeleteWait = 3.0;
+constexpr long kPointerOffset = 120;
+
+std::string record_text(const ContactDetails& record) {
+    std::string out = "{";
+    for (const std::string& header : kContactHeaders) {
+        const auto it = record.find(header);
+        out += (out.size() > 1 ? ", '" : "'") + header + "': '" + (it != record.end() ? it->second : "") + "'";
+    }
+    return out + "}";
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// How often each name is listed on the screen. A name shown twice belongs to two contacts: the
+// list holds each contact once and a page turn keeps only the edge row in view.
+std::map<std::string, int> names_on_screen(const std::vector<UiElement>& cells) {
+    std::map<std::string, int> count;
+    for (const UiElement& cell : cells) ++count[utf8::trim(cell.Name())];
+    return count;
+}
+
+std::vector<UiElement> contact_cells(const UiElement& list) {
+    std::vector<UiElement> cells;
+    for (const UiElement& child : list.child_elements())
+        if (child.ClassName() == kContactCellClass) cells.push_back(child);
+    return cells;
+}
+
+void park_pointer(const flow::FlowContext& ctx, const platform::Rect& list) {
+    ctx.desktop.move_pointer({list.left + kPointerOffset, list.top + kPointerOffset});
+}
+
+UiElement profile_pane(const UiElement& window) {
+    const auto pane = automation::find_control(window, std::string(kProfilePaneClass), std::nullopt, std::nullopt,
+                                               automation::kDefaultSearchTimeout, 15);
+    return pane ? *pane : UiElement();
+}
+
+// One export run's state and its batch writes.
+class ContactWalk {
+public:
+    ContactWalk(const flow::FlowContext& ctx, std::string raw, std::string dedup)
+        : ctx_(ctx), raw_(std::move(raw)), stored_(std::move(dedup)) {
+        batch_size_ = std::max<std::int64_t>(1, ctx.settings.get_int("collect_contacts_period", 30));
+    }
+
+    // Stored in the deduplicated file, or read earlier in this run: screens overlap, and a
+    // batch not yet written is not in the file. Contacts sharing a display name are listed next
+    // to each other, so some screen shows them together: there they are read until this run has
+    // read that name as often as the screen shows it, stored or not (the deduplicated file
+    // keeps one row per 微信号), so none of them is lost.
+    bool stored(const std::string& name, const std::map<std::string, int>& on_screen) {
+        const auto shown = on_screen.find(name);
+        const auto read = read_.find(name);
+        const int times_read = read == read_.end() ? 0 : read->second;
+        if (shown != on_screen.end() && shown->second > 1) return times_read >= shown->second;
+        return times_read > 0 || stored_.contains(name);
+    }
+    // A deleted account: "删除" took it off the list, so the cells are read again and the
+    // position is visited once more; should it stay listed, it is passed over.
+    void removed(const std::string& listed_name) { ++read_[listed_name]; }
+    void add(const std::string& listed_name, ContactDetails record) {
+        ++read_[listed_name];
+        batch_.push_back(std::move(record));
+        ++exported_;
+        ++batch_count_;
+    }
+    // Appends the batch and rebuilds the copy; false when the raw file could not be read.
+    bool write_batch() {
+        if (!append_contacts(raw_, batch_, ctx_.log_sink)) return false;
+        deduplicate_excel_contacts(raw_);
+        batch_.clear();
+        return true;
+    }
+    bool batch_empty() const { return batch_.empty(); }
+    // The status bar's count after each screen: contacts read in this run.
+    void report() const {
+        ctx_.status({flow::Activity::Operations, flow::RunStatus::State::Running, "导出好友", static_cast<long>(exported_)});
+    }
+    // After a screen: a full batch is written and the export rests.
+    bool write_if_full() {
+        if (batch_count_ < batch_size_) return true;
+        if (!write_batch()) return false;
+        ctx_.log("✅ 已导出 " + std::to_string(exported_) + " 位联系人，休息 " + std::to_string(batch_size_) + " 秒...");
+        ctx_.wait(static_cast<double>(batch_size_));
+        batch_count_ = 0;
+        return true;
+    }
+
+private:
+    const flow::FlowContext& ctx_;
+    std::string raw_;
+    StoredContactNames stored_;
+    std::map<std::string, int> read_;  // names (as listed) read in this run, and how often
+    std::vector<ContactDetails> batch_;
+    std::int64_t batch_size_ = 30;
+    std::int64_t exported_ = 0;
+    std::int64_t batch_count_ = 0;
+};
+
+}  // namespace
+
+std::string export_file_part(const std::string& account) {
+    if (account.empty()) return "unknown";
+    std::string out;
+    for (const char c : account) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool unsafe = b < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        out += unsafe ? '_' : c;
+    }
+    if (out == "." || out == "..") out = "_";
+    return out;
+}
+
+std::string contact_list_path(const std::string& account) {
+    return "exports/好友_" + export_file_part(account) + ".xlsx";
+}
+
+std::string safe_get(const flow::FlowContext& ctx, const UiElement& element, const std::string& automation_id) {
+    try {
+        const auto found = automation::find_control(element, std::nullopt, std::nullopt, automation_id,
+                                                    automation::kDefaultSearchTimeout, 8);
+        if (!found) return {};
+        if (!found->wait_exists(1.0)) {
+            ctx.console("❌ 未找到控件: " + automation_id);
+            return {};
+        }
+        return utf8::trim(found->Name());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const UiElement& pane) {
+    if (!safe_get(ctx, pane, kDeletedMarkerId).empty()) {
+        ctx.console("❌ 该账号已被系统删除");
+        pane.find_first(ControlType::Button, platform::Conditions::by_name("删除")).click_centre();
+        ctx.wait(kDeleteWait);
+        return std::nullopt;
+    }
+    ContactDetails record;
+    record["昵称"] = "";
+    record["微信号"] = "";
+    try {
+        const auto block = automation::find_control(pane, std::nullopt, std::nullopt, std::string(kInfoBlockId),
+                                                    automation::kDefaultSearchTimeout, 3);
+        if (!block) throw platform::ElementNotFound("信息栏 " + std::string(kInfoBlockId));
+        for (const UiElement& group : block->child_elements()) {
+            const std::vector<UiElement> pair = group.child_elements();
+            if (pair.size() != 2) continue;
+            const std::string label = utf8::trim(pair[0].Name());
+            const std::string value = utf8::trim(pair[1].Name());
+            if (label.find("昵称：") != std::string::npos)
+                record["昵称"] = value;
+            else if (label.find("微信号：") != std::string::npos)
+                record["微信号"] = value;
+        }
+    } catch (const std::exception& e) {
+        ctx.console(std::string("❌ 提取昵称/微信号失败: ") + e.what());
+    }
+    record["显示名称"] = safe_get(ctx, pane, kDisplayNameId);
+    record["备注"] = safe_get(ctx, pane, kRemarkId);
+    record["标签"] = safe_get(ctx, pane, kTagsId);
+    record["共同群聊"] = safe_get(ctx, pane, kCommonGroupsId);
+    record["权限"] = safe_get(ctx, pane, kPermissionId);
+    record["来源"] = safe_get(ctx, pane, kSourceId);
+    return record;
+}
+
+bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
+    folder_contact_cell_group(ctx, window);
+    ctx.log("✅ 已折叠所有通讯录组");
+
+    const UiElement list =
+        window.find_first(ControlType::List, platform::Conditions::by_name(kContactListName), 10);
+    bool first_screen = false;
+    try {
+        for (const UiElement& child : list.child_elements()) {
+            const std::string name = utf8::trim(child.Name());
+            if (!starts_with(name, "联系人")) continue;
+            ctx.log("🔍 找到联系人组: " + name);
+            child.click_centre();
+            first_screen = true;
+            break;
+        }
+        ctx.wait(kClickWait);
+    } catch (const std::exception& e) {
+        ctx.console(std::string("❌ 找不到联系人列表入口: ") + e.what());
+        return true;
+    }
+
+    const std::string raw = contact_list_path(ctx.settings.get_text("selected_wechat_account"));
+    const std::string dedup = prepare_contact_files(raw);
+    ctx.log("📄 导出联系人文件 " + dedup + " 已就绪...");
+
+    const std::size_t stored = count_stored_contacts(dedup);
+    const std::size_t pages = stored / kContactsPerPage;
+    ctx.console("已有导出联系人数量: " + std::to_string(stored));
+    ctx.console("从断点处继续需预翻页数: " + std::to_string(pages));
+    if (pages > 0) {
+        park_pointer(ctx, list.BoundingRectangle());
+        automation::scroll_screen(list, "up", static_cast<int>(pages), "key");
+        first_screen = false;
+    }
+
+    const platform::Rect rect = list.BoundingRectangle();
+    ContactWalk walk(ctx, raw, dedup);
+    std::string last_name;
+    int repeats = 0;
+    for (;;) {
+        if (ctx.stop_requested()) {
+            ctx.log("🔚 采集好友已停止!");
+            return false;
+        }
+        std::vector<UiElement> cells = contact_cells(list);
+        std::map<std::string, int> on_screen = names_on_screen(cells);
+        std::string screen_last;
+        if (first_screen) {
+            const auto first = cells.empty() ? automation::PointF{} : automation::get_control_coordinate(cells[0]);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                screen_last = utf8::trim(cells[i].Name());
+                if (walk.stored(screen_last, on_screen)) continue;
+                ctx.desktop.move_pointer({static_cast<long>(first.x),
+                                          static_cast<long>(first.y) + kFirstScreenPitch * static_cast<long>(i)});
+                ctx.desktop.click(platform::MouseButton::Left);
+                ctx.wait(kClickWait);
+                if (auto record = get_contact_details(ctx, profile_pane(window))) {
+                    walk.add(screen_last, std::move(*record));
+                } else {
+                    walk.removed(screen_last);
+                    cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
+                    --i;
+                }
+            }
+        } else {
+            for (std::size_t i = 1; i < cells.size(); ++i) {
+                const std::string name = utf8::trim(cells[i].Name());
+                screen_last = name;
+                if (walk.stored(name, on_screen)) {
+                    ctx.console(" " + name + " 已导出，跳过");
+                    continue;
+                }
+                automation::SafeClickResult click =
+                    automation::safe_click(cells[i], list, 0, 5, automation::ClickButton::Left, true);
+                if (!click.done) {
+                    ctx.console("⚠️ 不在视距界面内，无法点击 " + name + " ，跳过");
+                    continue;
+                }
+                if (click.x == 0 && click.y == 0) {
+                    cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
+                    if (i < cells.size())
+                        automation::safe_click(cells[i], list, 0, 5, automation::ClickButton::Left, true);
+                }
+                if (auto record = get_contact_details(ctx, profile_pane(window))) {
+                    ctx.console("✅ 联系人 " + name + " 提取成功: " + record_text(*record));
+                    walk.add(name, std::move(*record));
+                } else {
+                    ctx.console("❌ 联系人 " + name + " 已被删除");
+                    walk.removed(name);
+                    cells = contact_cells(list);
+                    on_screen = names_on_screen(cells);
+                    --i;
+                }
+            }
+        }
+
+        walk.report();
+        if (screen_last == last_name) {
+            ++repeats;
+            ctx.console("⚠️ 当前页最后联系人未变（" + screen_last + "），翻页重复次数：" + std::to_string(repeats));
+        } else {
+            repeats = 0;
+        }
+        if (repeats >= kUnchangedScreensAtEnd) {
+            if (!walk.batch_empty() && !walk.write_batch()) return false;
+            ctx.console("✅ 到底，已无新联系人，导出完成");
+            return true;
+        }
+        last_name = screen_last;
+        park_pointer(ctx, rect);
+        automation::scroll_screen(list, "up", 1, "key");
+        first_screen = false;
+        if (!walk.write_if_full()) return false;
+    }
+}
+
+}  // namespace korvane::contacts

@@ -1,0 +1,45 @@
+#include "utils/moments/moments_window.h"
+
+#include <optional>
+
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/flow/retry.h"
+
+namespace korvane::moments {
+
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+void close_moments_window(const UiElement& moments) {
+    const auto bar = automation::find_control(moments, std::string(weixin::kMomentsToolBarClass), std::nullopt,
+                                              std::nullopt, automation::kDefaultSearchTimeout, 3);
+    if (!bar) throw platform::ElementNotFound("element not found: ToolBar [" + std::string(weixin::kMomentsToolBarClass) + "]");
+    bar->find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsCloseButton)).click_centre();
+}
+
+void close_left_open_moments(flow::FlowContext& ctx, const UiElement& served_window) {
+    const long pid = served_window.ProcessId();
+    const auto left_open = flow::retry_until(ctx.clock(), 1.0, 0.5, &ctx.stop_flag, [&]() -> std::optional<UiElement> {
+        if (auto inside = automation::find_control(served_window, std::nullopt, std::string(weixin::kMomentsWindowName),
+                                                   std::nullopt, automation::kDefaultSearchTimeout, 1);
+            inside && inside->GetControlType() == ControlType::Window)
+            return inside;
+        for (const UiElement& w : UiElement::desktop_root(ctx.desktop).child_elements()) {
+            try {
+                if (w.GetControlType() == ControlType::Window && w.Name() == weixin::kMomentsWindowName &&
+                    w.ProcessId() == pid)
+                    return w;
+            } catch (const platform::ElementUnavailable&) {
+            }
+        }
+        return std::nullopt;
+    });
+    if (!left_open) return;
+    automation::bring_window_to_front(*left_open);
+    left_open->find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsCloseButton)).click_centre();
+}
+
+}  // namespace korvane::moments

@@ -1,0 +1,168 @@
+#include "utils/moments/publish.h"
+
+#include <cstdio>
+
+#include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/core/utf8.h"
+#include "utils/moments/moments_database.h"
+#include "utils/moments/moments_window.h"
+
+namespace korvane::moments {
+
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+namespace {
+// The Moments window while a post is written.
+constexpr long kLeft = 725, kTop = 0, kWidth = 550, kHeight = 1000;
+constexpr int kZeroWidthDistance = 6;
+const char* const kStartPostButton = "发表";
+const char* const kFileNameField = "文件名(N):";
+const char* const kPostBoxClass = "mmui::XValidatorTextEdit";
+const char* const kVisibilityButton = "谁可以看  ";
+const char* const kAllowRadio = "谁可以看";
+const char* const kDenyRadio = "不给谁看";
+const char* const kTagSearchBox = "搜索";
+const char* const kTagRowClass = "mmui::SPSelectionBaseRow";
+constexpr int kTagRowDepth = 10;
+const char* const kTagListWindow = "微信谁可以看";
+constexpr long kTagDoneX = 450, kTagDoneY = 520;  // from the tag list's top-left corner
+const char* const kConfirmButton = "确定";
+const char* const kCancelButton = "取消";
+const char* const kPublishPanelClass = "mmui::SnsPublishPanel";
+const char* const kPublishButtonClass = "mmui::XOutlineButton";
+}  // namespace
+
+std::string status_time(const platform::LocalTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return buf;
+}
+
+std::string picture_folder(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+CirclePublisher::CirclePublisher(flow::FlowContext& context, RandomInt random)
+    : ctx_(context), random_(random ? std::move(random) : default_random()) {}
+
+bool CirclePublisher::publish_circle(const std::string& text, const std::string& image_paths, const std::string& key) {
+    platform::Desktop& desktop = ctx_.desktop;
+    const UiElement root = UiElement::desktop_root(desktop);
+    // The navigation element is looked up by its name alone, whatever control type the
+    // client gives it.
+    const UiElement main = root.find_first(ControlType::Window, Conditions::by_name(weixin::kMainWindowName), 1);
+    main.find_first(std::nullopt, Conditions::by_name(kNavigationBarName))
+        .find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsButton))
+        .click_centre();
+
+    const UiElement moments = root.find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1);
+    automation::bring_window_to_front(moments);
+    automation::set_windows_position(desktop, kLeft, kTop, kWidth, kHeight, weixin::kMomentsWindowName);
+
+    moments.find_first(ControlType::Button, Conditions::by_name(kStartPostButton)).click_centre();
+    ctx_.wait(0.5);
+    add_pictures(moments, image_paths);
+    paste_text(moments, text);
+    for (int i = 0; i < 3; ++i) {
+        desktop.press_key(platform::Key::Tab);
+        ctx_.wait(0.1);
+    }
+    const bool restrict = ctx_.settings.get_bool("allow_to_see") || ctx_.settings.get_bool("not_allow_to_see");
+    if (restrict && !ctx_.settings.get_text("tag_privilege").empty()) choose_visibility(moments);
+
+    moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass))
+        .find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass))
+        .click_centre();
+    ctx_.console("✅ 已点击发表按钮...");
+    ctx_.wait(10.0);
+
+    const std::string path = utf8::trim(ctx_.settings.get_text("circle_database"));
+    MomentsDatabase(path, ctx_.clock()).update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()), path);
+    ctx_.console("✅ 发表朋友圈完成");
+    return true;
+}
+
+void CirclePublisher::add_pictures(const UiElement& moments, const std::string& image_paths) {
+    const UiElement field = moments.find_first(ControlType::Edit, Conditions::by_name(kFileNameField));
+    field.focus();
+    automation::set_english_input(ctx_.desktop);
+    // The dialog looks bare names up in the folder it shows; it is sent to the pictures'
+    // folder first, so pictures saved anywhere are found.
+    const std::string folder = picture_folder(utf8::trim(utf8::split(image_paths, ",").front()));
+    if (!folder.empty()) {
+        field.set_text_value(folder);
+        field.press_keys("{ENTER}");
+        ctx_.wait(0.5);
+    }
+    field.set_text_value(format_img_path_string(image_paths));
+    field.press_keys("{ENTER}");
+    ctx_.wait(0.5);
+    ctx_.console("✅ 已添加图片...");
+}
+
+void CirclePublisher::paste_text(const UiElement& moments, const std::string& text) {
+    const UiElement box = moments.find_first(ControlType::Edit, Conditions::by_class(kPostBoxClass));
+    box.focus();
+    automation::set_english_input(ctx_.desktop);
+    const std::string unfolded = insert_zero_width_spaces(text, kZeroWidthDistance, random_);
+    ctx_.console("✅ 不折叠的朋友圈内容：" + unfolded);
+    ctx_.desktop.set_clipboard_text(unfolded);
+    box.focus();
+    ctx_.desktop.press_key(platform::Key::V, platform::Ctrl);
+    ctx_.wait(0.5);
+    ctx_.console("✅ 已粘贴到朋友圈文本框...");
+    ctx_.wait(1.0);
+}
+
+void CirclePublisher::choose_visibility(const UiElement& moments) {
+    ctx_.console("🔒 设置公开范围...");
+    moments.find_first(ControlType::Button, Conditions::by_name(kVisibilityButton)).click_centre();
+    const UiElement dialog = moments.find_first(ControlType::Window, Conditions::by_name(weixin::kPopupWindowName));
+    const char* radio = ctx_.settings.get_bool("allow_to_see") ? kAllowRadio : kDenyRadio;
+    dialog.find_first(ControlType::RadioButton, Conditions::by_name(radio)).click_centre();
+
+    bool applied = false;
+    for (const std::string& tag : utf8::split(ctx_.settings.get_text("tag_privilege"), "|")) {
+        const UiElement search = dialog.find_first(ControlType::Edit, Conditions::by_name(kTagSearchBox));
+        search.focus();
+        automation::set_english_input(ctx_.desktop);
+        ctx_.wait(0.5);
+        // Typed as plain text: braces in a tag name are never read as key names.
+        search.focus();
+        ctx_.desktop.type_text(tag);
+        ctx_.wait(1.0);
+        const auto row = automation::find_control(UiElement::desktop_root(ctx_.desktop), std::string(kTagRowClass),
+                                                  std::nullopt, std::nullopt, automation::kDefaultSearchTimeout,
+                                                  kTagRowDepth);
+        if (!row) {
+            ctx_.console("❌ 未找到标签搜搜结果: '" + tag + "'");
+            search.set_text_value("");
+            continue;
+        }
+        if (row->Name().find(tag) == std::string::npos) continue;
+        row->click_centre();
+        ctx_.wait(0.3);
+        const platform::Rect list =
+            dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
+        ctx_.desktop.move_pointer({list.left + kTagDoneX, list.top + kTagDoneY});
+        ctx_.desktop.click(platform::MouseButton::Left);
+        ctx_.wait(0.3);
+        ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");
+        applied = true;
+        break;
+    }
+    if (applied) {
+        dialog.find_first(ControlType::Button, Conditions::by_name(kConfirmButton)).click_centre();
+        ctx_.wait(1.0);
+    } else {
+        ctx_.console("❌ 未设置任何公开范围");
+        dialog.find_first(ControlType::Button, Conditions::by_name(kCancelButton)).click_centre();
+    }
+}
+
+}  // namespace korvane::moments

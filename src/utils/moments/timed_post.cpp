@@ -1,0 +1,54 @@
+#include "utils/moments/timed_post.h"
+
+#include <cstdio>
+
+#include "utils/automation/weixin_surface.h"
+#include "utils/core/utf8.h"
+#include "utils/moments/moments_database.h"
+#include "utils/moments/moments_window.h"
+#include "utils/moments/publish.h"
+
+namespace korvane::moments {
+
+using monitoring::StepOutcome;
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+std::string clock_text(const platform::LocalTime& t) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour % 100, t.minute % 100);
+    return buf;
+}
+
+StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random) {
+    ctx.log(">> 👫定时发朋友圈检查中...");
+    const std::string path = ctx.settings.get_text("circle_database");
+    const MomentsPost post = MomentsDatabase(path, ctx.clock()).read_one_post_from_excel(path, "", kNotPosted);
+    if (post.text.empty() || post.image_paths.empty()) {
+        ctx.log("❌ 未找到有效内容或图片路径");
+        return StepOutcome::EndSlowTask;
+    }
+    const std::string times = utf8::trim(ctx.settings.get_text("post_time"));
+    if (times.empty()) {
+        ctx.log("定时发朋友圈未设置时间，请重新配置...");
+        return StepOutcome::Continue;
+    }
+    for (const std::string& piece : utf8::split(times, "|")) {
+        if (ctx.stopped_with_line()) return StepOutcome::EndSlowTask;
+        const std::string point = utf8::trim(piece);
+        if (clock_text(ctx.clock().local_now()) != point) {
+            ctx.log("定时发朋友圈未到时间点:" + point);
+            continue;
+        }
+        ctx.log("定时发朋友圈已勾选，时间点:" + point);
+        if (!CirclePublisher(ctx, random).publish_circle(post.text, post.image_paths, post.key)) continue;
+        ctx.log("本次定时发朋友圈任务完成...");
+        close_moments_window(UiElement::desktop_root(ctx.desktop)
+                                 .find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1));
+        return StepOutcome::Continue;
+    }
+    return StepOutcome::Continue;
+}
+
+}  // namespace korvane::moments

@@ -1,0 +1,82 @@
+#include "utils/operations/operations_runner.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "utils/automation/weixin_surface.h"
+#include "utils/automation/window_routines.h"
+#include "utils/settings/settings_reads.h"
+#include "utils/settings/settings_table.h"
+
+namespace korvane::operations {
+
+namespace {
+
+bool is_main_window(const platform::UiElement& w) {
+    return w.ClassName() == weixin::kMainWindowClass && w.Name() == weixin::kMainWindowName;
+}
+
+// No instance ticked: the first main window on the desktop.
+bool choose_first_window(flow::FlowContext& context) {
+    context.log("⚠️ 未选择微信进程，启用默认的微信客户端");
+    try {
+        for (const platform::UiElement& w : platform::UiElement::desktop_root(context.desktop).child_elements()) {
+            if (context.stopped_with_line()) return false;
+            if (is_main_window(w)) {
+                context.served_window = w;
+                automation::bring_window_to_front(w);
+                context.log("✅ 已使用桌面上的微信窗口，PID: " + std::to_string(w.ProcessId()));
+                return true;
+            }
+        }
+        context.log("❌ 未能在桌面上找到可用的微信窗口");
+    } catch (const std::exception& e) {
+        context.log(std::string("❌ 启动默认微信窗口失败: ") + e.what());
+    }
+    return false;
+}
+
+}  // namespace
+
+platform::UiElement set_current_weixin_win(const flow::FlowContext& context, long pid) {
+    for (const platform::UiElement& w : platform::UiElement::desktop_root(context.desktop).child_elements()) {
+        if (context.stopped_with_line()) return {};
+        if (is_main_window(w) && w.ProcessId() == pid) {
+            context.console("✅ 已找到 PID 为 " + std::to_string(pid) + " 的微信窗口");
+            return w;
+        }
+    }
+    context.console("⚠️ 未找到有效的微信窗口");
+    return {};
+}
+
+bool choose_window(flow::FlowContext& context) {
+    const std::optional<std::int64_t> pid = settings::read_optional_number(context.settings, settings::kSelectedPidKey);
+    if (!pid) return choose_first_window(context);
+    context.log("✅ 已选择微信 PID: " + std::to_string(*pid));
+    try {
+        context.served_window = set_current_weixin_win(context, static_cast<long>(*pid));
+        if (context.stop_requested() && context.served_window.is_empty()) return false;
+        if (!context.served_window.is_empty()) automation::bring_window_to_front(context.served_window);
+    } catch (const std::exception& e) {
+        context.log(std::string("❌ 无法设置选中的微信窗口: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool run_operations_worker(flow::FlowContext& context, const OperationsBody& body) {
+    if (!choose_window(context)) return false;
+    try {
+        if (!body) throw std::runtime_error("运营任务未接入");
+        if (!body(context)) return false;
+        context.log("微信运营任务操作完成...");
+        return true;
+    } catch (const std::exception& e) {
+        context.log(std::string("错误发生在: ") + e.what());
+        context.console(std::string("operations run failed: ") + e.what());
+        return false;
+    }
+}
+
+}  // namespace korvane::operations

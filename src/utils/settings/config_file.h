@@ -1,0 +1,44 @@
+#pragma once
+// Loading config/config.ini into the settings form and saving the form back, with the
+// messages the operator reads in the message log. The WordPress password goes to the
+// credential store, never to the file.
+
+#include <string>
+
+#include "utils/core/console.h"
+#include "utils/settings/password_keeper.h"
+#include "utils/settings/settings_form.h"
+
+namespace korvane::formats {
+class IniDocument;
+}
+
+namespace korvane::settings {
+
+class ConfigFile {
+public:
+    ConfigFile(std::string path, SettingsForm& form, PasswordKeeper& passwords, LineSink log)
+        : path_(std::move(path)), form_(form), passwords_(passwords), log_(std::move(log)) {}
+
+    const std::string& path() const { return path_; }
+
+    // Applies the file to the form. A broken file stops the load where it broke: the fields
+    // set so far keep their new values. Gives true when the whole file was applied.
+    bool load();
+    // Writes the whole form to the file (atomic replace). Gives true on success; a failure
+    // is logged and leaves the old file as it was.
+    bool save();
+
+    // The document text the form would be saved as (without the password).
+    std::string render() const;
+
+private:
+    void apply_section(const formats::IniDocument& doc, const std::string& section, std::string& at_key, bool& moved);
+
+    std::string path_;
+    SettingsForm& form_;
+    PasswordKeeper& passwords_;
+    LineSink log_;
+};
+
+}  // namespace korvane::settings

@@ -1,0 +1,37 @@
+#include "utils/settings/password_keeper.h"
+
+#include "utils/settings/settings_table.h"
+
+namespace korvane::settings {
+
+std::string PasswordKeeper::load() {
+    try {
+        return store_.read(kPasswordKey).value_or(std::string{});
+    } catch (const platform::CredentialStoreError& e) {
+        warn_unavailable(e.what());
+        return {};
+    }
+}
+
+bool PasswordKeeper::save(const std::string& secret) {
+    try {
+        if (secret.empty())
+            store_.remove(kPasswordKey);
+        else
+            store_.write(kPasswordKey, secret);
+    } catch (const platform::CredentialStoreError& e) {
+        warn_unavailable(e.what());
+        return false;
+    }
+    unavailable_ = false;
+    return true;
+}
+
+void PasswordKeeper::warn_unavailable(const std::string& error) {
+    unavailable_ = true;
+    if (warned_) return;
+    warned_ = true;
+    log_("⚠️ 系统凭据存储不可用（" + error + "），WordPress 密码只保留到本次运行结束，不会写入配置文件。");
+}
+
+}  // namespace korvane::settings

@@ -1,0 +1,200 @@
+#include "utils/surface/surface_table.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "utils/automation/weixin_surface.h"
+#include "utils/chat/chat_surface.h"
+#include "utils/chat/menu_offsets.h"
+#include "utils/contacts/contacts_view.h"
+#include "utils/friends/friend_surface.h"
+#include "utils/monitoring/monitor_surface.h"
+
+namespace korvane::surface {
+
+using platform::Conditions;
+using platform::ControlType;
+
+namespace {
+
+const char* const kAccounts = "accounts";
+const char* const kMonitoring = "monitoring";
+const char* const kChat = "chat";
+const char* const kMoments = "moments";
+const char* const kContacts = "contacts";
+const char* const kFriends = "friend requests";
+
+Find by_name(std::optional<ControlType> type, const std::string& name) { return Find{type, Conditions::by_name(name), {}}; }
+Find by_class(std::optional<ControlType> type, const std::string& class_name) {
+    return Find{type, Conditions::by_class(class_name), {}};
+}
+Find by_id(const std::string& id) { return Find{std::nullopt, Conditions::by_automation_id(id), {}}; }
+Find by_class_and_part(const std::string& class_name, const std::string& part) {
+    return Find{std::nullopt, Conditions::by_class(class_name), part};
+}
+
+std::vector<SurfaceView> make_views() {
+    return {
+        {"main", Shown::Always, "", ""},
+        {"chat-page", Shown::WhileOpen, "show the chat page (navigation button 微信)", "open-chat"},
+        {"open-chat", Shown::WhileOpen, "open a chat", ""},
+        {"text-message", Shown::WhileOpen, "open a chat that holds a text message", ""},
+        {"folded-pins", Shown::WhileOpen, "fold the pinned chats away", ""},
+        {"moments", Shown::WhileOpen, "open the Moments window (navigation button 朋友圈)", ""},
+        {"contacts-page", Shown::WhileOpen, "show the contacts page (navigation button 通讯录)", ""},
+        {"search-results", Shown::AfterClick, "typing a name into the search box", ""},
+        {"search-contacts", Shown::AfterClick, "a search that matches a contact", ""},
+        {"file-dialog", Shown::AfterClick, "a click on 发送文件 in an open chat", ""},
+        {"group-info", Shown::AfterClick, "a click on 聊天信息 in a group chat", ""},
+        {"add-member", Shown::AfterClick, "a click on 添加 among a group's members", ""},
+        {"add-member-picked", Shown::AfterClick, "ticking a person in the add-member window", ""},
+        {"invite-prompt", Shown::AfterClick, "adding someone to a group that needs invitations", ""},
+        {"forward", Shown::AfterClick, "转发 in a message's context menu", ""},
+        {"forward-results", Shown::AfterClick, "typing a name into the forward dialog's search box", ""},
+        {"friend-request", Shown::AfterClick, "a click on a waiting request under 新的朋友", ""},
+        {"verify-window", Shown::AfterClick, "a click on 前往验证", ""},
+        {"contact-detail", Shown::AfterClick, "a click on a contact", ""},
+        {"remark-dialog", Shown::AfterClick, "the first entry of a contact's more menu", ""},
+        {"tag-picker", Shown::AfterClick, "a click on 修改标签", ""},
+    };
+}
+
+std::vector<SurfaceItem> make_items() {
+    using namespace weixin;
+    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments, kContacts, kFriends};
+    return {
+        {"main-window", "main window", {Find{ControlType::Window, Conditions::by_class(kMainWindowClass).and_name(kMainWindowName), {}}},
+         "", "main", true, all_main},
+        {"chats-button", "navigation button 微信", {by_name(ControlType::Button, kChatListButton)}, "main-window", "main", true,
+         {kMonitoring}},
+        {"contacts-button", "navigation button 通讯录", {by_name(ControlType::Button, kContactsButton)}, "main-window", "main",
+         true, {kChat, kContacts, kFriends}},
+        {"moments-button", "navigation button 朋友圈", {by_name(ControlType::Button, kMomentsButton)}, "main-window", "main",
+         true, {kMoments}},
+        {"search-box", "search box", {by_class(ControlType::Edit, kSearchBoxClass), by_name(ControlType::Edit, kSearchBoxName)},
+         "main-window", "main", true, {kChat}},
+
+        {"chat-list", "chat list", {by_name(std::nullopt, kChatListName)}, "main-window", "chat-page", true, {kMonitoring}},
+        {"sticky-folder", "folded pinned chats button", {by_id(monitoring::kStickyFolderId), by_class(std::nullopt, monitoring::kStickyFoldCell)},
+         "main-window", "folded-pins", true, {kMonitoring}},
+
+        {"message-list", "message list", {by_name(ControlType::List, kMessageListName)}, "main-window", "open-chat", true,
+         {kMonitoring, kChat}},
+        {"chat-input", "chat input", {by_class(ControlType::Edit, kChatInputClass)}, "main-window", "open-chat", true, {kChat}},
+        {"send-button", "send button", {by_name(ControlType::Button, kSendButtonName)}, "main-window", "open-chat", true,
+         {kChat}},
+        {"send-file-button", "send-file button", {by_name(ControlType::Button, chat::kSendFileButton)}, "main-window",
+         "open-chat", false, {kChat}},
+        {"chat-info-button", "chat info button", {by_name(ControlType::Button, chat::kChatInfoButton)}, "main-window",
+         "open-chat", false, {kChat}},
+        {"text-message", "text message", {by_class(std::nullopt, chat::kTextMessageClass)}, "message-list", "text-message",
+         true, {kChat}},
+
+        {"moments-window", "Moments window", {by_name(ControlType::Window, kMomentsWindowName)}, "", "moments", true,
+         {kMoments}},
+        {"moments-toolbar", "Moments tool bar", {by_class(std::nullopt, kMomentsToolBarClass)}, "moments-window", "moments",
+         false, {kMoments}},
+        {"moments-close", "Moments close button", {by_name(ControlType::Button, kMomentsCloseButton)}, "moments-toolbar",
+         "moments", false, {kMoments}},
+
+        {"search-results", "search results", {by_name(ControlType::List, chat::kResultsListName)}, "main-window",
+         "search-results", true, {kChat}},
+        {"search-contacts", "contacts header of the search results", {by_name(std::nullopt, kSearchContactsHeader)},
+         "search-results", "search-contacts", true, {kChat}},
+        {"file-dialog", "file dialog", {by_name(ControlType::Window, chat::kFileDialogName)}, "main-window", "file-dialog",
+         true, {kChat}},
+        {"file-name-field", "file name field", {by_name(ControlType::Edit, chat::kFileNameField)}, "file-dialog",
+         "file-dialog", false, {kChat}},
+        {"member-list", "group member list", {by_name(ControlType::List, chat::kMemberListName)}, "main-window",
+         "group-info", true, {kChat}},
+        {"add-member-window", "add-member window", {by_name(ControlType::Window, chat::kAddMemberWindow)}, "main-window",
+         "add-member", true, {kChat}},
+        {"add-member-search", "add-member search box", {by_name(ControlType::Edit, kSearchBoxName)}, "add-member-window",
+         "add-member", false, {kChat}},
+        {"add-member-confirm", "add-member confirm button", {by_class_and_part(chat::kOutlineButtonClass, chat::kAddButtonName)},
+         "add-member-window", "add-member", false, {kChat}},
+        {"add-member-count", "one-selected count", {by_name(ControlType::Text, chat::kOneSelectedText)}, "add-member-window",
+         "add-member-picked", true, {kChat}},
+        {"invite-button", "invite button", {by_name(ControlType::Button, chat::kInviteButton)}, "main-window",
+         "invite-prompt", true, {kChat}},
+        {"forward-dialog", "forward dialog", {by_name(ControlType::Window, chat::kForwardDialog)}, "main-window", "forward",
+         true, {kChat}},
+        {"forward-search", "forward search box", {by_name(ControlType::Edit, kSearchBoxName)}, "forward-dialog", "forward",
+         false, {kChat}},
+        {"forward-detail", "forward detail view", {by_class(std::nullopt, chat::kDetailViewClass)}, "forward-dialog", "forward",
+         false, {kChat}},
+        {"forward-send", "forward send button", {by_class_and_part(chat::kOutlineButtonClass, chat::kForwardSendName)},
+         "forward-detail", "forward", false, {kChat}},
+        {"forward-results", "forward search results", {by_class(std::nullopt, chat::kSearchContactViewClass)},
+         "forward-dialog", "forward-results", true, {kChat}},
+
+        {"splitter", "main window splitter", {by_id(friends::kSplitterId)}, "main-window", "contacts-page", true, {kFriends}},
+        {"contact-list", "contact list", {by_name(ControlType::List, contacts::kContactListName)}, "main-window",
+         "contacts-page", true, {kContacts, kFriends}},
+        {"contact-list-container", "contact list container", {by_class(std::nullopt, contacts::kListContainerClass)},
+         "main-window", "contacts-page", true, {kContacts}},
+        {"contacts-manager", "contacts manager button", {by_class(std::nullopt, contacts::kManagerButtonClass)},
+         "main-window", "contacts-page", false, {kContacts}},
+        {"request-head", "requester's head button", {by_class(ControlType::Button, friends::kHeadButtonClass)},
+         "main-window", "friend-request", true, {kFriends}},
+        {"go-verify", "go-verify button", {by_name(ControlType::Button, friends::kGoVerifyButton)}, "splitter",
+         "friend-request", true, {kFriends}},
+        {"verify-window", "verification window", {by_name(ControlType::Window, friends::kVerifyWindow)}, "",
+         "verify-window", true, {kFriends}},
+        {"verify-confirm", "verification confirm button", {by_name(ControlType::Button, friends::kConfirmButton)},
+         "verify-window", "verify-window", false, {kFriends}},
+        {"more-button", "contact's more button", {Find{ControlType::Group, Conditions::by_automation_id(friends::kMoreButtonId), {}}},
+         "main-window", "contact-detail", true, {kFriends}},
+        {"remark-dialog", "remark and tags dialog", {by_name(ControlType::Window, friends::kRemarkDialog)}, "main-window",
+         "remark-dialog", true, {kFriends}},
+        {"remark-field", "remark field", {by_name(ControlType::Edit, friends::kRemarkField)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"tags-button", "tags button", {by_name(ControlType::Button, friends::kTagsButton)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"description-field", "description field", {by_name(ControlType::Edit, friends::kDescriptionField)},
+         "remark-dialog", "remark-dialog", false, {kFriends}},
+        {"remark-done", "remark done button", {by_name(ControlType::Button, friends::kDoneButton)}, "remark-dialog",
+         "remark-dialog", false, {kFriends}},
+        {"tag-picker", "tag picker", {by_name(ControlType::Window, kPopupWindowName)}, "remark-dialog", "tag-picker", true,
+         {kFriends}},
+        {"tag-list", "tag list", {by_name(ControlType::List, friends::kTagListName)}, "tag-picker", "tag-picker", false,
+         {kFriends}},
+        {"tag-search", "tag search box", {by_name(ControlType::Edit, kSearchBoxName)}, "tag-picker", "tag-picker", false,
+         {kFriends}},
+    };
+}
+
+}  // namespace
+
+std::string Find::describe() const {
+    std::string out = type ? platform::control_type_name(*type) : "element";
+    std::string c = conditions.describe();
+    if (name_part) c += std::string(c.empty() ? "" : ", ") + "Name containing \"" + *name_part + "\"";
+    return out + " [" + c + "]";
+}
+
+const std::vector<SurfaceView>& surface_views() {
+    static const std::vector<SurfaceView> views = make_views();
+    return views;
+}
+
+const std::vector<SurfaceItem>& surface_items() {
+    static const std::vector<SurfaceItem> items = make_items();
+    return items;
+}
+
+std::vector<std::string> surface_flows() {
+    std::vector<std::string> flows;
+    for (const SurfaceItem& item : surface_items())
+        for (const std::string& f : item.flows)
+            if (std::find(flows.begin(), flows.end(), f) == flows.end()) flows.push_back(f);
+    return flows;
+}
+
+const SurfaceView& view_of(const SurfaceItem& item) {
+    for (const SurfaceView& v : surface_views())
+        if (v.key == item.view) return v;
+    throw std::logic_error("surface item " + item.key + " names no view");
+}
+
+}  // namespace korvane::surface

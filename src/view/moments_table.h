@@ -1,0 +1,63 @@
+#pragma once
+// The Moments table of 微信运营: loads the Moments database, narrows its rows by author and
+// by the two publication states, and publishes the ticked rows one after the other through
+// the hook it is given (the controller's publish_to_wechat), on the GUI thread.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace korvane::view {
+
+class MomentsTable : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<QString()> database_path;        // the field's current text
+        // Every row of the database's sheet, header included (under the database's mutex).
+        std::function<std::vector<std::vector<std::string>>(const std::string& path)> read_rows;
+        std::function<void(const QString&)> log;       // a message log line
+        std::function<QStringList()> ticked_processes;  // PIDs ticked in the instance table
+        // Publishes one post; throws when the client does not do it.
+        std::function<void(const QString& text, const QString& images, const QString& key)> publish;
+    };
+
+    explicit MomentsTable(Hooks hooks, QWidget* parent = nullptr);
+
+    QPushButton* load_button;
+    QComboBox* author_combo;
+    QComboBox* publish_state_combo;
+    QComboBox* post_state_combo;
+    QCheckBox* select_all_checkbox;
+    QLabel* selected_label;
+    QPushButton* publish_button;
+    QTableWidget* table;
+
+    void load_circle_data();
+    void apply_filters();
+    void toggle_select_all_circle_data(bool ticked);
+    void update_selected_circle_data_count();
+    // Each ticked row as header text → cell text, columns 1 to the last, in table order.
+    QList<QMap<QString, QString>> get_selected_table_rows() const;
+    void publish_selected_data();
+
+private:
+    void update_table(const std::vector<std::vector<std::string>>& rows);
+
+    Hooks hooks_;
+    std::vector<std::vector<std::string>> loaded_rows_;
+    bool selecting_all_ = false;
+};
+
+}  // namespace korvane::view

@@ -1,0 +1,310 @@
+// The contact list export and the tag export through the operations run's body, on the
+// simulated client: the workbooks and the tag file it leaves, resumption after a stop, and the
+// lines of each path.
+
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "chat_scenario.h"
+#include "python_oracle.h"
+#include "sim/contacts/contacts_page.h"
+#include "sim/contacts/manager_window.h"
+#include "utils/formats/csv.h"
+#include "utils/formats/file_io.h"
+#include "utils/formats/xlsx.h"
+#include "utils/operations/operations_run.h"
+
+namespace korvane::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+const std::vector<std::string> kHeader = {"显示名称", "昵称", "微信号", "备注", "标签", "共同群聊", "权限", "来源"};
+
+class ContactsExportE2e : public ChatScenarioTest {
+protected:
+    void SetUp() override {
+        ChatScenarioTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        settings.set_bool("collect_contacts", true);
+        settings.set_int("collect_contacts_period", 30);
+        settings.set_text("selected_wechat_account", "客服1");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        ChatScenarioTest::TearDown();
+    }
+    // A client with n contacts 联系人001… (each with a WeChat ID, remark, tags, source).
+    SimClient& client_with(int n) {
+        SimClient& client = open_client();
+        for (int i = 1; i <= n; ++i) client.add_contact(numbered(i));
+        return client;
+    }
+    static sim::SimContact numbered(int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "联系人%03d", i);
+        sim::SimContact c = sim::scenario::contact(name, "wxid_" + std::to_string(i), "上海");
+        c.nickname = std::string("昵") + name;
+        c.remark = i % 2 ? "客户" : "";
+        c.tags = {"VIP", "同事"};
+        c.groups = {"客户群"};
+        c.permission = "仅聊天";
+        c.source = "通过搜索微信号添加";
+        return c;
+    }
+    bool run(SimClient& client, const std::string& step) {
+        settings.set_bool("export_contact_tags", step == "tags");
+        settings.set_bool("export_contact_list", step == "list");
+        flow_context.served_window = UiElement(desktop, client.main_window());
+        return operations::run_operations(flow_context, operations::standard_operations());
+    }
+    static Rows rows(const std::string& path) {
+        const formats::Workbook wb = formats::read_xlsx(path);
+        Rows out;
+        for (std::size_t r = 0; r < wb.active_sheet().rows.size(); ++r) out.push_back(wb.active_sheet().row_texts(r, 8));
+        return out;
+    }
+    static std::vector<std::string> names(const Rows& rows) {
+        std::vector<std::string> out;
+        for (std::size_t r = 1; r < rows.size(); ++r) out.push_back(rows[r][0]);
+        return out;
+    }
+    static std::vector<std::string> numbered_names(int from, int to) {
+        std::vector<std::string> out;
+        for (int i = from; i <= to; ++i) out.push_back(numbered(i).name);
+        return out;
+    }
+    bool console_has(const std::string& line) const { return console.contains(line); }
+
+    const std::string raw_ = "exports/好友_客服1.xlsx";
+    const std::string dedup_ = "exports/好友_客服1_去重.xlsx";
+    std::filesystem::path previous_;
+};
+
+TEST_F(ContactsExportE2e, FirstRunCreatesBothWorkbooksAndExportsEveryContactOnce) {
+    SimClient& client = client_with(30);
+    EXPECT_TRUE(run(client, "list"));
+
+    EXPECT_TRUE(logged_in_order({"获取好友...", "✅ 已折叠所有通讯录组", "🔍 找到联系人组: 联系人",
+                                 "📄 导出联系人文件 " + dedup_ + " 已就绪..."}));
+    EXPECT_TRUE(console_has("已有导出联系人数量: 0"));
+    EXPECT_TRUE(console_has("从断点处继续需预翻页数: 0"));
+    EXPECT_TRUE(console_has("✅ 到底，已无新联系人，导出完成"));
+    const Rows stored = rows(dedup_);
+    ASSERT_EQ(stored.size(), 31u);
+    EXPECT_EQ(stored[0], kHeader);
+    EXPECT_EQ(names(stored), numbered_names(1, 30));
+    EXPECT_EQ(stored[1], (std::vector<std::string>{"联系人001", "昵联系人001", "wxid_1", "客户", "VIP，同事", "客户群",
+                                                   "仅聊天", "通过搜索微信号添加"}));
+    EXPECT_EQ(stored[2][3], "");  // no remark line
+    EXPECT_EQ(names(rows(raw_)), numbered_names(1, 30));
+    EXPECT_EQ(formats::read_xlsx(raw_).active_sheet().name, "联系人");
+
+    // A second run on the complete list skips every contact and writes nothing.
+    log.clear();
+    console.clear();
+    EXPECT_TRUE(run(client, "list"));
+    EXPECT_TRUE(console_has("从断点处继续需预翻页数: 2"));
+    EXPECT_TRUE(console_has(" 联系人030 已导出，跳过"));
+    EXPECT_EQ(names(rows(raw_)), numbered_names(1, 30));
+}
+
+TEST_F(ContactsExportE2e, AnEmptyListLeavesTheHeaderRowOnly) {
+    SimClient& client = client_with(0);
+    EXPECT_TRUE(run(client, "list"));
+    EXPECT_EQ(rows(raw_), Rows{kHeader});
+    EXPECT_EQ(rows(dedup_), Rows{kHeader});
+    EXPECT_TRUE(console_has("⚠️ 去重文件 " + dedup_ + " 不存在，创建新空文件..."));
+    EXPECT_TRUE(console_has("✅ 到底，已无新联系人，导出完成"));
+}
+
+TEST_F(ContactsExportE2e, BatchesAreWrittenRestedAndTheLastPartialOneKept) {
+    SimClient& client = client_with(13);
+    settings.set_int("collect_contacts_period", 2);
+    // What the files hold when each batch line is written.
+    std::vector<std::pair<std::size_t, std::size_t>> at_batch;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line.rfind("✅ 已导出 ", 0) == 0) at_batch.emplace_back(rows(raw_).size() - 1, rows(dedup_).size() - 1);
+    };
+    std::vector<long> shown;  // the status bar's count after each screen
+    flow_context.status_sink = [&](const flow::RunStatus& s) {
+        if (s.doing == "导出好友" && s.done >= 0) shown.push_back(s.done);
+    };
+    const double slept_before = clock.slept_seconds();
+    EXPECT_TRUE(run(client, "list"));
+
+    // The first screen shows 8 contacts below the three headers: one batch of 8 after it.
+    ASSERT_FALSE(at_batch.empty());
+    EXPECT_EQ(at_batch[0], std::make_pair(std::size_t{8}, std::size_t{8}));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 8);
+    EXPECT_EQ(shown.back(), 13);
+    EXPECT_TRUE(logged("✅ 已导出 8 位联系人，休息 2 秒..."));
+    EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 13));
+    EXPECT_GE(clock.slept_seconds() - slept_before, 2.0 * static_cast<double>(at_batch.size()));
+
+    // A large batch size: everything is written once, at the end of the list.
+    std::filesystem::remove_all("exports");
+    settings.set_int("collect_contacts_period", 60);
+    log.clear();
+    EXPECT_TRUE(run(client, "list"));
+    EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 13));
+    for (const auto& line : log) EXPECT_NE(line.rfind("✅ 已导出 ", 0), 0u) << line;
+}
+
+TEST_F(ContactsExportE2e, AStoppedExportResumesAndEndsWithEveryContactOnce) {
+    SimClient& client = client_with(120);
+    settings.set_int("collect_contacts_period", 20);
+    int batches = 0;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line.rfind("✅ 已导出 ", 0) == 0 && ++batches == 2) stop = true;
+    };
+    EXPECT_FALSE(run(client, "list"));
+    EXPECT_EQ(log.back(), "🔚 采集好友已停止!");
+    const std::size_t first_run = rows(raw_).size() - 1;
+    EXPECT_GE(first_run, 40u);
+    EXPECT_LT(first_run, 120u);
+
+    stop = false;
+    console.clear();
+    EXPECT_TRUE(run(client, "list"));
+    EXPECT_TRUE(console_has("从断点处继续需预翻页数: " + std::to_string(first_run / 13)));
+    EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 120));
+    // The raw file lost nothing of the first run and holds every contact.
+    const std::vector<std::string> raw_names = names(rows(raw_));
+    EXPECT_EQ(std::vector<std::string>(raw_names.begin(), raw_names.begin() + static_cast<long>(first_run)),
+              numbered_names(1, static_cast<int>(first_run)));
+    for (const std::string& name : numbered_names(1, 120))
+        EXPECT_EQ(std::count(raw_names.begin(), raw_names.end(), name), 1) << name;
+}
+
+TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce) {
+    SimClient& client = open_client();
+    client.add_contact(numbered(1));
+    sim::SimContact gone = numbered(2);
+    gone.deleted = true;
+    client.add_contact(gone);
+    for (int i = 3; i <= 5; ++i) {
+        sim::SimContact no_id = numbered(i);
+        no_id.wechat_id.clear();
+        client.add_contact(no_id);
+    }
+    for (int i = 6; i <= 20; ++i) client.add_contact(numbered(i));
+    EXPECT_TRUE(run(client, "list"));
+
+    EXPECT_EQ(client.account().record.removed_contacts, std::vector<std::string>{"联系人002"});
+    EXPECT_TRUE(console_has("❌ 该账号已被系统删除"));
+    std::vector<std::string> expected = numbered_names(1, 20);
+    expected.erase(expected.begin() + 1);  // 联系人002
+    EXPECT_EQ(names(rows(raw_)), expected);
+    expected.erase(expected.begin() + 2, expected.begin() + 4);  // 联系人004 and 005 share the empty ID of 003
+    EXPECT_EQ(names(rows(dedup_)), expected);
+}
+
+// Contacts sharing a display name are each exported once more when a screen shows them
+// together; a name stored earlier no longer hides the friend listed next to it.
+TEST_F(ContactsExportE2e, ContactsSharingADisplayNameAreAllExported) {
+    struct Case {
+        const char* what;
+        int first_twin;  // this contact and the next share its name
+    };
+    // The first screen shows contacts 1 to 8; each page turn keeps the edge row in view.
+    const Case cases[] = {{"inside the first screen", 3}, {"across the first page turn", 8},
+                          {"inside a later screen", 12}, {"across a later page turn", 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        std::filesystem::remove_all("exports");
+        SimClient& client = open_client();
+        for (int i = 1; i <= 30; ++i) {
+            sim::SimContact contact = numbered(i);
+            if (i == c.first_twin + 1) contact.name = numbered(c.first_twin).name;
+            client.add_contact(contact);
+        }
+        for (int run_no = 0; run_no < 2; ++run_no) {  // the second run resumes on a complete list
+            EXPECT_TRUE(run(client, "list"));
+            std::set<std::string> ids;
+            const Rows stored = rows(dedup_);
+            for (std::size_t r = 1; r < stored.size(); ++r) ids.insert(stored[r][2]);
+            EXPECT_EQ(stored.size(), 31u);
+            EXPECT_EQ(ids.size(), 30u);
+        }
+    }
+}
+
+TEST_F(ContactsExportE2e, ExportsNeedTheServedWindow) {
+    client_with(3);
+    settings.set_bool("export_contact_list", true);
+    flow_context.served_window = UiElement();
+    EXPECT_THROW(operations::run_operations(flow_context, operations::standard_operations()), std::exception);
+}
+
+// The tag file as the project's reader and Python's csv module read it.
+Rows read_tags(const std::string& path) {
+    const std::string bytes = formats::read_file(path);
+    EXPECT_EQ(bytes.rfind(std::string(formats::kUtf8Bom), 0), 0u);
+    Rows ours;
+    for (const auto& record : formats::parse_csv(bytes)) ours.push_back(record);
+    if (!python_missing({"csv"})) {
+        const auto theirs = nlohmann::json::parse(run_python_script("csv_read.py", {"strict", path}));
+        EXPECT_EQ(theirs.at(0).get<Rows>(), ours);
+    }
+    return ours;
+}
+
+TEST_F(ContactsExportE2e, TagExportWritesEveryTagOnceSortedAndClosesTheManager) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> tags;
+        std::string repeated;
+        std::string account;
+    };
+    std::vector<std::string> many;
+    for (int i = 30; i >= 1; --i) many.push_back("标签" + std::to_string(100 + i));
+    const Case cases[] = {
+        {"no tags", {}, "", "客服1"},
+        {"five pages of tags, one shown twice at a page edge", many, "标签109", "客服1"},
+        {"a comma and a quote", {"同事", "A,B", "说\"好\""}, "", "客服1"},
+        {"no process ticked", {"VIP"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        SimClient& client = open_client();
+        client.account().tags = c.tags;
+        client.contacts_page().manager().set_repeated_tag(c.repeated);
+        settings.set_text("selected_wechat_account", c.account);
+        log.clear();
+
+        EXPECT_TRUE(run(client, "tags"));
+        const std::string path = "exports/通讯录标签导出_" + (c.account.empty() ? "unknown" : c.account) + ".csv";
+        std::vector<std::string> sorted = c.tags;
+        std::sort(sorted.begin(), sorted.end());
+        Rows expected{{"标签名称"}};
+        for (const auto& t : sorted) expected.push_back({t});
+        EXPECT_EQ(read_tags(path), expected);
+        EXPECT_TRUE(logged_in_order({"导出联系人标签...", "✅ 已折叠所有通讯录组",
+                                     "✅ 共导出 " + std::to_string(sorted.size()) + " 个标签，保存到：" + path}));
+        EXPECT_FALSE(client.contacts_page().manager().is_open());
+        EXPECT_EQ(client.contacts_page().manager().first_row(), 0);  // scrolled back
+    }
+}
+
+TEST_F(ContactsExportE2e, TagExportStopsBetweenTags) {
+    SimClient& client = open_client();
+    client.account().tags = {"甲", "乙", "丙"};
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line == "✅ 已折叠所有通讯录组") stop = true;
+    };
+    EXPECT_FALSE(run(client, "tags"));
+    EXPECT_EQ(log.back(), flow::kStoppedLine);
+    EXPECT_TRUE(client.contacts_page().manager().is_open());  // left open, as the stop ends the export there
+}
+
+}  // namespace
+}  // namespace korvane::testing

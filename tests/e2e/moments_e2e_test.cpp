@@ -1,0 +1,363 @@
+// The Moments steps of the slow task over simulated clients: auto-like pages and targets,
+// timed posting from the Moments database, and publishing with each visibility choice.
+
+#include "moments_scenario.h"
+#include "utils/core/utf8.h"
+#include "utils/moments/publish.h"
+
+namespace korvane::testing {
+namespace {
+
+class AutoLikeE2e : public MomentsScenarioTest {
+protected:
+    void SetUp() override {
+        MomentsScenarioTest::SetUp();
+        settings.set_bool("auto_like", true);
+    }
+    SimClient& client_with(const std::vector<MomentsPost>& posts) {
+        SimClient& c = open_client();
+        for (const auto& p : posts) c.add_post(p);
+        return c;
+    }
+    static MomentsPost tall(const std::string& author, const std::string& text, long height) {
+        MomentsPost p = post(author, text);
+        p.height = height;
+        return p;
+    }
+    static std::string found(const MomentsPost& p) {
+        return "👍发现朋友圈:" + utf8::substr(sim::MomentsWindow::cell_name(p), 0, 15);
+    }
+    // The log up to the first page turn.
+    std::vector<std::string> first_page() const {
+        const auto end = std::find(log.begin(), log.end(), "已到本页最后一条朋友圈，准备翻页...");
+        return {log.begin(), end};
+    }
+};
+
+TEST_F(AutoLikeE2e, OnePageSettingLikesTwoPagesWithOnePageDownAfterEach) {
+    std::vector<MomentsPost> posts;
+    for (int i = 0; i < 10; ++i) posts.push_back(post("好友" + std::to_string(i), "动态" + std::to_string(i)));
+    SimClient& c = client_with(posts);
+
+    slow_pass();
+    SCOPED_TRACE(log_text());
+
+    // Page 1: the cover, 好友0 to 好友3 (好友3 scrolled into the band), 好友4 laid out below
+    // as its last child. Page 2 starts with 好友3 again, already liked, and ends with 好友7;
+    // 好友8 is its last child.
+    std::vector<std::string> expected;
+    for (int i = 0; i <= 7; ++i) expected.push_back("好友" + std::to_string(i) + ": 动态" + std::to_string(i));
+    EXPECT_EQ(c.account().record.likes, expected);
+    EXPECT_EQ(key_presses(platform::Key::PageDown), 2);
+    EXPECT_EQ(count("已到本页最后一条朋友圈，准备翻页..."), 2u);
+    EXPECT_EQ(count("已点赞，跳过"), 1u);
+    EXPECT_TRUE(logged_in_order({">> 👍自动点赞检查中...", found(posts[0]), "👍发现点赞目标", "点赞区可见，已打开点赞菜单",
+                                 "点赞成功！", "已到本页最后一条朋友圈，准备翻页...", found(posts[3]), "已点赞，跳过",
+                                 "已到本页最后一条朋友圈，准备翻页...", "本次自动点赞任务完成..."}));
+    EXPECT_EQ(c.moments_window().refreshes(), 1);
+    EXPECT_FALSE(c.moments_window().is_open());
+}
+
+TEST_F(AutoLikeE2e, PageOfSixChildrenExaminesPositionsZeroToFourAndSkipsOtherCells) {
+    // Children: cover (TimelineCell), 甲, its comments, an advertisement, 乙, and 丙 laid out below.
+    MomentsPost first = post("甲", "第一条");
+    first.comments = {"乙: 赞"};
+    MomentsPost ad = post("广告", "新品上市");
+    ad.ad = true;
+    const MomentsPost second = tall("乙", "第二条", 160);
+    const MomentsPost third = post("丙", "第三条");
+    SimClient& c = client_with({first, ad, second, third});
+
+    slow_pass();
+    SCOPED_TRACE(log_text());
+
+    std::vector<std::string> examined;
+    for (const auto& l : first_page())
+        if (l.rfind("👍发现朋友圈:", 0) == 0) examined.push_back(l);
+    EXPECT_EQ(examined, (std::vector<std::string>{found(first), found(second)}));
+    const auto page = first_page();
+    EXPECT_EQ(std::count(page.begin(), page.end(), "点赞成功！"), 2);
+    EXPECT_LT(first_page().size(), log.size());  // the page turn followed
+    const auto& likes = c.account().record.likes;
+    EXPECT_EQ(std::count(likes.begin(), likes.end(), "广告: 新品上市"), 0);
+    EXPECT_EQ(likes.front(), "甲: 第一条");
+}
+
+TEST_F(AutoLikeE2e, LikeTargetsFollowThePersonTextAndTheLikedState) {
+    struct Case {
+        const char* name;
+        std::string person;
+        std::vector<MomentsPost> posts;
+        std::vector<std::string> likes;
+        std::vector<std::string> lines;
+    };
+    MomentsPost liked = post("甲", "旧动态");
+    liked.liked = true;
+    const Case cases[] = {
+        {"whole text is one target", "张三|李四",
+         {post("张三", "你好"), post("李四", "早安"), post("王五", "和张三|李四一起爬山"), post("尾", "末条")},
+         {"王五: 和张三|李四一起爬山"},
+         {"👍不符合点赞要求", "👍不符合点赞要求", "👍发现点赞目标", "点赞成功！"}},
+        {"liked post has no 赞", "", {liked, post("乙", "新动态"), post("尾", "末条")}, {"乙: 新动态"},
+         {"点赞区可见，已打开点赞菜单", "已点赞，跳过", "点赞成功！"}},
+        {"person is trimmed", " 乙 ", {post("甲", "一"), post("乙", "二"), post("尾", "末条")}, {"乙: 二"},
+         {"👍不符合点赞要求", "👍发现点赞目标", "点赞成功！"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.clear();
+        settings.set_text("auto_like_person", k.person);
+        SimClient& c = client_with(k.posts);
+        slow_pass();
+        SCOPED_TRACE(log_text());
+        EXPECT_EQ(c.account().record.likes, k.likes);
+        EXPECT_TRUE(logged_in_order(k.lines));
+        c.main_window()->remove();  // the next case has a client of its own
+    }
+}
+
+TEST_F(AutoLikeE2e, LikePointBelowTheBandIsScrolledIntoViewOrSkippedAfterTenAttempts) {
+    // 乙's like point lies 10 px below the list's bottom; 丙 is laid out below it.
+    const MomentsPost first = tall("甲", "短", 100);
+    const MomentsPost second = tall("乙", "长文", 420);
+    const MomentsPost third = post("丙", "后面");
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "list ignores the wheel" : "list scrolls");
+        log.clear();
+        SimClient& c = client_with({first, second, third});
+        c.moments_window().list().freeze(frozen);
+        settings.set_int("auto_like_pages", 1);
+        slow_pass();
+        SCOPED_TRACE(log_text());
+
+        const auto& likes = c.account().record.likes;
+        EXPECT_EQ(likes.front(), "甲: 短");
+        EXPECT_EQ(std::count(likes.begin(), likes.end(), "乙: 长文"), frozen ? 0 : 1);
+        if (frozen) {
+            const auto failed = std::find(log.begin(), log.end(), "❌ 多次滚动后仍未找到点赞按钮，跳过此项");
+            ASSERT_NE(failed, log.end());
+            EXPECT_EQ(std::count(log.begin(), failed, "点赞区超出下界，向上滚动"), 10);
+        } else {
+            EXPECT_TRUE(logged_in_order({found(second), "👍发现点赞目标", "点赞区超出下界，向上滚动",
+                                         "点赞区可见，已打开点赞菜单", "点赞成功！"}));
+            EXPECT_EQ(count("❌ 多次滚动后仍未找到点赞按钮，跳过此项"), 0u);
+        }
+        c.main_window()->remove();
+    }
+}
+
+TEST_F(AutoLikeE2e, ListWithFewerThanTwoChildrenEndsThePages) {
+    SimClient& c = client_with({});  // the cover alone
+    slow_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_TRUE(logged_in_order({">> 👍自动点赞检查中...", "朋友圈列表不足两条，结束翻页", "本次自动点赞任务完成..."}));
+    EXPECT_FALSE(c.moments_window().is_open());
+    EXPECT_TRUE(logged(">> 未勾选定时发朋友圈，跳过检查..."));
+}
+
+TEST_F(AutoLikeE2e, MomentsWindowLeftOpenIsClosedSoTheTimelineStartsAtItsTop) {
+    std::vector<MomentsPost> posts;
+    for (int i = 0; i < 8; ++i) posts.push_back(post("好友" + std::to_string(i), "动态" + std::to_string(i)));
+    SimClient& c = client_with(posts);
+    c.moments_window().open();
+    c.moments_window().list().scroll_by(600);
+
+    slow_pass();
+    SCOPED_TRACE(log_text());
+    const auto seen = lines_starting("👍发现朋友圈:");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), found(posts[0]));
+}
+
+TEST_F(AutoLikeE2e, StopDuringThePagesEndsTheSlowTask) {
+    SimClient& c = client_with({post("甲", "一"), post("乙", "二"), post("丙", "三")});
+    settings.set_bool("timed_post", true);
+    // The stop comes while the like menu is read.
+    bool reading = false;
+    desktop.on_read([&](const auto& node) {
+        if (reading) return;
+        reading = true;
+        if (node.name() == "赞") stop = true;
+        reading = false;
+    });
+    slow_pass();
+    desktop.on_read(nullptr);
+    SCOPED_TRACE(log_text());
+    EXPECT_TRUE(logged(flow::kStoppedLine));
+    EXPECT_FALSE(logged(">> 👫定时发朋友圈检查中..."));
+    EXPECT_LE(c.account().record.likes.size(), 1u);
+}
+
+class TimedPostE2e : public MomentsScenarioTest {
+protected:
+    void SetUp() override {
+        MomentsScenarioTest::SetUp();
+        settings.set_bool("timed_post", true);
+        settings.set_bool("follow_friend", false);
+    }
+};
+
+TEST_F(TimedPostE2e, MatchingTimePublishesTheNextUnpostedRowWithItsPicturesAndStampsIt) {
+    const std::string a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
+    write_database({row("早先发过的", a, "2024-03-01 08:00"), row("第一条未发", a), row("最新的一条", b + "," + c),
+                    row("没有图片", "")});
+    settings.set_text("post_time", "08:00|12:30");
+    at(12, 30);
+    SimClient& client = open_client();
+
+    slow_pass();
+    SCOPED_TRACE(log_text());
+
+    ASSERT_EQ(client.account().record.published.size(), 1u);
+    const auto& published = client.account().record.published[0];
+    EXPECT_EQ(without_zero_width(published.text), "最新的一条");
+    EXPECT_EQ(published.pictures, (std::vector<std::string>{b, c}));
+    EXPECT_EQ(published.visibility, "公开");
+    EXPECT_TRUE(logged_in_order({">> 👫定时发朋友圈检查中...", "定时发朋友圈未到时间点:08:00", "定时发朋友圈已勾选，时间点:12:30",
+                                 "本次定时发朋友圈任务完成...", ">>未勾选朋友圈跟圈，跳过检查..."}));
+    EXPECT_FALSE(client.moments_window().is_open());
+
+    const Rows rows = database_rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1][5], "2024-03-01 08:00");
+    EXPECT_EQ(rows[2][5], "未跟圈");
+    EXPECT_EQ(rows[3][5], "2024-03-05 12:30");
+    EXPECT_EQ(rows[3][2], "最新的一条");
+    EXPECT_EQ(rows[4][5], "未跟圈");
+
+    // The next matching pass publishes the row that is now the last unposted one.
+    slow_pass();
+    ASSERT_EQ(client.account().record.published.size(), 2u);
+    EXPECT_EQ(without_zero_width(client.account().record.published[1].text), "第一条未发");
+}
+
+TEST_F(TimedPostE2e, TimePointsThatDoNotMatchOnlyLog) {
+    struct Case {
+        std::string post_time;
+        int hour, minute;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"8:00", 8, 0, {"定时发朋友圈未到时间点:8:00"}},
+        {" 08:00 | 12:30 ", 12, 31, {"定时发朋友圈未到时间点:08:00", "定时发朋友圈未到时间点:12:30"}},
+        {"  ", 12, 30, {"定时发朋友圈未设置时间，请重新配置..."}},
+    };
+    write_database({row("待发", picture("a.png"))});
+    SimClient& client = open_client();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.post_time);
+        log.clear();
+        settings.set_text("post_time", k.post_time);
+        at(k.hour, k.minute);
+        slow_pass();
+        SCOPED_TRACE(log_text());
+        EXPECT_TRUE(logged_in_order(k.lines));
+        EXPECT_TRUE(logged(">>未勾选朋友圈跟圈，跳过检查..."));
+        EXPECT_TRUE(client.account().record.published.empty());
+    }
+    EXPECT_EQ(database_rows()[1][5], "未跟圈");
+}
+
+TEST_F(TimedPostE2e, NothingToPublishEndsTheSlowTask) {
+    write_database({row("发过了", picture("a.png"), "2024-03-01 08:00"), row("没有图片", "")});
+    settings.set_text("post_time", "12:30");
+    at(12, 30);
+    SimClient& client = open_client();
+    slow_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_TRUE(logged_in_order({">> 👫定时发朋友圈检查中...", "❌ 未找到有效内容或图片路径", "已执行慢速监控任务，1秒后再次执行。"}));
+    EXPECT_FALSE(logged(">>未勾选朋友圈跟圈，跳过检查..."));
+    EXPECT_TRUE(client.account().record.published.empty());
+}
+
+TEST_F(TimedPostE2e, MissingDatabaseEndsThePassWithTheError) {
+    settings.set_text("circle_database", (dir / "没有这个文件.xlsx").string());
+    settings.set_text("post_time", "12:30");
+    open_client();
+    slow_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(lines_starting("Error: ").size(), 1u);
+    EXPECT_FALSE(logged("已执行慢速监控任务，1秒后再次执行。"));
+}
+
+class PublishE2e : public MomentsScenarioTest {
+protected:
+    // Publishes one post through the first main window, as every caller does.
+    sim::Record::Published publish(SimClient& client, const std::string& text, const std::string& pictures) {
+        write_database({row(text, pictures)});
+        at(9, 0);
+        moments::CirclePublisher publisher(flow_context, [](int low, int) { return low; });
+        EXPECT_TRUE(publisher.publish_circle(text, pictures, moments::post_key(text)));
+        EXPECT_EQ(database_rows()[1][5], "2024-03-05 09:00");
+        EXPECT_TRUE(client.moments_window().is_open());  // left for the caller to close
+        const auto& published = client.account().record.published;
+        return published.empty() ? sim::Record::Published{} : published.back();
+    }
+};
+
+TEST_F(PublishE2e, PicturesInTheirOrderAndTextPastedWithZeroWidthSpaces) {
+    SimClient& client = open_client();
+    const std::string a = picture("一.png"), b = picture("二.png"), c = picture("三.png");
+    const auto published = publish(client, "今天天气真好", a + "," + b + "," + c);
+    EXPECT_EQ(published.pictures, (std::vector<std::string>{a, b, c}));
+    // Draws of 2 put a mark after every second character.
+    EXPECT_EQ(published.text, "今天\u200b天气\u200b真好");
+    EXPECT_EQ(desktop.clipboard_text(), published.text);
+    EXPECT_TRUE(console.contains("✅ 已添加图片..."));
+    EXPECT_TRUE(console.contains("✅ 发表朋友圈完成"));
+}
+
+TEST_F(PublishE2e, EachVisibilityChoice) {
+    struct Case {
+        const char* name;
+        bool allow, deny;
+        std::string tags;
+        std::string visibility;
+        std::vector<std::string> names;
+        std::string console_line;
+    };
+    const Case cases[] = {
+        {"no box ticked", false, false, "朋友", "公开", {}, ""},
+        {"allow without tags", true, false, "", "公开", {}, ""},
+        {"allow one tag", true, false, "朋友", "谁可以看", {"朋友"}, "✅ 朋友圈公开范围已设置成标签: '朋友'"},
+        {"deny one tag", false, true, "家人", "不给谁看", {"家人"}, "✅ 朋友圈公开范围已设置成标签: '家人'"},
+        {"both ticked: allow wins", true, true, "朋友", "谁可以看", {"朋友"}, ""},
+        {"first tag unknown", true, false, "同事|朋友", "谁可以看", {"朋友"}, "❌ 未找到标签搜搜结果: '同事'"},
+        {"first found tag only", true, false, "家人|朋友", "谁可以看", {"家人"}, ""},
+        {"no tag found", false, true, "客户", "公开", {}, "❌ 未设置任何公开范围"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        console.clear();
+        settings.set_bool("allow_to_see", k.allow);
+        settings.set_bool("not_allow_to_see", k.deny);
+        settings.set_text("tag_privilege", k.tags);
+        SimClient& client = open_client();
+        client.account().tags = {"朋友", "家人", "同学"};
+        const auto published = publish(client, std::string("动态 ") + k.name, picture("a.png"));
+        EXPECT_EQ(published.visibility, k.visibility);
+        EXPECT_EQ(published.visibility_names, k.names);
+        if (!k.console_line.empty()) {
+            EXPECT_TRUE(console.contains(k.console_line));
+        }
+        EXPECT_FALSE(client.moments_window().composer().visibility_dialog_open());
+        client.moments_window().close();
+        client.main_window()->remove();
+    }
+}
+
+TEST_F(PublishE2e, MissingPictureLeavesTheDialogOpenAndFailsWithoutStamping) {
+    SimClient& client = open_client();
+    const std::string text = "图片不见了";
+    write_database({row(text, (dir / "dl" / "gone.png").string())});
+    picture("other.png");
+    moments::CirclePublisher publisher(flow_context);
+    EXPECT_THROW(publisher.publish_circle(text, (dir / "dl" / "gone.png").string(), moments::post_key(text)),
+                 platform::ElementNotFound);
+    EXPECT_TRUE(client.account().record.published.empty());
+    EXPECT_TRUE(client.moments_window().composer().file_dialog_open());
+    EXPECT_EQ(database_rows()[1][5], "未跟圈");
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,76 @@
+// The instance list against two simulated clients: each client's own profile pop-up is read
+// and closed again, whatever fails on the way, and the head images are named safely.
+
+#include "utils/instances/wechat_instances.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "python_oracle.h"
+#include "two_clients_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+class InstancesTest : public TwoClientsTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTheImageCannotBeSaved) {
+    struct Case {
+        const char* name;
+        std::string image_folder;
+        long save_errors;
+    };
+    const Case cases[] = {
+        {"writable folder", dir.path().string(), 0},
+        {"folder that does not exist", (dir.path() / "no" / "such").string(), 2},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const instances::InstanceListing listing = instances::list_wechat_instances(desktop, " " + c.image_folder + " ", sink);
+        ASSERT_TRUE(listing.complete) << c.name;
+        ASSERT_EQ(listing.rows.size(), 2u) << c.name;
+        for (const instances::InstanceRow& row : listing.rows) {
+            sim::SimClient& client = row.pid == first.pid() ? first : second;
+            EXPECT_EQ(row.info.account, client.account().wechat_id) << c.name << ", PID " << row.pid;
+            EXPECT_EQ(row.info.nickname, client.account().nickname) << c.name << ", PID " << row.pid;
+            EXPECT_EQ(row.head_image,
+                      (std::filesystem::path(c.image_folder) / ("head_view_" + client.account().wechat_id + ".png")).string());
+            EXPECT_EQ(std::filesystem::exists(row.head_image), c.save_errors == 0) << c.name;
+        }
+        EXPECT_NE(listing.rows[0].pid, listing.rows[1].pid);
+        for (sim::SimClient* client : {&first, &second})
+            EXPECT_FALSE(client->profile_popup()) << c.name << ": the pop-up of " << client->account().wechat_id;
+        EXPECT_EQ(count_prefix("[账号获取错误] 无法保存头像: "), c.save_errors) << c.name;
+    }
+    EXPECT_EQ(first.avatar_clicks(), 4) << "each read opens and closes the pop-up";
+    EXPECT_EQ(second.avatar_clicks(), 4);
+}
+
+TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
+    // The first client's pop-up stands open, as a read that broke off would leave it, and
+    // covers the second client's avatar: the click meant for that avatar opens nothing.
+    const platform::Rect frame = first.main_window()->bounding_rectangle();
+    desktop.move_pointer({frame.left + sim::SimClient::kAvatarX, frame.top + sim::SimClient::kAvatarY});
+    desktop.click(platform::MouseButton::Left);
+    ASSERT_TRUE(first.profile_popup());
+
+    const instances::AccountInfo info =
+        instances::get_wechat_account_info(desktop, element(second.main_window()), dir.path().string(), sink);
+    EXPECT_EQ(info.account, "") << "never the first client's account";
+    EXPECT_EQ(info.nickname, "");
+    EXPECT_EQ(count_prefix("[账号获取错误] 未找到资料卡弹窗"), 1);
+    EXPECT_TRUE(first.profile_popup()) << "not this read's to close";
+    EXPECT_FALSE(second.profile_popup());
+}
+
+TEST(HeadImage, FileNameReplacesTheCharactersWindowsRefuses) {
+    EXPECT_EQ(instances::head_image_file_name(R"(a:b/c\d*e?f"g<h>i|j)"), "head_view_a_b_c_d_e_f_g_h_i_j.png");
+    EXPECT_EQ(instances::head_image_file_name("微信号_1"), "head_view_微信号_1.png");
+}
+
+}  // namespace
+}  // namespace korvane::testing

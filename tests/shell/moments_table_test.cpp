@@ -1,0 +1,206 @@
+// The Moments table of 微信运营: loading the database, the three filters, select-all, and
+// publishing the ticked rows to the simulated client, the workbook staying whole.
+
+#include <QComboBox>
+
+#include "shell_fixture.h"
+#include "utils/formats/xlsx.h"
+#include "utils/moments/moments_database.h"
+#include "view/general_tab.h"
+#include "view/moments_table.h"
+
+namespace korvane::testing {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class MomentsTableTest : public ShellTest {
+public:
+    std::string database;
+    Rows written;
+
+    void write_database(const Rows& data) {
+        written = {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
+        written.insert(written.end(), data.begin(), data.end());
+        database = path("config/朋友圈数据库文件.xlsx");
+        formats::write_xlsx(database, formats::single_sheet_workbook("Sheet1", written));
+    }
+    static std::vector<std::string> row(const std::string& author, const std::string& text, const std::string& pictures,
+                                        const std::string& published, const std::string& posted) {
+        return {"2024年03月01日 09:00", author, text, pictures, published, posted, moments::post_key(text)};
+    }
+    std::string picture(const std::string& name) {
+        QDir().mkpath("pics");
+        write_file(path("pics/" + QString::fromStdString(name)), "\x89PNG");
+        return path("pics/" + QString::fromStdString(name));
+    }
+    view::MomentsTable& table() { return *view->moments_table; }
+    void load() {
+        view->general_tab->circle_database_edit->setText(QString::fromStdString(database));
+        table().load_button->click();
+    }
+    // The 内容 column, top to bottom.
+    QStringList contents() {
+        QStringList out;
+        for (int r = 0; r < table().table->rowCount(); ++r) out << table().table->item(r, 3)->text();
+        return out;
+    }
+    void tick(int row, bool ticked = true) {
+        table().table->item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    QStringList combo_entries(QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(MomentsTableTest, LoadShowsTheNonEmptyRowsAndListsEachAuthorOnce) {
+    write_database({row("小王", "一", "", "未发布", "未跟圈"), {"", "", "", "", "", "", ""},
+                    row("小李", "二", "", "2024-03-08 10:15", "2024-03-08 10:20"), row("小王", "三", "", "", "未跟圈")});
+    start_app();
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 0/0"));
+    load();
+    load();
+    EXPECT_EQ(contents(), (QStringList{"一", "二", "三"}));
+    EXPECT_EQ(table().table->item(1, 5)->text(), QStringLiteral("2024-03-08 10:15"));
+    EXPECT_EQ(table().table->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 0/3"));
+    EXPECT_EQ(combo_entries(table().author_combo), (QStringList{"按微信号", "小李", "小王"}));
+    EXPECT_EQ(table().table->columnWidth(0), 40);
+    EXPECT_EQ(table().table->columnWidth(3), 300);
+    EXPECT_TRUE(has_line("加载完成，共加载 3 行数据。"));
+    EXPECT_TRUE(has_line("共发现 2 个微信号。"));
+}
+
+TEST_F(MomentsTableTest, LoadFailuresAreLogged) {
+    start_app();
+    view->general_tab->circle_database_edit->setText("  ");
+    table().load_button->click();
+    EXPECT_TRUE(has_line("朋友圈数据文件路径为空，请先设置路径！"));
+
+    view->general_tab->circle_database_edit->setText(QString::fromStdString(path("config/没有.xlsx")));
+    table().load_button->click();
+    const auto all = lines();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("加载朋友圈数据文件失败: ", 0) == 0; }),
+              1);
+
+    write_database({{"", "", "孤行", "", "", "", ""}});
+    load();
+    EXPECT_TRUE(has_line("没有找到微信号，请检查数据文件是否正确！"));
+    EXPECT_EQ(contents(), QStringList{"孤行"});
+}
+
+TEST_F(MomentsTableTest, FiltersCombineAndSelectAllTicksTheShownRows) {
+    write_database({row("小王", "一", "", "未发布", "未跟圈"), row("小李", "二", "", "2024-03-08 10:15", "2024-03-08 10:20"),
+                    row("小王", "三", "", "", "未跟圈"), row("小李", "四", "", "未发布", "")});
+    start_app();
+    load();
+    struct Case {
+        const char* author;
+        const char* published;
+        const char* posted;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"按微信号", "按发文状态", "按跟圈状态", {"一", "二", "三", "四"}},
+        {"小王", "按发文状态", "按跟圈状态", {"一", "三"}},
+        {"按微信号", "已发布", "按跟圈状态", {"二"}},  // an empty state is not published
+        {"按微信号", "未发布", "按跟圈状态", {"一", "四"}},
+        {"按微信号", "按发文状态", "已跟圈", {"二"}},
+        {"小李", "未发布", "按跟圈状态", {"四"}},
+        {"小王", "按发文状态", "未跟圈", {"一", "三"}},
+        {"小李", "按发文状态", "未跟圈", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.author) + "/" + k.published + "/" + k.posted);
+        table().author_combo->setCurrentText(QString::fromUtf8(k.author));
+        table().publish_state_combo->setCurrentText(QString::fromUtf8(k.published));
+        table().post_state_combo->setCurrentText(QString::fromUtf8(k.posted));
+        EXPECT_EQ(contents(), k.shown);
+    }
+
+    table().author_combo->setCurrentText("按微信号");
+    table().publish_state_combo->setCurrentText("按发文状态");
+    table().post_state_combo->setCurrentText("按跟圈状态");
+    table().select_all_checkbox->setChecked(true);
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 4/4"));
+    tick(2, false);
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 3/4"));
+    EXPECT_EQ(table().get_selected_table_rows().size(), 3);
+    EXPECT_EQ(table().get_selected_table_rows()[1].value("内容"), QStringLiteral("二"));
+    table().select_all_checkbox->setChecked(false);
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 0/4"));
+    // A refill leaves every box unticked.
+    tick(0);
+    table().author_combo->setCurrentText("小王");
+    EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 0/2"));
+}
+
+TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWhole) {
+    const std::string a = picture("a.png"), b = picture("b.png");
+    write_database({row("小王", "第一条", a, "未发布", "未跟圈"), row("小李", "第二条", b + "," + a, "未发布", "未跟圈"),
+                    row("小王", "第三条", b, "未发布", "未跟圈")});
+    start_app();
+    load();
+
+    table().publish_button->click();
+    EXPECT_TRUE(has_line("请选择要发布的朋友圈数据!"));
+
+    tick(2);
+    tick(0);
+    table().publish_button->click();
+    EXPECT_TRUE(has_line("请选择微信进程!"));
+
+    view->general_tab->refresh_button->click();
+    qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
+    table().publish_button->click();
+
+    const auto all = lines();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "指定的朋友圈发布完成!"), 2);
+    EXPECT_TRUE(console.contains("选中的微信进程: [" + std::to_string(demo->running_clients()[1]->pid()) + "]"));
+    std::vector<std::string> published;
+    for (auto* c : demo->running_clients())
+        for (const auto& p : c->account().record.published) {
+            std::string text = p.text;
+            for (auto at = text.find("\u200b"); at != std::string::npos; at = text.find("\u200b")) text.erase(at, 3);
+            published.push_back(text);
+        }
+    EXPECT_EQ(published, (std::vector<std::string>{"第一条", "第三条"}));
+
+    // Every row is still there; only the two published rows carry a posting time.
+    const Rows after = moments::MomentsDatabase(database, clock).read_rows(database);
+    ASSERT_EQ(after.size(), written.size());
+    for (std::size_t r = 0; r < after.size(); ++r) {
+        SCOPED_TRACE(r);
+        for (std::size_t c = 0; c < 7; ++c)
+            if (!(c == 5 && (r == 1 || r == 3))) {
+                EXPECT_EQ(after[r][c], written[r][c]);
+            }
+    }
+    EXPECT_EQ(after[1][5].size(), std::string("2024-03-05 09:00").size());
+    EXPECT_NE(after[1][5], "未跟圈");
+    EXPECT_NE(after[3][5], "未跟圈");
+}
+
+TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
+    const std::string a = picture("a.png");
+    write_database({row("小王", "图片丢了", path("pics/gone.png"), "未发布", "未跟圈"), row("小王", "好的", a, "未发布", "未跟圈")});
+    start_app();
+    load();
+    view->general_tab->refresh_button->click();
+    qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
+    table().select_all_checkbox->setChecked(true);
+    table().publish_button->click();
+
+    const auto all = lines();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("❌ 发布朋友圈失败: ", 0) == 0; }),
+              1);
+    EXPECT_FALSE(has_line("指定的朋友圈发布完成!"));
+    for (auto* c : demo->running_clients()) EXPECT_TRUE(c->account().record.published.empty());
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,74 @@
+// The 文件 menu's surface check on the demo clients, and the file checks at the top of a run.
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "shell_fixture.h"
+#include "view/general_tab.h"
+#include "view/monitoring_tab.h"
+#include "view/terminal_tab.h"
+
+namespace korvane::testing {
+namespace {
+
+QAction* menu_action(QMainWindow& window, const QString& menu, const QString& entry) {
+    for (QAction* m : window.menuBar()->actions())
+        if (m->text() == menu && m->menu())
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == entry) return a;
+    return nullptr;
+}
+
+platform::memory::MemoryNodePtr node_of_class(const platform::memory::MemoryNodePtr& from, const std::string& c) {
+    if (from->class_name() == c) return from;
+    for (const auto& child : from->memory_children())
+        if (auto hit = node_of_class(child, c)) return hit;
+    return nullptr;
+}
+
+TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
+    start_app();
+    QAction* check = menu_action(*view, "文件", "检查微信界面");
+    ASSERT_TRUE(check);
+    demo->memory().clear_inputs();
+
+    check->trigger();
+    EXPECT_EQ(view->tab_widget->currentIndex(), 4);
+    EXPECT_TRUE(has_line("WeChat clients on this desktop: 2"));
+    const auto all = lines();
+    for (const char* flow : {"  accounts: ok", "  monitoring: ok", "  chat: ok"})
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(flow, 0) == 0; })) << flow;
+    EXPECT_TRUE(has_line("surface: every identifier on screen is present — the flows will find their controls"));
+    EXPECT_EQ(boxes.back(), "检查微信界面|各功能要找的界面元素都在。");
+    EXPECT_TRUE(demo->memory().inputs().empty());
+
+    // The first demo client as another version would name its chat input.
+    node_of_class(demo->client_at(0).main_window(), "mmui::ChatInputField")->set_class_name("mmui::ChatInputFieldV2");
+    check->trigger();
+    const std::string pid = std::to_string(demo->client_at(0).pid());
+    const auto after = lines();
+    const std::string fails = "  chat: FAILS — missing pid " + pid + ": chat input (";
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(fails, 0) == 0; }));
+    EXPECT_EQ(boxes.back(), "检查微信界面|没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。");
+    EXPECT_TRUE(demo->memory().inputs().empty());
+}
+
+TEST_F(ShellTest, StartLogsTheProblemsOfTheTickedFeaturesFilesAndRunsAnyway) {
+    start_app();
+    view->general_tab->reply_message_edit->setText("config/没有这个文件.csv");
+    view->monitoring_tab->auto_reply_checkbox->setChecked(true);
+    view->monitoring_tab->timer_task_fast_edit->setValue(600);
+    view->monitoring_tab->timer_task_slow_edit->setValue(36000);
+    const std::size_t before = lines().size();
+
+    view->monitoring_tab->start_automation_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
+    view->terminal_tab->stop_button->click();
+
+    const auto all = lines();
+    ASSERT_GT(all.size(), before);
+    EXPECT_EQ(all[before], "⚠️ 启动前检查 [自动回复] 回复模板 config/没有这个文件.csv: ⚠️ 找不到模板文件：config/没有这个文件.csv");
+}
+
+}  // namespace
+}  // namespace korvane::testing

@@ -1,0 +1,167 @@
+// The surface check on simulated clients: a whole client passes, a renamed control fails the
+// flows that need it, controls behind a click are told apart, and the check never acts.
+
+#include <algorithm>
+
+#include "surface_fixture.h"
+#include "utils/surface/surface_report.h"
+
+namespace korvane::surface {
+namespace {
+
+using Kinds = std::map<std::string, Status>;
+
+bool has_line(const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST_F(SurfaceTest, WholeClientsPassAndTheCheckOnlyReads) {
+    sim::SimClient& a = add_client("甲", 0);
+    sim::SimClient& b = add_client("乙", 700, true);
+    a.open_chat(0);
+    desktop.clear_inputs();
+    const auto focused_before = desktop.focused();
+    const platform::Rect rect_before = a.main_window()->bounding_rectangle();
+    const auto front_before = desktop.windows();
+
+    const SurfaceReport report = check_surface(desktop);
+
+    EXPECT_TRUE(report.passes());
+    ASSERT_EQ(report.clients.size(), 2u);
+    for (const ClientResult& c : report.clients) {
+        for (const ItemResult& r : c.items) {
+            if (view_of(*r.item).shown == Shown::Always) {
+                EXPECT_EQ(r.status, Status::Present) << r.item->key;
+            }
+            EXPECT_NE(r.status, Status::Missing) << r.item->key;
+        }
+    }
+    const Kinds on_a = statuses(report, a.pid());
+    EXPECT_EQ(on_a.at("chat-input"), Status::Present);
+    EXPECT_EQ(on_a.at("text-message"), Status::Present);  // the open chat holds text
+    EXPECT_EQ(on_a.at("sticky-folder"), Status::NotShown);
+    EXPECT_EQ(statuses(report, b.pid()).at("sticky-folder"), Status::Present);
+    EXPECT_EQ(on_a.at("moments-window"), Status::NotShown);
+    EXPECT_EQ(on_a.at("file-dialog"), Status::AfterClick);
+    EXPECT_EQ(on_a.at("forward-send"), Status::AfterClick);
+
+    // No pointer move, click, wheel turn, key or text; no focus, window or path change.
+    EXPECT_TRUE(desktop.inputs().empty());
+    EXPECT_EQ(desktop.focused(), focused_before);
+    EXPECT_EQ(a.main_window()->bounding_rectangle(), rect_before);
+    EXPECT_EQ(desktop.windows(), front_before);
+    EXPECT_TRUE(desktop.opened_paths().empty());
+    EXPECT_TRUE(desktop.language_requests().empty());
+
+    const std::vector<std::string> lines = report_lines(report);
+    EXPECT_TRUE(has_line(lines, "WeChat clients on this desktop: 2"));
+    EXPECT_TRUE(has_line(lines, "pid " + std::to_string(a.pid()) + ": \"微信\" [mmui::MainWindow] at 0,0 692×758"));
+    EXPECT_TRUE(has_line(lines, "  chat: ok"));
+    EXPECT_TRUE(has_line(lines, "after a click  file dialog, file name field — shows only after a click on 发送文件"));
+    EXPECT_EQ(lines.back(), "surface: every identifier on screen is present — the flows will find their controls");
+}
+
+// A client version that renames one control: the check names the control and the flows
+// that need it, and the other flows stay ok.
+TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
+    struct Case {
+        const char* what;
+        std::function<MemoryNodePtr(sim::SimClient&)> node;
+        bool by_class;           // rename the class, else the name
+        const char* key;         // the identifier then missing
+        std::vector<std::string> failing;
+    };
+    const std::vector<Case> cases = {
+        {"navigation button 通讯录", [](sim::SimClient& c) { return by_name(c.main_window(), "通讯录"); },
+         false, "contacts-button", {"chat", "contacts", "friend requests"}},
+        {"chat input", [](sim::SimClient& c) { return by_class(c.main_window(), "mmui::ChatInputField"); },
+         true, "chat-input", {"chat"}},
+        {"message list", [](sim::SimClient& c) { return by_name(c.main_window(), "消息"); }, false,
+         "message-list", {"monitoring", "chat"}},
+        {"chat list", [](sim::SimClient& c) { return by_name(c.main_window(), "会话"); }, false,
+         "chat-list", {"monitoring"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        desktop.kill_processes("Weixin.exe");
+        clients.clear();
+        sim::SimClient& c = add_client("甲");
+        c.open_chat(0);
+        const MemoryNodePtr node = k.node(c);
+        ASSERT_TRUE(node);
+        if (k.by_class)
+            node->set_class_name("mmui::Renamed");
+        else
+            node->set_name("改名");
+
+        const SurfaceReport report = check_surface(desktop);
+        EXPECT_FALSE(report.passes());
+        EXPECT_EQ(statuses(report, c.pid()).at(k.key), Status::Missing);
+        EXPECT_EQ(failing_flows(report), k.failing);
+        const auto lines = report_lines(report);
+        EXPECT_TRUE(has_line(lines, "MISSING")) << k.key;
+        for (const std::string& flow : k.failing) EXPECT_TRUE(has_line(lines, "  " + flow + ": FAILS — missing pid "));
+        EXPECT_TRUE(has_line(lines, "surface: identifiers missing — "));
+    }
+}
+
+TEST_F(SurfaceTest, ARenamedMainWindowStillShowsItsProcessAndLeavesItsControlsUnchecked) {
+    sim::SimClient& c = add_client("甲");
+    c.main_window()->set_class_name("mmui::MainWindowV5");
+    const SurfaceReport report = check_surface(desktop);
+    const Kinds s = statuses(report, c.pid());
+    EXPECT_EQ(s.at("main-window"), Status::Missing);
+    EXPECT_EQ(s.at("search-box"), Status::Unchecked);
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments", "contacts", "friend requests"}));
+    EXPECT_TRUE(has_line(report_lines(report), "not checked: the main window it lies in is missing"));
+}
+
+TEST_F(SurfaceTest, TheSearchBoxFoundOnlyByItsNameIsPresentAndSaysSo) {
+    sim::SimClient& c = add_client("甲");
+    by_class(c.main_window(), "mmui::XValidatorTextEdit")->set_class_name("mmui::XLineEdit");
+    const SurfaceReport report = check_surface(desktop);
+    EXPECT_TRUE(report.passes());
+    EXPECT_TRUE(has_line(report_lines(report), "search box — Edit [ClassName=\"mmui::XValidatorTextEdit\"] or Edit "
+                                               "[Name=\"搜索\"] (found only by Edit [Name=\"搜索\"])"));
+}
+
+// Controls behind a click are checked when that click has happened (here the operator's),
+// and fail like the others when renamed.
+TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
+    sim::SimClient& c = add_client("甲");
+    c.open_chat(0);
+    const MemoryNodePtr send_file = by_name(c.main_window(), "发送文件");
+    const platform::Rect r = send_file->bounding_rectangle();
+    desktop.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    desktop.click(platform::MouseButton::Left);
+    c.show_page(sim::Page::Moments);
+
+    SurfaceReport report = check_surface(desktop);
+    Kinds s = statuses(report, c.pid());
+    EXPECT_EQ(s.at("file-dialog"), Status::Present);
+    EXPECT_EQ(s.at("file-name-field"), Status::Present);
+    EXPECT_EQ(s.at("moments-window"), Status::Present);
+    EXPECT_EQ(s.at("moments-close"), Status::Present);
+    EXPECT_EQ(s.at("forward-dialog"), Status::AfterClick);
+    EXPECT_TRUE(report.passes());
+
+    by_name(c.main_window(), "文件名(N):")->set_name("File name:");
+    by_class(desktop.memory_root(), "mmui::SNSWindowToolBar")->set_class_name("mmui::SNSToolBar");
+    report = check_surface(desktop);
+    s = statuses(report, c.pid());
+    EXPECT_EQ(s.at("file-name-field"), Status::Missing);
+    EXPECT_EQ(s.at("moments-toolbar"), Status::Missing);
+    EXPECT_EQ(s.at("moments-close"), Status::Unchecked);
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"chat", "moments"}));
+}
+
+TEST_F(SurfaceTest, NoClientIsAFailureThatSaysWhatToDo) {
+    const SurfaceReport report = check_surface(desktop);
+    EXPECT_FALSE(report.passes());
+    const auto lines = report_lines(report);
+    EXPECT_EQ(lines.front(), "WeChat clients on this desktop: 0");
+    EXPECT_EQ(lines.back(), "surface: no WeChat main window on the desktop — start WeChat, log in, and check again");
+}
+
+}  // namespace
+}  // namespace korvane::surface
