@@ -73,7 +73,7 @@ public:
     void offset(long dx, long dy);
     void set_process_id(long pid);
     // The text held through the Value pattern or typed into the element.
-    std::string value() const;
+    std::string value() const override;
     // Sets the value without calling the value hook (the model's own change).
     void assign_value(const std::string& text);
     // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.
