@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# CI stage: builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from
+# Not yet a CI stage: builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from
 # its seed corpus for a bounded time (KORVANE_FUZZ_SECONDS, 20 by default). Any crash, leak,
 # sanitizer report or broken property fails the stage; the input is printed in base64, to be
 # kept in fuzz/regressions/TARGET/ (the normal test suite runs those files).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/.."
 seconds=${KORVANE_FUZZ_SECONDS:-20}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
