@@ -81,6 +81,9 @@ public:
     // A hidden node takes no input and is skipped by hit-testing, but stays in the tree.
     void set_hidden(bool hidden);
     bool hidden() const;
+    // The node shows only once the desktop's clock has moved on by `seconds`, as a list a real
+    // program fills or a window it opens takes its time; until then lookups and clicks pass it by.
+    void appear_after(double seconds);
 
     void on_click(ClickHook hook);
     void on_value(ValueHook hook);
@@ -124,6 +127,7 @@ private:
     bool unreadable_ = false;
     bool hidden_ = false;
     bool topmost_ = false;
+    double appears_at_ = 0.0;  // steady seconds of the desktop's clock
 
     ClickHook click_hook_;
     ValueHook value_hook_;
