@@ -70,7 +70,11 @@ void MemoryNode::set_focus() {
 void MemoryNode::set_value(const std::string& text) {
     Lock lock(desktop_->mutex_);
     check_readable();
-    value_ = text;
+    if (props_.type != ControlType::Edit && props_.type != ControlType::ComboBox &&
+        props_.type != ControlType::Document)
+        throw ValueNotSupported(std::string(control_type_name(props_.type)) + " \"" + props_.name +
+                                "\" has no value to set");
+    edit_.assign(text);
     if (value_hook_) value_hook_(*this, text);
 }
 
@@ -176,12 +180,12 @@ void MemoryNode::set_process_id(long pid) {
 
 std::string MemoryNode::value() const {
     Lock lock(desktop_->mutex_);
-    return value_;
+    return edit_.text;
 }
 
 void MemoryNode::assign_value(const std::string& text) {
     Lock lock(desktop_->mutex_);
-    value_ = text;
+    edit_.assign(text);
 }
 
 void MemoryNode::set_unreadable(bool unreadable) {
@@ -300,6 +304,7 @@ void MemoryDesktop::click(MouseButton button) {
     MemoryNodePtr target = hit_test(pointer_);
     if (!target) return;
     if (auto window = target->top_window()) bring_to_front(window);
+    target->edit_.caret_to_end();  // a click past the text, as the elements have no glyphs
     focused_ = target;
     // The click goes to the nearest element that handles clicks, as a real control's
     // parent handles clicks on its decoration.
@@ -339,9 +344,8 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
             hook(*target, key, modifiers);
             return;
         }
-    // Ctrl+V with nobody handling it pastes into an edit, as a plain edit control does.
-    if (key == Key::V && modifiers == Ctrl && target->props_.type == ControlType::Edit && clipboard_)
-        target->value_ += *clipboard_;
+    // With nobody handling it, an edit edits by itself.
+    if (target->props_.type == ControlType::Edit) target->edit_.key(key, modifiers, clipboard_);
 }
 
 void MemoryDesktop::type_text(const std::string& utf8) {
@@ -357,7 +361,7 @@ void MemoryDesktop::type_text(const std::string& utf8) {
             hook(*target, utf8);
             return;
         }
-    if (target->props_.type == ControlType::Edit) target->value_ += utf8;
+    if (target->props_.type == ControlType::Edit) target->edit_.insert(utf8);
 }
 
 Size MemoryDesktop::screen_size() { return screen_; }
