@@ -98,12 +98,34 @@ TEST_P(DesktopContract, LookupByEachConditionAndDepth) {
         << "names compare with their case";
 }
 
+// A hidden control is not part of the tree: lookups and child lists pass over it and clicks
+// go through to what lies beneath; shown again, it is back.
+TEST_P(DesktopContract, AHiddenControlLeavesTheTreeUntilShown) {
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    const Rect button = control("202").BoundingRectangle();
+    const int clicks = host->clicks_on("202");
+    host->show_control("202", false);
+
+    EXPECT_FALSE(window.find_first(ControlType::Button, Conditions::by_name("确定")).wait_exists(0, 0));
+    EXPECT_EQ(found_id(window.find_first(ControlType::Button, {})), "205");
+    std::vector<std::string> ids;
+    for (const UiElement& kid : window.child_elements()) ids.push_back(kid.AutomationId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"201", "203", "204"}));
+    desktop().move_pointer({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    desktop().click(platform::MouseButton::Left);
+    EXPECT_FALSE(host->eventually([&] { return host->clicks_on("202") != clicks; }, 0.5));
+
+    host->show_control("202", true);
+    EXPECT_EQ(found_id(window.find_first(ControlType::Button, {})), "202");
+}
+
 TEST_P(DesktopContract, RectanglesKeepTheLayoutAndFollowWindowMoves) {
     const UiElement window = window_element();
     ASSERT_TRUE(window.wait_exists(3, 0.1));
     const struct {
         long x, y;
-    } places[] = {{60, 50}, {200, 140}};
+    } places[] = {{60, 380}, {200, 420}};
     for (const auto& p : places) {
         ASSERT_TRUE(desktop().move_window(host->window(), p.x, p.y, kWindowWidth, kWindowHeight));
         const Rect want{p.x, p.y, p.x + kWindowWidth, p.y + kWindowHeight};
@@ -123,7 +145,7 @@ TEST_P(DesktopContract, RectanglesKeepTheLayoutAndFollowWindowMoves) {
     }
     // A resize changes the window, not its controls.
     const Rect button = control("202").BoundingRectangle();
-    ASSERT_TRUE(desktop().move_window(host->window(), 200, 140, kWindowWidth + 60, kWindowHeight + 40));
+    ASSERT_TRUE(desktop().move_window(host->window(), 200, 420, kWindowWidth + 60, kWindowHeight + 40));
     EXPECT_TRUE(host->eventually([&] { return window.BoundingRectangle().width() == kWindowWidth + 60; }));
     EXPECT_EQ(window.BoundingRectangle().height(), kWindowHeight + 40);
     EXPECT_EQ(control("202").BoundingRectangle(), button);
@@ -248,7 +270,7 @@ TEST_P(DesktopContract, ProcessesStartListAndEndByImageName) {
     ASSERT_TRUE(desktop().list_processes(image).empty()) << "a copy of the program is left from before";
 
     const std::string title = "Korvane 契约程序";
-    ASSERT_TRUE(desktop().start_program(host->program_path(), {title, "720", "560"}));
+    ASSERT_TRUE(desktop().start_program(host->program_path(), {title, "920", "300"}));
     std::vector<platform::ProcessInfo> listed;
     ASSERT_TRUE(host->eventually([&] { return (listed = desktop().list_processes(shouting)).size() == 1; }, 10));
     EXPECT_NE(listed[0].pid, 0);

@@ -66,6 +66,8 @@ public:
     // Automation ID of the window's control with the keyboard focus; empty for none.
     virtual std::string focused_id() = 0;
     virtual bool topmost(NativeHandle window) = 0;
+    // Hides or shows one of the window's controls.
+    virtual void show_control(const std::string& id, bool shown) = 0;
 
     // A window of kTemporaryTitle that close_temporary_window closes again.
     virtual NativeHandle open_temporary_window() = 0;

@@ -39,6 +39,7 @@ public:
                 {c.name, c.class_name, c.id, c.type, Rect{left, top, left + c.width, top + c.height}});
         }
         edit_ = made.at("201");
+        controls_ = made;
         for (const char* id : {"202", "205"}) made.at(id)->on_click([this, id](MemoryNode&, auto) { ++clicks_[id]; });
         // A started program shows its window, titled by its first argument.
         desktop_.on_start_program([this](const std::string& path, const std::vector<std::string>& args) {
@@ -56,6 +57,7 @@ public:
     NativeHandle other_window() override { return other_->native_window_handle(); }
     bool reset() override {
         edit_->assign_value("");
+        for (auto& [id, node] : controls_) node->set_hidden(false);
         return desktop_.move_window(window(), kHomeX, kHomeY, kWindowWidth, kWindowHeight) &&
                desktop_.set_foreground(window());
     }
@@ -66,6 +68,7 @@ public:
         return f && f->top_window() == window_ ? f->automation_id() : std::string();
     }
     bool topmost(NativeHandle w) override { return desktop_.is_topmost(w); }
+    void show_control(const std::string& id, bool shown) override { controls_.at(id)->set_hidden(!shown); }
     NativeHandle open_temporary_window() override {
         temporary_ = desktop_.open_window({kTemporaryTitle, kWindowClass, "", ControlType::Window, {700, 500, 1100, 800}},
                                           pid_);
@@ -82,6 +85,7 @@ private:
     long pid_ = 0;
     MemoryNodePtr window_, other_, edit_, temporary_;
     std::map<std::string, int> clicks_;
+    std::map<std::string, MemoryNodePtr> controls_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Memory, DesktopContract,

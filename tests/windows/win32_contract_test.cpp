@@ -17,8 +17,10 @@ namespace {
 using wintest::utf8;
 using wintest::wide;
 
-constexpr int kHomeX = 100;
-constexpr int kHomeY = 80;
+// Clear of the other tests' windows (at 40,40 and 500,40, 400 x 300), so that none covers
+// another's controls whichever runs first.
+constexpr int kHomeX = 60;
+constexpr int kHomeY = 400;
 constexpr wchar_t kPanelClass[] = L"KorvanePanel";
 
 std::atomic<int> g_clicks_202{0};
@@ -74,14 +76,12 @@ HWND contract_window() {
         const std::string cls = c.class_name;
         DWORD style = WS_CHILD | WS_VISIBLE;
         if (cls == "Edit") style |= WS_BORDER | ES_AUTOHSCROLL;
-        if (cls == "ListBox") style |= WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
+        if (cls == "ListBox") style |= WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
         HWND control = CreateWindowExW(0, wide(cls).c_str(), wide(c.name).c_str(), style, x, y, c.width, c.height,
                                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(std::stoi(c.id))),
                                        GetModuleHandleW(nullptr), nullptr);
         made[c.id] = {control, POINT{c.x, c.y}};
     }
-    // The list box's height snaps to whole lines unless told otherwise; size it as laid out.
-    SetWindowPos(made.at("203").first, nullptr, 0, 0, 200, 120, SWP_NOMOVE | SWP_NOZORDER);
     for (int i = 0; i < 30; ++i)
         SendMessageW(made.at("203").first, LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>((L"line " + std::to_wstring(i)).c_str()));
@@ -153,7 +153,7 @@ class Win32Host final : public DesktopHost {
 public:
     Win32Host() {
         if (!shared().main) {
-            shared().other = std::make_unique<WindowThread>([] { return top_window(kOtherTitle, 560, 300, 400, 300); });
+            shared().other = std::make_unique<WindowThread>([] { return top_window(kOtherTitle, 500, 720, 400, 300); });
             shared().main = std::make_unique<WindowThread>(contract_window);
         }
         main_ = shared().main->hwnd();
@@ -167,6 +167,7 @@ public:
     bool reset() override {
         desktop().set_topmost(other_window(), false);
         SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        for (const ControlSpec& c : kControls) show_control(c.id, true);
         desktop().move_window(window(), kHomeX, kHomeY, kWindowWidth, kWindowHeight);
         if (!wintest::wait_until([&] {
                 const RECT r = wintest::window_rect(main_);
@@ -195,10 +196,13 @@ public:
         if (GetAncestor(info.hwndFocus, GA_ROOT) != main_ || info.hwndFocus == main_) return {};
         return std::to_string(GetDlgCtrlID(info.hwndFocus));
     }
+    void show_control(const std::string& id, bool shown) override {
+        ShowWindow(control_window(id), shown ? SW_SHOWNA : SW_HIDE);
+    }
     bool topmost(NativeHandle w) override { return (GetWindowLongW(hwnd(w), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
     NativeHandle open_temporary_window() override {
-        temporary_ = std::make_unique<WindowThread>([] { return top_window(kTemporaryTitle, 700, 500, 400, 300); });
+        temporary_ = std::make_unique<WindowThread>([] { return top_window(kTemporaryTitle, 920, 40, 300, 200); });
         return handle(temporary_->hwnd());
     }
     void close_temporary_window() override { temporary_.reset(); }
@@ -216,6 +220,12 @@ public:
     }
 
 private:
+    HWND control_window(const std::string& id) const {
+        const int number = std::stoi(id);
+        HWND found = GetDlgItem(main_, number);
+        return found ? found : GetDlgItem(GetDlgItem(main_, 204), number);
+    }
+
     platform::Point empty_point() const {
         POINT p{kEmptyX, kEmptyY};
         ClientToScreen(main_, &p);

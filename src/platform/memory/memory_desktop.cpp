@@ -52,7 +52,13 @@ long MemoryNode::process_id() const { return read([&] { return pid_; }); }
 NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
 
 std::vector<NodePtr> MemoryNode::children() const {
-    return read([&] { return std::vector<NodePtr>(children_.begin(), children_.end()); });
+    // A hidden element is not in the tree, as a hidden window is not in the platform's.
+    return read([&] {
+        std::vector<NodePtr> shown;
+        for (const auto& c : children_)
+            if (!c->hidden_) shown.push_back(c);
+        return shown;
+    });
 }
 
 bool MemoryNode::is_alive() const {
