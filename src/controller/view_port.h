@@ -24,6 +24,8 @@ public:
     virtual void set_stop_enabled(bool enabled) = 0;
     // A modal information box over the main window; returns when the operator closed it.
     virtual void show_information(const QString& title, const QString& text) = 0;
+    // A modal warning box over the main window; returns when the operator closed it.
+    virtual void show_warning(const QString& title, const QString& text) = 0;
 
     virtual settings::SettingsForm& settings_form() = 0;
     // Fields that are not settings but that controller operations read.

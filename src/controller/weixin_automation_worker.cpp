@@ -13,6 +13,7 @@ WeixinAutomationWorker::WeixinAutomationWorker(WeixinController* controller, QOb
                 [this] { emit stop_tasks_requested(); }),
             controller->monitor_tasks()) {
     loop_.context().status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
+    loop_.context().warning_box = controller->warning_box_for(stop_flag_);
 }
 
 WeixinAutomationWorker::~WeixinAutomationWorker() {

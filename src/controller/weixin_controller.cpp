@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -82,6 +83,23 @@ void WeixinController::load_mass_message_tasks() {
     mass_message_tasks = std::move(queue.tasks);
     next_task_id = queue.next_task_id;
     emit update_task_list_signal(task_list());
+}
+
+std::function<void(const std::string&, const std::string&)> WeixinController::warning_box_for(
+    const std::atomic<bool>& stop_flag) {
+    return [this, &stop_flag](const std::string& title, const std::string& text) {
+        const auto closed = std::make_shared<std::atomic<bool>>(false);
+        // Not a blocking call: a worker waiting here still answers its stop flag, so the GUI
+        // thread never waits for a worker that waits for it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, closed, t = QString::fromStdString(title), x = QString::fromStdString(text)] {
+                view_->show_warning(t, x);
+                closed->store(true);
+            },
+            Qt::QueuedConnection);
+        while (!closed->load() && !stop_flag.load()) QThread::msleep(20);
+    };
 }
 
 void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {

@@ -93,6 +93,11 @@ public:
     // Brings the paging state up to date for the filtered contacts and announces it.
     void update_pagination();
 
+    // What a worker's flows use to show a warning box: asks this (the GUI) thread to show it
+    // and waits until the operator closed it, or until the worker's stop flag is set.
+    std::function<void(const std::string& title, const std::string& text)> warning_box_for(
+        const std::atomic<bool>& stop_flag);
+
     // Publishes one Moments post through the first main window on this (the GUI) thread; a
     // control that does not appear throws.
     void publish_to_wechat(const QString& text, const QString& images, const QString& key);

@@ -21,6 +21,7 @@ void WeixinOperationWorker::run() {
         [this](const std::string& line) { emit output_signal(QString::fromStdString(line)); },
         [this] { emit stop_tasks_requested(); });
     context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
+    context.warning_box = controller_->warning_box_for(stop_flag_);
     if (operations::run_operations_worker(context, controller_->operations_body())) emit stop_tasks_requested();
 }
 

@@ -178,6 +178,8 @@ public:
     // Replaces the element's content through the Value pattern; throws ValueNotSupported
     // when the element has none.
     virtual void set_value(const std::string& text) = 0;
+    // The element's content through the Value pattern.
+    virtual std::string value() const = 0;
     // Same element as another node (identity, not equal properties).
     virtual bool same_as(const ElementNode& other) const = 0;
     // The first element below this one (itself excluded), in tree pre-order, that the query
@@ -298,6 +300,8 @@ public:
     Desktop* desktop() const;
 
     std::string Name() const;
+    // The content an edit field holds (the Value pattern); throws when it has none.
+    std::string Value() const;
     std::string ClassName() const;
     std::string AutomationId() const;
     ControlType GetControlType() const;

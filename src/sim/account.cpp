@@ -92,4 +92,10 @@ bool Account::is_contact(const std::string& name) const {
                        [&](const SimContact& c) { return c.name == name && !c.deleted; });
 }
 
+const FriendAlbum* Account::album(const std::string& owner) const {
+    for (const FriendAlbum& a : albums)
+        if (a.owner == owner) return &a;
+    return nullptr;
+}
+
 }  // namespace korvane::sim

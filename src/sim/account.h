@@ -77,12 +77,17 @@ struct FriendRequest {
 struct MomentsPost {
     std::string author;
     std::string text;
-    std::vector<std::string> pictures;  // picture files (or labels) in their order
-    std::string time = "1小时前";         // relative time as the client shows it
+    // Picture files (or labels) in their order; the picture viewer's save dialog proposes
+    // each as the file name.
+    std::vector<std::string> pictures;
+    // As the client shows it: relative on the timeline ("1小时前"), in an album a date
+    // ("2023年12月5日 08:30") or a clock time for today's posts ("08:30").
+    std::string time = "1小时前";
     bool liked = false;
     std::vector<std::string> comments;  // shown in a comment cell below the post
     bool ad = false;                    // an advertisement: a video cell of its own kind
     long height = 0;                    // pixels the post's cell takes; 0: from its content
+    std::vector<std::size_t> dead_pictures;  // pictures whose viewer never opens
 };
 
 struct FriendAlbum {
@@ -109,7 +114,7 @@ struct Record {
     std::vector<Filed> filed;                    // remark, tags and description set
     std::vector<std::string> likes;              // "author: text" of each liked post
     std::vector<Published> published;
-    std::vector<std::string> saved_pictures;     // paths written
+    std::vector<std::string> saved_pictures;     // paths the picture viewer's save dialog wrote
     std::vector<std::string> removed_contacts;   // deleted accounts removed with "删除"
 };
 
@@ -131,6 +136,7 @@ struct Account {
     std::optional<std::size_t> chat_index(const std::string& name) const;
     SimChat* chat(const std::string& name);
     SimContact* contact(const std::string& name);
+    const FriendAlbum* album(const std::string& owner) const;
     // Chats first, then contacts that have no chat.
     std::vector<std::string> known_names() const;
     // A person (not a group or an official account) this account can add to a group.

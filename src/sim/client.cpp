@@ -2,7 +2,9 @@
 
 #include "sim/chat/chat_page.h"
 #include "sim/contacts/contacts_page.h"
+#include "sim/moments/album_window.h"
 #include "sim/moments/moments_window.h"
+#include "sim/moments/picture_viewer.h"
 
 namespace korvane::sim {
 
@@ -50,6 +52,8 @@ SimClient::SimClient(MemoryDesktop& desktop, Account account, long left, long to
     chat_page_ = std::make_unique<ChatPage>(*this);
     contacts_page_ = std::make_unique<ContactsPage>(*this);
     moments_ = std::make_unique<MomentsWindow>(*this);
+    album_ = std::make_unique<AlbumWindow>(*this);
+    viewer_ = std::make_unique<PictureViewer>(*this);
 }
 
 SimClient::~SimClient() = default;
@@ -71,6 +75,16 @@ void SimClient::show_page(Page page) {
 MemoryNodePtr SimClient::open_popup(NodeProps props) {
     Lock lock(desktop_.mutex());
     return desktop_.open_window(std::move(props), pid_);
+}
+
+void SimClient::open_album(const std::string& owner) {
+    Lock lock(desktop_.mutex());
+    if (const FriendAlbum* album = account_.album(owner)) album_->open(*album);
+}
+
+void SimClient::open_picture(const std::string& picture) {
+    Lock lock(desktop_.mutex());
+    viewer_->open(picture);
 }
 
 void SimClient::toggle_profile() {
@@ -153,6 +167,11 @@ void SimClient::add_post(MomentsPost post) {
     Lock lock(desktop_.mutex());
     account_.timeline.push_back(std::move(post));
     moments_->render();
+}
+
+void SimClient::add_album(FriendAlbum album) {
+    Lock lock(desktop_.mutex());
+    account_.albums.push_back(std::move(album));
 }
 
 void SimClient::set_pinned_folded(bool folded) {

@@ -18,6 +18,8 @@ namespace korvane::sim {
 class ChatPage;
 class ContactsPage;
 class MomentsWindow;
+class AlbumWindow;
+class PictureViewer;
 
 class SimClient final : public ClientShell {
 public:
@@ -48,6 +50,8 @@ public:
     long pid() const override { return pid_; }
     void show_page(Page page) override;
     MemoryNodePtr open_popup(NodeProps props) override;
+    void open_album(const std::string& owner) override;
+    void open_picture(const std::string& picture) override;
 
     MemoryNodePtr main_window() const { return main_window_; }
     MemoryNodePtr navigation_bar() const { return navigation_bar_; }
@@ -64,6 +68,8 @@ public:
     ChatPage& chat_page() { return *chat_page_; }
     ContactsPage& contacts_page() { return *contacts_page_; }
     MomentsWindow& moments_window() { return *moments_; }
+    AlbumWindow& album_window() { return *album_; }
+    PictureViewer& picture_viewer() { return *viewer_; }
 
     // Scenario set-up and inspection, each under the desktop's lock. Chats appear in the
     // chat list in the order they are added.
@@ -73,6 +79,8 @@ public:
     void add_contact(const std::string& name);
     void add_friend_request(FriendRequest request);
     void add_post(MomentsPost post);
+    // A friend's album; the friend needs a chat for the search to find them.
+    void add_album(FriendAlbum album);
     // Pinned chats folded away behind the fold button at the bottom of the chat list.
     void set_pinned_folded(bool folded);
     // Scrolls the chat list down from its top by this many pixels.
@@ -105,6 +113,8 @@ private:
     std::unique_ptr<ChatPage> chat_page_;
     std::unique_ptr<ContactsPage> contacts_page_;
     std::unique_ptr<MomentsWindow> moments_;
+    std::unique_ptr<AlbumWindow> album_;
+    std::unique_ptr<PictureViewer> viewer_;
 };
 
 }  // namespace korvane::sim

@@ -24,6 +24,7 @@ Account demo_account(int n) {
     a.timeline.push_back(ad);
     a.timeline.push_back(post("吴四", "读完了一本好书，推荐给大家", {}, "昨天"));
     a.timeline.push_back(post("陈一", "周末爬山，风景很美", {"hill.jpg"}, "2天前"));
+    a.albums = demo_albums(n);
     if (n == 0) {
         a.friend_requests.push_back(friend_request("周杰", "你好，我是做代理的周杰"));
         a.friend_requests.push_back(friend_request("吴敏", "在朋友圈看到你的产品"));
@@ -61,5 +62,31 @@ Account demo_account(int n) {
 }
 
 bool demo_pins_folded(int n) { return n > 0; }
+
+namespace {
+
+// An album post with pictures named after the friend and the post ("赵六_3_1.png").
+MomentsPost album_post(const std::string& owner, int index, const std::string& text, int pictures,
+                       const std::string& date) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= pictures; ++i)
+        names.push_back(owner + "_" + std::to_string(index) + "_" + std::to_string(i) + ".png");
+    return post(owner, text, names, date);
+}
+
+}  // namespace
+
+std::vector<FriendAlbum> demo_albums(int n) {
+    const std::string first = n == 0 ? "赵六" : "钱七";
+    const std::string second = n == 0 ? "张三" : "孙八";
+    const char* const texts[] = {"周末去海边看日出", "新开的咖啡店味道不错", "今天跑完了十公里", "家里的猫又长胖了",
+                                 "读书会的第一次聚会", "春天的第一束花",       "公司年会圆满结束", "雪后的公园很安静"};
+    std::vector<MomentsPost> posts;
+    for (int i = 0; i < 8; ++i)
+        posts.push_back(album_post(first, i + 1, texts[i], 1 + i % 4,
+                                   "2024年" + std::to_string(3 - i / 4) + "月" + std::to_string(20 - 2 * i) + "日 18:05"));
+    return {album(first, posts), album(second, {album_post(second, 1, "新品到货，欢迎咨询", 4, "2024年3月1日 09:30"),
+                                                album_post(second, 2, "感谢老客户的支持", 2, "2024年2月25日 20:15")})};
+}
 
 }  // namespace korvane::sim

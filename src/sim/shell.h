@@ -1,7 +1,8 @@
 #pragma once
 // What a surface of the simulated client may ask of the client it belongs to: the desktop,
-// the account's data, the main window and the process, and the two things a surface cannot
-// do alone (show another page, open a top-level window of the client's process). Surfaces
+// the account's data, the main window and the process, and what a surface cannot do alone
+// (show another page, open a top-level window of the client's process, open a friend's
+// album or the picture viewer, which are surfaces of their own). Surfaces
 // include this header, never the client's, so they cannot reach each other directly.
 
 #include <string>
@@ -32,6 +33,10 @@ public:
     virtual void show_page(Page page) = 0;
     // A new top-level window of this client's process, in front of the others.
     virtual MemoryNodePtr open_popup(NodeProps props) = 0;
+    // The friend's album window (nothing when the account has no album of that friend).
+    virtual void open_album(const std::string& owner) = 0;
+    // The picture viewer on one picture of a post.
+    virtual void open_picture(const std::string& picture) = 0;
 
     // A rectangle relative to where the main window stands now, so surfaces opened after a
     // move land inside it.

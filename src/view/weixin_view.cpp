@@ -69,6 +69,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
     information_box = [this](const QString& title, const QString& text) {
         QMessageBox::information(this, title, text);
     };
+    warning_box = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
 
     setWindowTitle(window_title());
     setMaximumHeight(kHeight);
@@ -233,6 +234,7 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 }
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
+void WeixinView::show_warning(const QString& title, const QString& text) { warning_box(title, text); }
 settings::SettingsForm& WeixinView::settings_form() { return *settings_; }
 int WeixinView::instance_count() const { return general_tab->instance_count_spinbox->value(); }
 

@@ -47,6 +47,7 @@ public:
     void set_start_operations_enabled(bool enabled) override;
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
+    void show_warning(const QString& title, const QString& text) override;
     settings::SettingsForm& settings_form() override;
     int instance_count() const override;
 
@@ -65,6 +66,7 @@ public:
     void show_live_view(platform::memory::MemoryDesktop& desktop);
     // Information boxes go through here; tests replace it to answer them.
     std::function<void(const QString& title, const QString& text)> information_box;
+    std::function<void(const QString& title, const QString& text)> warning_box;
 
 public slots:
     // Stamps the message with the local time and writes it to the terminal box, the run's

@@ -62,14 +62,27 @@ TEST_F(OperationsShellTest, StartPublishesTheTickedPostsOnTheSite) {
     EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
 }
 
-TEST_F(OperationsShellTest, AStepThatCannotRunIsReportedAsAFailure) {
+TEST_F(OperationsShellTest, AFailingStepEndsTheRunWithItsError) {
     FakeWordpress site;
     start_app();
+    // The album opens, but the Moments database to check its posts against is missing.
+    view->general_tab->circle_database_edit->setText("没有这个文件.xlsx");
+    view->general_tab->image_save_edit->setText("dl");
     view->operations_tab->collect_data_checkbox->setChecked(true);
+    view->operations_tab->collect_object_edit->setText("钱七");
     tick_wordpress(site, 1);
-    run_and_wait("错误发生在: 朋友圈采集尚未接入，无法执行");
+    view->operations_tab->start_operations_button->click();
+    const auto failure = [&] {
+        for (const auto& l : lines())
+            if (l.rfind("错误发生在: ", 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(wait_until(failure));
+    ASSERT_TRUE(wait_until([&] { return !controller->operations_thread->isRunning(); }));
+    QApplication::processEvents();
 
     EXPECT_TRUE(has_line("开始收集朋友圈数据"));
+    EXPECT_FALSE(has_line("朋友圈数据收集完成"));
     EXPECT_FALSE(has_line("微信运营任务操作完成..."));
     EXPECT_TRUE(site.requests().empty());
     // No normal end: the start button waits for the operator's stop.

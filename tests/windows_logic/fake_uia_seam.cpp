@@ -128,6 +128,14 @@ HResult FakeUiaSeam::set_value(const UiaElementRef& ref, const std::u16string& v
     return hr::kOk;
 }
 
+HResult FakeUiaSeam::get_value(const UiaElementRef& ref, std::u16string& out) {
+    const FakeElement& e = elements_.at(id_of(ref));
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (!e.has_value_pattern) return hr::kNotSupported;
+    out = e.value;
+    return hr::kOk;
+}
+
 HResult FakeUiaSeam::same(const UiaElementRef& a, const UiaElementRef& b, bool& out) {
     ++other_calls;
     if (on_request) on_request();

@@ -64,6 +64,7 @@ public:
     bool window_exists(std::uintptr_t window) override;
     HResult set_focus(const UiaElementRef& element) override;
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override;
+    HResult get_value(const UiaElementRef& element, std::u16string& out) override;
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override;
 
 private:

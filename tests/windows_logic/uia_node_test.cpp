@@ -241,6 +241,22 @@ TEST_F(UiaNodeTest, ElementThatLeftTheDesktopIsUnavailable) {
     EXPECT_THROW(dialog.child_elements(), ElementUnavailable);
 }
 
+TEST_F(UiaNodeTest, ValueIsReadThroughTheValuePatternInUtf16) {
+    FakeElement edit = element(u"文件名:", uia_type::kEdit);
+    edit.has_value_pattern = true;
+    edit.value = u"微信图片_\U0001F44B.jpg";
+    seam->add(0, edit);
+    seam->add(0, element(u"保存(S)", uia_type::kButton));
+    const auto kids = root().child_elements();
+    EXPECT_EQ(kids.at(0).Value(), "微信图片_\U0001F44B.jpg");
+    try {
+        kids.at(1).Value();
+        FAIL() << "a button has a value";
+    } catch (const ElementUnavailable& e) {
+        EXPECT_NE(std::string(e.what()).find("does not support"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(UiaNodeTest, TextGoesThroughTheValuePatternOrIsPasted) {
     struct Case {
         const char* what;

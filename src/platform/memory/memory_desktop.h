@@ -76,7 +76,7 @@ public:
     // The text held through the Value pattern or typed into the element. Only fields (edits,
     // combo boxes, documents) have the Value pattern; set_value on others throws
     // ValueNotSupported.
-    std::string value() const;
+    std::string value() const override;
     // Sets the value without calling the value hook (the model's own change).
     void assign_value(const std::string& text);
     // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.

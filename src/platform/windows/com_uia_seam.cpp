@@ -192,13 +192,9 @@ public:
     }
 
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override {
-        IUIAutomationElement* el = element_of(element);
-        if (!el) return hr::kObjectNotConnected;
         IUIAutomationValuePattern* pattern = nullptr;
-        HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
-                                            reinterpret_cast<void**>(&pattern));
+        HRESULT h = value_pattern(element, pattern);
         if (FAILED(h)) return h;
-        if (!pattern) return hr::kNotSupported;
         BOOL read_only = FALSE;
         if (SUCCEEDED(pattern->get_CurrentIsReadOnly(&read_only)) && read_only) {
             pattern->Release();
@@ -208,6 +204,17 @@ public:
         h = text ? pattern->SetValue(text) : E_OUTOFMEMORY;
         SysFreeString(text);
         pattern->Release();
+        return h;
+    }
+
+    HResult get_value(const UiaElementRef& element, std::u16string& out) override {
+        IUIAutomationValuePattern* pattern = nullptr;
+        HRESULT h = value_pattern(element, pattern);
+        if (FAILED(h)) return h;
+        BSTR text = nullptr;
+        h = pattern->get_CurrentValue(&text);
+        pattern->Release();
+        if (SUCCEEDED(h)) out = take_bstr(text);
         return h;
     }
 
@@ -222,6 +229,16 @@ public:
     }
 
 private:
+    // The element's Value pattern; the caller releases it.
+    static HRESULT value_pattern(const UiaElementRef& element, IUIAutomationValuePattern*& pattern) {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        const HRESULT h = el->GetCurrentPatternAs(UIA_ValuePatternId, __uuidof(IUIAutomationValuePattern),
+                                                  reinterpret_cast<void**>(&pattern));
+        if (FAILED(h)) return h;
+        return pattern ? S_OK : static_cast<HRESULT>(hr::kNotSupported);
+    }
+
     static constexpr DWORD kConnectionTimeoutMs = 1000;
     static constexpr DWORD kTransactionTimeoutMs = 3000;
 

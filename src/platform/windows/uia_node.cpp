@@ -206,6 +206,13 @@ void UiaNode::set_value(const std::string& text) {
     check_uia(h, "setting the value of " + label());
 }
 
+std::string UiaNode::value() const {
+    check_thread("reading the value of");
+    std::u16string text;
+    check_uia(seam_->get_value(*snapshot_.element, text), "reading the value of " + label());
+    return utf16_to_utf8(text);
+}
+
 bool UiaNode::same_as(const ElementNode& other) const {
     const auto* node = dynamic_cast<const UiaNode*>(&other);
     if (!node) return false;

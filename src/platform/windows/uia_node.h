@@ -56,6 +56,7 @@ public:
     bool is_alive() const override;
     void set_focus() override;
     void set_value(const std::string& text) override;
+    std::string value() const override;
     bool same_as(const ElementNode& other) const override;
     NodePtr find_first(const ElementQuery& query, const SearchDeadline& deadline) const override;
 

@@ -74,6 +74,7 @@ public:
     // Through the Value pattern; UIA_E_NOTSUPPORTED when the element has none, kReadOnly when
     // the pattern says the value is read-only.
     virtual HResult set_value(const UiaElementRef& element, const std::u16string& value) = 0;
+    virtual HResult get_value(const UiaElementRef& element, std::u16string& out) = 0;
     // Whether two references stand for the same element.
     virtual HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) = 0;
 };

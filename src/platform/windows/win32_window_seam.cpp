@@ -160,6 +160,25 @@ public:
         return result ? hr::kOk : hr::kFail;
     }
 
+    HResult get_value(const UiaElementRef& element, std::u16string& out) override {
+        HWND w = hwnd_of(element);
+        if (!IsWindow(w)) return hr::kElementNotAvailable;
+        const int type = text_control_type(w);
+        if (type != uia_type::kEdit && type != uia_type::kComboBox) return hr::kNotSupported;
+        // UI Automation gives multi-line edits no Value pattern.
+        if (type == uia_type::kEdit && (GetWindowLongW(w, GWL_STYLE) & ES_MULTILINE)) return hr::kNotSupported;
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+            return IsWindow(w) ? hr::kTimeout : hr::kElementNotAvailable;
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(w, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(&text[0]),
+                                 SMTO_ABORTIFHUNG, 5000, &copied))
+            return IsWindow(w) ? hr::kTimeout : hr::kElementNotAvailable;
+        out = to_u16(text.data(), static_cast<int>(copied));
+        return hr::kOk;
+    }
+
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override {
         out = hwnd_of(a) == hwnd_of(b);
         return hr::kOk;

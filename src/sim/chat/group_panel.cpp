@@ -42,15 +42,22 @@ void GroupPanel::toggle() {
     panel_->add_child(NodeProps{"添加", "mmui::ChatMemberAddCell", "", ControlType::Button,
                                 cell_rect(static_cast<long>(members.size()))})
         ->on_click([this](MemoryNode&, platform::MouseButton) { open_add_window(); });
+    const SimChat& chat = client_.chats()[chat_];
+    if (chat.group || !chat.account_kind.empty()) return;
+    const std::string name = chat.name;
+    panel_->add_child(NodeProps{name, "mmui::ContactHeadView", "", ControlType::Button, client_.at(455, 67, 505, 117)})
+        ->on_click([this, name](MemoryNode&, platform::MouseButton) { card_.open(name); });
 }
 
 GroupPanel::GroupPanel(ChatShell& client)
     : client_(client),
       add_window_([this](NodeProps props) { return client_.window()->add_child(std::move(props)); },
                   [this](const std::string& query) { return candidates(query); },
-                  [this](const std::set<std::string>& picked) { add_picked(picked); }) {}
+                  [this](const std::set<std::string>& picked) { add_picked(picked); }),
+      card_(client) {}
 
 void GroupPanel::close() {
+    card_.close();
     add_window_.close();
     if (prompt_) prompt_->remove();
     prompt_.reset();

@@ -2,10 +2,13 @@
 // The chat's info panel "聊天信息" with its member grid "聊天成员" and the add-member cell
 // after the last member, the "微信添加群成员" window (search, check boxes, "已选择N个联系人",
 // "添加", "取消"), and the "邀请" prompt of groups where adding someone needs an invitation.
+// A person's chat shows the friend's avatar at the panel's top left (180 px left of and
+// 60 px below the centre of "聊天信息"); it opens the friend's profile card.
 
 #include <set>
 
 #include "sim/chat/chat_shell.h"
+#include "sim/chat/profile_card.h"
 #include "sim/picker.h"
 
 namespace korvane::sim {
@@ -28,6 +31,7 @@ private:
     ChatShell& client_;
     MemoryNodePtr panel_;
     Picker add_window_;
+    ProfileCard card_;
     MemoryNodePtr prompt_;
     std::size_t chat_ = 0;
 };

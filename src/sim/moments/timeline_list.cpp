@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/moments/post_pictures.h"
+
 namespace korvane::sim {
 
 using platform::ControlType;
@@ -14,7 +16,9 @@ std::string TimelineList::cell_name(const MomentsPost& post) {
 
 long TimelineList::cell_height(const MomentsPost& post) {
     if (post.height > 0) return post.height;
-    return post.pictures.empty() ? 150 : 260;
+    // One row of pictures fits 260 px; each further row takes a picture's step more.
+    const long rows = PostPictures::rows(post.pictures.size());
+    return rows == 0 ? 150 : 260 + (rows - 1) * PostPictures::kStep;
 }
 
 void TimelineList::build(const MemoryNodePtr& window, const Rect& area) {
@@ -39,6 +43,7 @@ void TimelineList::fit(const Rect& area) {
 void TimelineList::reload() {
     if (!list_) return;
     close_menu();
+    close_author();
     for (auto& [index, cell] : cells_) cell->remove();
     cells_.clear();
     entries_.clear();
@@ -50,7 +55,8 @@ void TimelineList::reload() {
             entries_.push_back(Entry{cell_name(post), kAdCellClass, cell_height(post), std::nullopt});
             continue;
         }
-        entries_.push_back(Entry{cell_name(post), kPostCellClass, cell_height(post), i});
+        entries_.push_back(
+            Entry{cell_name(post), post.pictures.empty() ? kPostCellClass : kPictureCellClass, cell_height(post), i});
         if (!post.comments.empty()) {
             std::string text;
             for (const auto& c : post.comments) text += (text.empty() ? "" : "\n") + c;
@@ -64,6 +70,7 @@ void TimelineList::reload() {
 
 void TimelineList::clear() {
     close_menu();
+    close_author();
     cells_.clear();
     entries_.clear();
     list_.reset();
@@ -120,6 +127,14 @@ MemoryNodePtr TimelineList::make_cell(std::size_t index, std::size_t position, l
     if (e.post) {
         const std::size_t post = *e.post;
         const long bottom = top + e.height;
+        const MomentsPost& p = client_.account().timeline[post];
+        const Rect avatar{area.left + 20, top + 20, area.left + 70, top + 70};
+        const std::string author = p.author;
+        cell->add_child(NodeProps{author, "mmui::XImageView", "", ControlType::Button, avatar})
+            ->on_click([this, author](MemoryNode& target, platform::MouseButton) {
+                if (auto owner = target.parent()) toggle_author(author, owner->bounding_rectangle());
+            });
+        PostPictures::add(client_, cell, Rect{area.left, top, area.right, bottom}, p);
         cell->add_child(NodeProps{"评论", "mmui::XButton", "", ControlType::Button,
                                   Rect{area.right - 60, bottom - 30, area.right - 30, bottom}})
             ->on_click([this, post](MemoryNode&, platform::MouseButton) {
@@ -149,6 +164,29 @@ void TimelineList::open_menu(std::size_t post, platform::Point at) {
     menu_->add_child(NodeProps{"评论", "mmui::XButton", "", ControlType::Button,
                                Rect{at.x - 100, at.y - 18, at.x - 10, at.y + 18}})
         ->on_click([this](MemoryNode&, platform::MouseButton) { close_menu(); });
+}
+
+void TimelineList::toggle_author(const std::string& author, const Rect& cell) {
+    if (author_) {
+        close_author();
+        return;
+    }
+    // Beside the avatar, never over it, so a second click on the avatar closes it again.
+    const Rect box{cell.left + 80, cell.top + 10, cell.left + 400, cell.top + 210};
+    author_ = client_.open_popup(NodeProps{"Weixin", "mmui::ProfileUniquePop", "", ControlType::Window, box});
+    client_.desktop().set_topmost(author_->native_window_handle(), true);
+    MemoryNodePtr right = author_->add_child(
+        NodeProps{"", "mmui::XView", "right_v_view", ControlType::Pane, Rect{box.left + 90, box.top, box.right, box.bottom}});
+    MemoryNodePtr name_view = right->add_child(NodeProps{"", "mmui::XView", "right_v_view.nickname_button_view",
+                                                         ControlType::Pane,
+                                                         Rect{box.left + 90, box.top + 10, box.right, box.top + 40}});
+    name_view->add_child(NodeProps{author, "mmui::XTextView", "right_v_view.nickname_button_view.display_name_text",
+                                   ControlType::Text, Rect{box.left + 90, box.top + 10, box.right, box.top + 40}});
+}
+
+void TimelineList::close_author() {
+    if (author_) author_->remove();
+    author_.reset();
 }
 
 void TimelineList::close_menu() {

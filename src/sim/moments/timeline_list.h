@@ -1,7 +1,10 @@
 #pragma once
 // The List "朋友圈" of a Moments window: the cover cell ("mmui::TimelineCell"), then for each
-// timeline post its cell (an advertisement as "mmui::TimelineAdVideoCell") and, when it has
-// comments, a "mmui::TimelineCommentCell" below it. The cells that reach into the list's
+// timeline post its cell ("mmui::TimelineGridImageCell" with pictures, "mmui::TimelineContentCell"
+// without, an advertisement as "mmui::TimelineAdVideoCell") and, when it has comments, a
+// "mmui::TimelineCommentCell" below it. A post cell shows the author's avatar 20 to 70 px
+// from its top-left corner, which opens (and closes again) the author's profile pop-up
+// "mmui::ProfileUniquePop" beside it, and its pictures as the client lays them out. The cells that reach into the list's
 // rectangle and the first one below it are its children (the client lays one cell out
 // ahead); they keep their identity while the list scrolls. The wheel
 // moves the content by its delta in pixels, Page Down / Page Up by the list's height less an
@@ -19,6 +22,7 @@ namespace korvane::sim {
 class TimelineList {
 public:
     static constexpr const char* kPostCellClass = "mmui::TimelineContentCell";
+    static constexpr const char* kPictureCellClass = "mmui::TimelineGridImageCell";
     static constexpr const char* kCoverCellClass = "mmui::TimelineCell";
     static constexpr const char* kCommentCellClass = "mmui::TimelineCommentCell";
     static constexpr const char* kAdCellClass = "mmui::TimelineAdVideoCell";
@@ -42,7 +46,10 @@ public:
     // A list that ignores the wheel and the page keys, as while the client is busy.
     void freeze(bool frozen) { frozen_ = frozen; }
     void close_menu();
+    void close_author();
     MemoryNodePtr node() const { return list_; }
+    // The open author pop-up, or null.
+    MemoryNodePtr author_popup() const { return author_; }
 
     static std::string cell_name(const MomentsPost& post);
     static long cell_height(const MomentsPost& post);
@@ -58,6 +65,7 @@ private:
     void lay_out();
     MemoryNodePtr make_cell(std::size_t index, std::size_t position, long top);
     void open_menu(std::size_t post, platform::Point at);
+    void toggle_author(const std::string& author, const Rect& avatar);
 
     ClientShell& client_;
     MemoryNodePtr list_;
@@ -66,6 +74,7 @@ private:
     long offset_ = 0;
     bool frozen_ = false;
     MemoryNodePtr menu_;
+    MemoryNodePtr author_;
 };
 
 }  // namespace korvane::sim

@@ -1,8 +1,8 @@
 #pragma once
 // What every flow gets from the runner that calls it (the monitoring loop, the operations
 // run, the mass-message executor): the desktop, the settings, the runner's stop flag, its
-// message-log and console sinks, the way to ask the GUI thread to stop the workers, and the
-// main window being served.
+// message-log and console sinks, the way to ask the GUI thread to stop the workers or to show
+// the operator a warning box, and the main window being served.
 
 #include <atomic>
 #include <functional>
@@ -41,6 +41,9 @@ struct FlowContext {
     platform::UiElement served_window;
     // Where the runner's status goes (the status bar); empty: nowhere.
     std::function<void(const RunStatus&)> status_sink;
+    // Shows a modal warning box over the main window and returns once the operator closed
+    // it; empty: the box's text goes to the message log instead.
+    std::function<void(const std::string& title, const std::string& text)> warning_box;
 
     platform::Clock& clock() const { return desktop.clock(); }
     bool stop_requested() const { return stop_flag.load(); }
@@ -61,6 +64,12 @@ struct FlowContext {
     }
     void status(const RunStatus& s) const {
         if (status_sink) status_sink(s);
+    }
+    void warn(const std::string& title, const std::string& text) const {
+        if (warning_box)
+            warning_box(title, text);
+        else
+            log("⚠️ " + title + ": " + text);
     }
     void request_stop() const {
         if (request_stop_tasks) request_stop_tasks();

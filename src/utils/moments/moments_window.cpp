@@ -13,9 +13,9 @@ using platform::Conditions;
 using platform::ControlType;
 using platform::UiElement;
 
-void close_moments_window(const UiElement& moments) {
+void close_moments_window(const UiElement& moments, int tool_bar_depth) {
     const auto bar = automation::find_control(moments, std::string(weixin::kMomentsToolBarClass), std::nullopt,
-                                              std::nullopt, automation::kDefaultSearchTimeout, 3);
+                                              std::nullopt, automation::kDefaultSearchTimeout, tool_bar_depth);
     if (!bar) throw platform::ElementNotFound("element not found: ToolBar [" + std::string(weixin::kMomentsToolBarClass) + "]");
     bar->find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsCloseButton)).click_centre();
 }

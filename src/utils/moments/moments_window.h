@@ -12,9 +12,9 @@ inline constexpr const char* kNavigationBarName = "导航";
 inline constexpr const char* kNavigationBarId = "main_tabbar";
 inline constexpr const char* kRefreshButton = "刷新";
 
-// Clicks "关闭" of the window's tool bar (found within depth 3). A missing tool bar throws
+// Clicks "关闭" of the window's tool bar (found within the depth). A missing tool bar throws
 // ElementNotFound.
-void close_moments_window(const platform::UiElement& moments);
+void close_moments_window(const platform::UiElement& moments, int tool_bar_depth = 3);
 
 // Closes a Moments window of the served client that was left open, when one shows within
 // 1 s: a Window "朋友圈" under the served window, or a top-level one of its process.

@@ -3,6 +3,7 @@
 #include "utils/chat/chat_actions.h"
 #include "utils/friends/friend_verification.h"
 #include "utils/moments/auto_like.h"
+#include "utils/moments/follow_post.h"
 #include "utils/moments/timed_post.h"
 #include "utils/monitoring/fast_task.h"
 
@@ -24,6 +25,9 @@ MonitorTasks standard_tasks(UniformInt random) {
     const moments::RandomInt gaps = [random](int low, int high) { return static_cast<int>(random(low, high)); };
     tasks.timed_post = [gaps](flow::FlowContext& ctx, const platform::UiElement&) {
         return moments::timed_post_step(ctx, gaps);
+    };
+    tasks.follow_posting = [gaps](flow::FlowContext& ctx, const platform::UiElement&) {
+        return moments::follow_posting_step(ctx, gaps);
     };
     return tasks;
 }

@@ -5,7 +5,9 @@
 #include "utils/contacts/contact_export.h"
 #include "utils/contacts/tag_export.h"
 #include "utils/core/utf8.h"
+#include "utils/moments/album_collect.h"
 #include "utils/moments/moments_database.h"
+#include "utils/moments/selected_collect.h"
 #include "utils/settings/settings_reads.h"
 #include "utils/settings/settings_table.h"
 #include "utils/wordpress/wordpress_publisher.h"
@@ -65,6 +67,13 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
 
 OperationsSteps standard_operations() {
     OperationsSteps steps;
+    // The run does not look at what the collections give back.
+    steps.collect_friend_circle = [](flow::FlowContext& context, const std::string& target, int pages) {
+        moments::collect_friend_circle(context, target, pages);
+    };
+    steps.collect_selected_friend_circle = [](flow::FlowContext& context) {
+        moments::collect_selected_friend_circle(context);
+    };
     steps.export_contact_tags = [](flow::FlowContext& c) { return contacts::export_contact_tags(c, c.served_window); };
     steps.export_contact_list = [](flow::FlowContext& c) { return contacts::export_contact_list(c, c.served_window); };
     return steps;

@@ -1,0 +1,36 @@
+#include "utils/moments/follow_post.h"
+
+#include "utils/automation/weixin_surface.h"
+#include "utils/core/utf8.h"
+#include "utils/moments/album_collect.h"
+#include "utils/moments/publish.h"
+#include "utils/settings/settings_reads.h"
+
+namespace korvane::moments {
+
+using monitoring::StepOutcome;
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random) {
+    ctx.log(">> 👫朋友圈跟圈检查中...");
+    const std::string friends = utf8::trim(settings::read_text(ctx.settings, "follow_friend_edit"));
+    for (const std::string& name : utf8::split(friends, "|")) {
+        if (ctx.stopped_with_line()) return StepOutcome::EndSlowTask;
+        ctx.log("跟圈已勾选，正在检查..." + name);
+        const std::optional<CollectedPost> post = collect_friend_circle(ctx, name, 1);
+        if (!post || post->empty()) continue;
+        ctx.log("🔨 开始转发这条新圈");
+        CirclePublisher(ctx, random).publish_circle(post->text, post->image_paths, post->key);
+        ctx.console("✅ 转发完成，等待下一次跟圈任务");
+        UiElement::desktop_root(ctx.desktop)
+            .find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1)
+            .find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsCloseButton))
+            .click_centre();
+        return StepOutcome::EndSlowTask;
+    }
+    return StepOutcome::Continue;
+}
+
+}  // namespace korvane::moments

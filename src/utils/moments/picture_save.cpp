@@ -1,0 +1,91 @@
+#include "utils/moments/picture_save.h"
+
+#include "utils/automation/window_routines.h"
+#include "utils/moments/picture_grid.h"
+#include "utils/moments/picture_name.h"
+
+namespace korvane::moments {
+
+using platform::Conditions;
+using platform::ControlType;
+using platform::UiElement;
+
+namespace {
+const char* const kViewerName = "图片和视频";
+const char* const kSaveButton = "保存";
+const char* const kMaximiseButton = "最大化";
+const char* const kCloseButton = "关闭";
+const char* const kDialogName = "保存";
+const char* const kFileNameField = "文件名:";
+const char* const kConfirmButton = "保存(S)";
+constexpr long kViewerWidth = 782, kViewerHeight = 750;
+constexpr double kPoll = 0.5;
+}  // namespace
+
+std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, long y, const std::string& image_folder) {
+    platform::Desktop& desktop = ctx.desktop;
+    try {
+        desktop.move_pointer({x, y});
+        desktop.click(platform::MouseButton::Left);
+        ctx.wait(2.0);
+        const UiElement viewer =
+            UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
+        automation::set_windows_position(desktop, desktop.screen_size().width - kViewerWidth, 0, kViewerWidth,
+                                         kViewerHeight, kViewerName);
+        automation::bring_window_to_front(viewer);
+        if (!viewer.wait_exists(3.0, kPoll)) {
+            ctx.console("⚠️ 图片查看窗口未弹出");
+            return std::nullopt;
+        }
+        const UiElement save = viewer.find_first(ControlType::Button, Conditions::by_name(kSaveButton));
+        if (!save.wait_exists(3.0, kPoll)) {
+            ctx.console("⚠️ 未找到保存按钮，先最大化窗口");
+            viewer.find_first(ControlType::Button, Conditions::by_name(kMaximiseButton)).click_centre();
+        }
+        save.click_centre();
+        ctx.wait(1.0);
+        const UiElement dialog = viewer.find_first(ControlType::Window, Conditions::by_name(kDialogName));
+        if (!dialog.wait_exists(3.0, kPoll)) {
+            ctx.console("⚠️ 未找到文件对话框");
+            return std::nullopt;
+        }
+        ctx.wait(3.0);
+        automation::set_windows_position(desktop, 100, 100, 400, 600, kViewerName);
+        automation::bring_window_to_front(dialog);
+
+        const UiElement field = dialog.find_first(ControlType::Edit, Conditions::by_name(kFileNameField));
+        const std::string proposed = field.Value();
+        ctx.console("📝 文件名: " + proposed);
+        std::string name = safe_picture_name(proposed);
+        if (name.empty()) name = fallback_picture_name(ctx.clock().local_now());
+        if (name != proposed) ctx.console("⚠️ 建议的文件名不是单纯的文件名，改用: " + name);
+        const auto target = free_picture_path(image_folder_path(image_folder), name);
+        if (!target) throw std::runtime_error("图片文件夹中同名文件过多: " + name);
+        ctx.console("📂 图片保存路径: " + *target);
+        field.set_text_value(*target);
+        ctx.wait(0.5);
+        dialog.find_first(ControlType::Button, Conditions::by_name(kConfirmButton)).click_centre();
+        ctx.wait(1.0);
+        viewer.find_first(ControlType::Button, Conditions::by_name(kCloseButton)).click_centre();
+        return target;
+    } catch (const std::exception& e) {
+        ctx.console(std::string("⚠️ 保存图片失败: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::string save_post_pictures(flow::FlowContext& ctx, const UiElement& post, long long count,
+                               const std::string& image_folder) {
+    const platform::Rect r = post.BoundingRectangle();
+    std::string paths;
+    int i = 0;
+    for (const platform::Point& p : estimate_image_positions(r.left, r.top, r.width(), r.height(), count)) {
+        ctx.console("🔎 正在定位第 " + std::to_string(++i) + " 张图片：" + std::to_string(p.x) + ", " +
+                    std::to_string(p.y));
+        if (const auto saved = save_image_at_point(ctx, p.x, p.y, image_folder))
+            paths += (paths.empty() ? "" : ",") + *saved;
+    }
+    return paths;
+}
+
+}  // namespace korvane::moments

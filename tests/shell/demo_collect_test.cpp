@@ -1,0 +1,138 @@
+// Moments collection in the Linux demo through the whole app: 采集朋友圈 on 微信运营 and
+// 朋友圈跟圈 on 微信监控 leave the demo friends' pictures under dl/ and their posts in the
+// Moments database; missing settings stop the run at a warning box until it is closed.
+
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
+#include "shell_fixture.h"
+#include "utils/core/utf8.h"
+#include "utils/formats/xlsx.h"
+#include "utils/moments/moments_database.h"
+#include "view/general_tab.h"
+#include "view/monitoring_tab.h"
+#include "view/operations_tab.h"
+#include "view/terminal_tab.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+
+class DemoCollectTest : public ShellTest {
+protected:
+    std::string database;
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        database = path("朋友圈数据库文件.xlsx");
+        formats::write_xlsx(database, formats::single_sheet_workbook(
+                                          "Sheet1", {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}}));
+    }
+    void fill_paths() {
+        view->general_tab->circle_database_edit->setText(QString::fromStdString(database));
+        view->general_tab->image_save_edit->setText("dl");
+    }
+    Rows rows() { return moments::MomentsDatabase(database, clock).read_rows(database); }
+    // Every picture path of the rows is a file under dl/ of the working directory.
+    void expect_pictures_in_dl(const Rows& rows) {
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            ASSERT_FALSE(rows[r][3].empty());
+            for (const std::string& p : utf8::split(rows[r][3], ",")) {
+                EXPECT_EQ(fs::path(p).parent_path(), fs::path(path("dl"))) << p;
+                EXPECT_TRUE(fs::is_regular_file(p)) << p;
+            }
+        }
+    }
+};
+
+TEST_F(DemoCollectTest, CollectingAFriendsAlbumWritesOnePostPerPage) {
+    start_app();
+    fill_paths();
+    auto* o = view->operations_tab;
+    o->collect_data_checkbox->setChecked(true);
+    o->collect_object_edit->setText("钱七");  // a friend of the client in front
+    o->collect_mount_edit->setValue(2);
+    o->start_operations_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+
+    EXPECT_TRUE(has_line("朋友圈数据收集完成"));
+    const Rows r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1][1], "钱七");
+    EXPECT_EQ(r[1][2], "周末去海边看日出");
+    EXPECT_EQ(r[1][0], "2024年3月20日 18:05");
+    EXPECT_EQ(r[2][2], "今天跑完了十公里");  // the page turn stops at the album's end
+    expect_pictures_in_dl(r);
+    EXPECT_EQ(utf8::split(r[2][3], ",").size(), 3u);
+}
+
+TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {
+    start_app();
+    fill_paths();
+    auto* m = view->monitoring_tab;
+    m->follow_friend_checkbox->setChecked(true);
+    m->follow_friend_edit->setText("钱七|赵六");
+    m->timer_task_fast_edit->setValue(600);
+    m->timer_task_slow_edit->setValue(1);
+    m->start_automation_button->click();
+    // One client follows 钱七, the other has no such friend and follows 赵六.
+    ASSERT_TRUE(wait_until([&] {
+        const auto all = lines();
+        return std::count(all.begin(), all.end(), "🔨 开始转发这条新圈") >= 2;
+    }));
+    view->terminal_tab->stop_button->click();
+
+    const Rows r = rows();
+    ASSERT_GE(r.size(), 3u);
+    std::vector<std::string> authors;
+    for (std::size_t i = 1; i < r.size(); ++i) authors.push_back(r[i][1]);
+    EXPECT_NE(std::find(authors.begin(), authors.end(), "钱七"), authors.end());
+    EXPECT_NE(std::find(authors.begin(), authors.end(), "赵六"), authors.end());
+    expect_pictures_in_dl(r);
+    std::size_t published = 0;
+    for (sim::SimClient* c : demo->clients()) published += c->account().record.published.size();
+    EXPECT_GE(published, 2u);
+    EXPECT_NE(r[1][5], "未跟圈");
+}
+
+TEST_F(DemoCollectTest, MissingDatabasePathStopsTheRunAtAWarningBoxUntilItIsClosed) {
+    start_app();
+    view->general_tab->circle_database_edit->setText("");
+    view->general_tab->image_save_edit->setText("dl");
+    view->operations_tab->collect_data_checkbox->setChecked(true);
+    view->operations_tab->collect_object_edit->setText("钱七");
+
+    QString title, text;
+    bool running_while_shown = false, ended_line_while_shown = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        title = box->windowTitle();
+        text = box->text();
+        // The box is up: the worker waits for it and has not gone past the collection.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QApplication::processEvents();
+        running_while_shown = controller->operations_thread->isRunning();
+        ended_line_while_shown = has_line("朋友圈数据收集完成");
+        box->accept();
+    });
+    poll.start(10);
+    view->operations_tab->start_operations_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+
+    EXPECT_EQ(title, "提醒");
+    EXPECT_EQ(text, "请在通用设置栏填写: 朋友圈数据文件路径、朋友圈图片保存路径");
+    EXPECT_TRUE(running_while_shown);
+    EXPECT_FALSE(ended_line_while_shown);
+    EXPECT_TRUE(has_line("开始收集朋友圈数据"));
+    EXPECT_TRUE(has_line("朋友圈数据收集完成"));
+    EXPECT_FALSE(fs::exists(path("dl")));
+}
+
+}  // namespace
+}  // namespace korvane::testing
