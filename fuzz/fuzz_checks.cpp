@@ -190,7 +190,9 @@ public:
         wordpress::HttpResponse response{kStatuses[pick % std::size(kStatuses)], {}};
         const bool lookup = request.method == "GET";
         response.body = lookup ? lookup_body_ : upload_body_;
-        if (request.url.find("/media") == std::string::npos) last_create_status = response.status;
+        for (const auto& [name, value] : request.headers) {
+            if (name == "Content-Type" && value == "application/json") last_create_status = response.status;  // the article
+        }
         return response;
     }
     long last_create_status = -1;

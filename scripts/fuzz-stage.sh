@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from
+# Not yet a CI stage: builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from
 # its seed corpus for a bounded time (KORVANE_FUZZ_SECONDS, 20 by default). Any crash, leak,
 # sanitizer report or broken property fails the stage; the input is printed in base64, to be
 # kept in fuzz/regressions/TARGET/ (the normal test suite runs those files).

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The tests that start threads (the monitoring and operations workers and stop_tasks
+# Not yet a CI stage: the tests that start threads (the monitoring and operations workers and stop_tasks
 # in the shell tests, LiveSettings, the Moments database mutex, the local WordPress site's
 # server thread) built with ThreadSanitizer (clang) and run. Any report fails the stage; the
 # only suppressions are for what a Qt library reports inside itself (scripts/tsan.supp).

@@ -218,15 +218,28 @@ void WeixinController::stop_tasks() {
 
 void WeixinController::handle_output(const QString& message) { emit message_signal(message); }
 
+settings::ConfigFile& WeixinController::config_file() {
+    if (!config_file_) {
+        config_file_ = std::make_unique<settings::ConfigFile>(config_path().toStdString(), view_->settings_form(),
+                                                              *passwords_, log_sink());
+    }
+    return *config_file_;
+}
+
 void WeixinController::load_config() {
-    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
-    file.load();
+    settings::ConfigFile& file = config_file();
+    if (!file.load() && file.load_failed()) {
+        view_->show_information(
+            QStringLiteral("配置文件加载失败"),
+            QStringLiteral("配置文件 %1 无法加载：\n%2\n\n表单中未加载的设置仍是默认值。保存配置时，原文件会先另存为 "
+                           "config.ini.unreadable。")
+                .arg(config_path(), QString::fromStdString(file.load_error())));
+    }
     page_size = static_cast<int>(settings::read_number(settings_, "page_size"));
 }
 
 void WeixinController::save_config() {
-    settings::ConfigFile file(config_path().toStdString(), view_->settings_form(), *passwords_, log_sink());
-    if (file.save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
+    if (config_file().save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
 void WeixinController::launch_multiple_wechat() {

@@ -25,6 +25,7 @@
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/instances/wechat_instances.h"
 #include "utils/operations/operations_runner.h"
+#include "utils/settings/config_file.h"
 #include "utils/settings/password_keeper.h"
 #include "utils/updates/update_launcher.h"
 
@@ -139,6 +140,9 @@ signals:
 
 private:
     void stop_workers_at_exit();
+    // config/config.ini, kept across loads and saves: a file that failed to load is copied
+    // aside before the first save replaces it.
+    settings::ConfigFile& config_file();
 
     ControllerServices services_;
     LiveSettings settings_;
@@ -146,6 +150,7 @@ private:
     monitoring::MonitorTasks monitor_tasks_;
     operations::OperationsBody operations_body_;
     std::unique_ptr<ViewPort> view_;
+    std::unique_ptr<settings::ConfigFile> config_file_;
     bool stopping_ = false;
 };
 

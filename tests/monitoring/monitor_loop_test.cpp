@@ -277,5 +277,18 @@ TEST_F(MonitorLoopTest, SlowStepThatEndsTheSlowTaskSkipsTheLaterSteps) {
     EXPECT_EQ(events.size(), 1u);  // auto-like ran
 }
 
+TEST_F(MonitorLoopTest, AStopInsideASlowStepEndsThePassBeforeTheNextStep) {
+    // The step itself carries on (Continue); the stop must still keep every later step and
+    // its skip line out.
+    settings.set_bool("auto_like", true);
+    MonitorLoop loop = make_loop();
+    loop.tasks().auto_like = [this](flow::FlowContext&, const UiElement&) {
+        stop = true;
+        return StepOutcome::Continue;
+    };
+    loop.check_for_target_feature_slow(UiElement(desktop, clients[0]->main_window()));
+    EXPECT_EQ(lines, (std::vector<std::string>{">> 未勾选自动验证好友，跳过..."}));
+}
+
 }  // namespace
 }  // namespace korvane::monitoring

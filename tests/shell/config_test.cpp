@@ -70,6 +70,11 @@ TEST_F(ConfigTest, SaveThenLoadThenSaveGivesTheSameBytes) {
     EXPECT_EQ(live().get_text(kPasswordKey), "pw-1");
     view->monitoring_tab->save_automation_button->click();
     EXPECT_EQ(read_file(config()), first);
+
+    // Clearing the password removes the stored entry rather than storing an empty secret.
+    view->operations_tab->password_edit->clear();
+    view->general_tab->save_general_config_button->click();
+    EXPECT_EQ(credentials.secrets.count(kPasswordKey), 0u);
 }
 
 TEST_F(ConfigTest, LoadRules) {
@@ -168,6 +173,31 @@ TEST_F(ConfigTest, FailedSavesLeaveTheFileAsItWas) {
     EXPECT_EQ(lines().back().rfind("保存配置时出错: ", 0), 0u) << lines().back();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config"))));
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ConfigTest, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSaveAndTheOperatorIsTold) {
+    const std::string typo = "[General]\ntimer_task_fast = 2\ntimer_task_slow = 9\n[Automation]\nauto_reply = ture\n";
+    write_file(config(), typo);
+    start_app();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("配置文件加载失败|"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("config.ini.unreadable"))) << boxes[0].toStdString();
+
+    view->monitoring_tab->save_automation_button->click();
+    EXPECT_EQ(read_file(config() + ".unreadable"), typo);
+    EXPECT_TRUE(has_line("⚠️ 已将无法加载的配置文件另存为: " + config() + ".unreadable"));
+    EXPECT_NE(read_file(config()).find("[GroupMessage]"), std::string::npos);
+    // The copy is made once: the next save replaces the file it wrote itself.
+    view->general_tab->save_general_config_button->click();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(config() + ".unreadable-2")));
+    stop_app();
+
+    // A later broken file does not overwrite the first copy.
+    write_file(config(), "[General\n");
+    start_app();
+    view->general_tab->save_general_config_button->click();
+    EXPECT_EQ(read_file(config() + ".unreadable"), typo);
+    EXPECT_EQ(read_file(config() + ".unreadable-2"), "[General\n");
 }
 
 TEST_F(ConfigTest, APasswordInTheFileMovesToTheStoreAndNeverShows) {

@@ -190,6 +190,7 @@ TEST_F(CrashSafeSave, MomentsWorkbookStamp) {
     const std::string path = dir_.file("朋友圈数据库文件.xlsx");
     platform::VirtualClock clock;
     const std::string key = moments::post_key("新品上市");
+    ConsoleCapture quiet;
     const Rows rows = {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"},
                        {"2024年03月05日 09:30", "张三", "早上好", "D:\\dl\\a.jpg", "", "", moments::post_key("早上好")},
                        {"2024年03月05日 10:30", "李四", "新品上市", "D:\\dl\\b.jpg", "", "", key}};

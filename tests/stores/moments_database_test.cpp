@@ -134,6 +134,15 @@ TEST_F(MomentsDatabaseTest, PickNextPostTakesTheLastQualifyingRow) {
     EXPECT_EQ((std::vector<std::string>{p.text, p.image_paths, p.publish_state, p.post_state}),
               (std::vector<std::string>{"row10", "i10", "2024-01-01 10:00", "未跟圈"}));
 
+    // Rows without pictures or without text never qualify, even when they come last.
+    Rows tail(4, std::vector<std::string>{"", "", "", "", "2024-01-01 10:00", "2024-01-01 10:00", ""});
+    tail[1] = {"", "a", "whole", "i1", "未发布", "未跟圈", "k-whole"};
+    tail[2] = {"", "a", "", "i2", "未发布", "未跟圈", "k-no-text"};
+    tail[3] = {"", "a", "no pictures", "", "未发布", "未跟圈", "k-no-pictures"};
+    make_database(tail);
+    EXPECT_EQ(db.read_one_post_from_excel(path_, "未发布", "").key, "k-whole");
+    EXPECT_EQ(db.read_one_post_from_excel(path_, "", "未跟圈").key, "k-whole");
+
     make_database({});
     ConsoleCapture console;
     EXPECT_TRUE(db.read_one_post_from_excel(path_, "未发布", "").empty());

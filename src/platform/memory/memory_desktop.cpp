@@ -1,5 +1,7 @@
 #include "platform/memory/memory_desktop.h"
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,11 +54,14 @@ long MemoryNode::process_id() const { return read([&] { return pid_; }); }
 NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
 
 std::vector<NodePtr> MemoryNode::children() const {
-    // A hidden element is not in the tree, as a hidden window is not in the platform's.
+    // A hidden element, or one that has not appeared yet, is not in the tree, as a hidden
+    // window is not in the platform's.
+    const double now = desktop_->clock().steady_seconds();
     return read([&] {
         std::vector<NodePtr> shown;
-        for (const auto& c : children_)
-            if (!c->hidden_) shown.push_back(c);
+        shown.reserve(children_.size());
+        for (const MemoryNodePtr& c : children_)
+            if (!c->hidden_ && c->appears_at_ <= now) shown.push_back(c);
         return shown;
     });
 }
@@ -204,6 +209,12 @@ void MemoryNode::set_hidden(bool hidden) {
     hidden_ = hidden;
 }
 
+void MemoryNode::appear_after(double seconds) {
+    const double at = desktop_->clock().steady_seconds() + seconds;
+    std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+    appears_at_ = at;
+}
+
 bool MemoryNode::hidden() const {
     Lock lock(desktop_->mutex_);
     return hidden_;
@@ -261,14 +272,15 @@ void MemoryDesktop::record(InputEvent e) {
 }
 
 MemoryNodePtr MemoryDesktop::hit_test(Point p) const {
+    const double now = clock_.steady_seconds();
     for (const auto& window : root_->children_) {
-        if (window->hidden_ || !window->props_.rect.contains(p.x, p.y)) continue;
+        if (window->hidden_ || window->appears_at_ > now || !window->props_.rect.contains(p.x, p.y)) continue;
         // Descend into the last child containing the point: later siblings lie on top.
         MemoryNodePtr node = window;
         for (;;) {
             MemoryNodePtr next;
             for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
-                if (!(*it)->hidden_ && (*it)->props_.rect.contains(p.x, p.y)) {
+                if (!(*it)->hidden_ && (*it)->appears_at_ <= now && (*it)->props_.rect.contains(p.x, p.y)) {
                     next = *it;
                     break;
                 }

@@ -81,9 +81,13 @@ public:
     void assign_value(const std::string& text);
     // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.
     void set_unreadable(bool unreadable);
-    // A hidden node takes no input and is skipped by hit-testing, but stays in the tree.
+    // A hidden node takes no input, is skipped by hit-testing and is left out of children()
+    // (so no lookup finds it), but stays in the model's tree (memory_children).
     void set_hidden(bool hidden);
     bool hidden() const;
+    // The node shows only once the desktop's clock has moved on by `seconds`, as a list a real
+    // program fills or a window it opens takes its time; until then lookups and clicks pass it by.
+    void appear_after(double seconds);
 
     void on_click(ClickHook hook);
     void on_value(ValueHook hook);
@@ -127,6 +131,7 @@ private:
     bool unreadable_ = false;
     bool hidden_ = false;
     bool topmost_ = false;
+    double appears_at_ = 0.0;  // steady seconds of the desktop's clock
 
     ClickHook click_hook_;
     ValueHook value_hook_;

@@ -6,6 +6,7 @@ using platform::ControlType;
 
 namespace {
 constexpr long kLeft = 60, kRight = 300, kTop = 55, kRow = 50;
+constexpr double kResultsDelay = 0.8;
 const char* const kHeaderClass = "mmui::SearchHeaderCell";
 const char* const kCellClass = "mmui::SearchContentCellView";
 }  // namespace
@@ -66,6 +67,8 @@ void SearchPanel::show_results(const std::string& query) {
     // Last child of the window: it lies over the chat list.
     results_ = client_.window()->add_child(
         NodeProps{"", "mmui::SearchResultView", "", ControlType::List, client_.at(kLeft, kTop, kRight, kTop + height)});
+    // The client looks the query up before it shows what it found.
+    results_->appear_after(kResultsDelay);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const long top = kTop + kRow * static_cast<long>(r);
         MemoryNodePtr cell = results_->add_child(

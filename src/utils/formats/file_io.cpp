@@ -193,4 +193,17 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
     rename_over(temp, target, path);
 }
 
+std::string keep_unreadable_copy(const std::string& path) {
+    const fs::path source = to_path(path);
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        fs::path copy = source;
+        copy += n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n);
+        if (fs::exists(copy, ec)) continue;
+        if (ec || !fs::copy_file(source, copy, ec) || ec) return {};
+        return copy.u8string();
+    }
+    return {};
+}
+
 }  // namespace korvane::formats

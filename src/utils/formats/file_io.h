@@ -36,4 +36,9 @@ void write_file_atomically(const std::string& path, std::string_view bytes);
 // passes through after the temporary file is removed; a failed rename throws FileError.
 void replace_file_atomically(const std::string& path, const std::function<void(const std::string& temp_path)>& write);
 
+// Copies a file that failed to load beside itself ("NAME.unreadable", then "NAME.unreadable-2", …)
+// before anything replaces it, so the operator's text is never lost. Gives the copy's path, or
+// an empty string when no copy could be made.
+std::string keep_unreadable_copy(const std::string& path);
+
 }  // namespace korvane::formats

@@ -73,10 +73,11 @@ void XmlStream::fail(const std::string& why) const {
 
 bool XmlStream::fill() {
     if (at_end_) return false;
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + kChunk);
-    const std::size_t n = source_(buffer_.data() + old, kChunk);
-    buffer_.resize(old + n);
+    // Read into a chunk of its own: growing the buffer first would clear a whole chunk for a
+    // source that hands over a few bytes at a time.
+    if (!chunk_) chunk_ = std::make_unique<char[]>(kChunk);
+    const std::size_t n = source_(chunk_.get(), kChunk);
+    buffer_.append(chunk_.get(), n);
     if (n == 0) at_end_ = true;
     return n != 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ private:
     std::string_view local(std::string_view qualified) const;
 
     Source source_;
+    std::unique_ptr<char[]> chunk_;
     std::string buffer_;
     std::size_t pos_ = 0;
     bool at_end_ = false;

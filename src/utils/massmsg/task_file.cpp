@@ -37,16 +37,8 @@ std::int64_t to_count(const Task& task, const char* member) {
 }
 
 void preserve_unreadable(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path source = fs::u8path(path);
-    std::error_code ec;
-    for (int n = 1; n < 1000; ++n) {
-        fs::path copy = source;
-        copy += n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n);
-        if (fs::exists(copy, ec)) continue;
-        if (fs::copy_file(source, copy, ec)) console_line("⚠️ 已将无法读取的任务文件另存为: " + copy.u8string());
-        return;
-    }
+    const std::string copy = formats::keep_unreadable_copy(path);
+    if (!copy.empty()) console_line("⚠️ 已将无法读取的任务文件另存为: " + copy);
 }
 
 }  // namespace

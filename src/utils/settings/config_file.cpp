@@ -69,6 +69,7 @@ void ConfigFile::apply_section(const formats::IniDocument& doc, const std::strin
 }
 
 bool ConfigFile::load() {
+    load_error_.clear();
     if (!formats::file_exists(path_)) {
         log_("配置文件 " + path_ + " 不存在，无法加载配置。将使用默认值。");
         return false;
@@ -96,6 +97,8 @@ bool ConfigFile::load() {
         if (!at_key.empty()) trace += "\n  键: " + at_key;
         trace += "\n  错误: " + std::string(e.what());
         log_(trace);
+        load_error_ = e.what();
+        if (load_error_.empty()) load_error_ = "?";
         return false;
     }
     log_("配置文件已加载并更新UI。");
@@ -122,6 +125,16 @@ std::string ConfigFile::render() const {
 
 bool ConfigFile::save() {
     if (!formats::file_exists(path_)) log_("配置文件 " + path_ + " 不存在，正在创建新文件...");
+    if (load_failed() && formats::file_exists(path_)) {
+        // The operator's file did not load, so the form holds defaults: keep their text.
+        const std::string copy = formats::keep_unreadable_copy(path_);
+        if (copy.empty()) {
+            log_("保存配置时出错: 无法加载的配置文件 " + path_ + " 不能另存，未保存，以免覆盖原文件。");
+            return false;
+        }
+        log_("⚠️ 已将无法加载的配置文件另存为: " + copy);
+        load_error_.clear();
+    }
     try {
         // Rendering first: a value with a lone "%" fails the save before anything is written.
         const std::string text = render();

@@ -26,8 +26,13 @@ public:
     // set so far keep their new values. Gives true when the whole file was applied.
     bool load();
     // Writes the whole form to the file (atomic replace). Gives true on success; a failure
-    // is logged and leaves the old file as it was.
+    // is logged and leaves the old file as it was. A file that failed to load is first copied
+    // aside ("config.ini.unreadable"), and without that copy nothing is written.
     bool save();
+
+    // Whether the file exists but its last load failed, and why.
+    bool load_failed() const { return !load_error_.empty(); }
+    const std::string& load_error() const { return load_error_; }
 
     // The document text the form would be saved as (without the password).
     std::string render() const;
@@ -39,6 +44,7 @@ private:
     SettingsForm& form_;
     PasswordKeeper& passwords_;
     LineSink log_;
+    std::string load_error_;
 };
 
 }  // namespace korvane::settings
