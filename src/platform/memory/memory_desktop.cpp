@@ -54,12 +54,14 @@ long MemoryNode::process_id() const { return read([&] { return pid_; }); }
 NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
 
 std::vector<NodePtr> MemoryNode::children() const {
+    // A hidden element, or one that has not appeared yet, is not in the tree, as a hidden
+    // window is not in the platform's.
     const double now = desktop_->clock().steady_seconds();
     return read([&] {
         std::vector<NodePtr> shown;
         shown.reserve(children_.size());
         for (const MemoryNodePtr& c : children_)
-            if (c->appears_at_ <= now) shown.push_back(c);
+            if (!c->hidden_ && c->appears_at_ <= now) shown.push_back(c);
         return shown;
     });
 }
@@ -79,7 +81,11 @@ void MemoryNode::set_focus() {
 void MemoryNode::set_value(const std::string& text) {
     Lock lock(desktop_->mutex_);
     check_readable();
-    value_ = text;
+    if (props_.type != ControlType::Edit && props_.type != ControlType::ComboBox &&
+        props_.type != ControlType::Document)
+        throw ValueNotSupported(std::string(control_type_name(props_.type)) + " \"" + props_.name +
+                                "\" has no value to set");
+    edit_.assign(text);
     if (value_hook_) value_hook_(*this, text);
 }
 
@@ -185,12 +191,12 @@ void MemoryNode::set_process_id(long pid) {
 
 std::string MemoryNode::value() const {
     Lock lock(desktop_->mutex_);
-    return value_;
+    return edit_.text;
 }
 
 void MemoryNode::assign_value(const std::string& text) {
     Lock lock(desktop_->mutex_);
-    value_ = text;
+    edit_.assign(text);
 }
 
 void MemoryNode::set_unreadable(bool unreadable) {
@@ -316,6 +322,7 @@ void MemoryDesktop::click(MouseButton button) {
     MemoryNodePtr target = hit_test(pointer_);
     if (!target) return;
     if (auto window = target->top_window()) bring_to_front(window);
+    target->edit_.caret_to_end();  // a click past the text, as the elements have no glyphs
     focused_ = target;
     // The click goes to the nearest element that handles clicks, as a real control's
     // parent handles clicks on its decoration.
@@ -355,9 +362,8 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
             hook(*target, key, modifiers);
             return;
         }
-    // Ctrl+V with nobody handling it pastes into an edit, as a plain edit control does.
-    if (key == Key::V && modifiers == Ctrl && target->props_.type == ControlType::Edit && clipboard_)
-        target->value_ += *clipboard_;
+    // With nobody handling it, an edit edits by itself.
+    if (target->props_.type == ControlType::Edit) target->edit_.key(key, modifiers, clipboard_);
 }
 
 void MemoryDesktop::type_text(const std::string& utf8) {
@@ -373,7 +379,7 @@ void MemoryDesktop::type_text(const std::string& utf8) {
             hook(*target, utf8);
             return;
         }
-    if (target->props_.type == ControlType::Edit) target->value_ += utf8;
+    if (target->props_.type == ControlType::Edit) target->edit_.insert(utf8);
 }
 
 Size MemoryDesktop::screen_size() { return screen_; }

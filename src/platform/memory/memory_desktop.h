@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/edit_text.h"
 #include "platform/ui_element.h"
 
 namespace korvane::platform::memory {
@@ -72,13 +73,16 @@ public:
     // Moves this node and every descendant by (dx, dy).
     void offset(long dx, long dy);
     void set_process_id(long pid);
-    // The text held through the Value pattern or typed into the element.
+    // The text held through the Value pattern or typed into the element. Only fields (edits,
+    // combo boxes, documents) have the Value pattern; set_value on others throws
+    // ValueNotSupported.
     std::string value() const override;
     // Sets the value without calling the value hook (the model's own change).
     void assign_value(const std::string& text);
     // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.
     void set_unreadable(bool unreadable);
-    // A hidden node takes no input and is skipped by hit-testing, but stays in the tree.
+    // A hidden node takes no input, is skipped by hit-testing and is left out of children()
+    // (so no lookup finds it), but stays in the model's tree (memory_children).
     void set_hidden(bool hidden);
     bool hidden() const;
     // The node shows only once the desktop's clock has moved on by `seconds`, as a list a real
@@ -122,7 +126,7 @@ private:
     std::vector<MemoryNodePtr> children_;
     long pid_ = 0;
     NativeHandle handle_ = 0;
-    std::string value_;
+    EditText edit_;  // the value, with an edit's caret and selection
     bool alive_ = true;
     bool unreadable_ = false;
     bool hidden_ = false;

@@ -1,0 +1,289 @@
+// The cases of the desktop contract; each adapter's test program instantiates them with its host.
+#include "desktop_contract.h"
+
+#include <algorithm>
+
+namespace korvane::contract {
+
+using platform::Conditions;
+using platform::ElementUnavailable;
+using platform::Key;
+using platform::Rect;
+using platform::UiElement;
+
+std::string host_name(const ::testing::TestParamInfo<HostMaker>& info) { return info.param.name; }
+
+void DesktopContract::SetUp() {
+    host = GetParam().make();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->reset()) << "the window could not be put in the foreground";
+}
+
+UiElement DesktopContract::window_element() {
+    return UiElement::desktop_root(desktop()).find_first(ControlType::Window, Conditions::by_name(kWindowTitle), 1);
+}
+
+UiElement DesktopContract::control(const std::string& id) {
+    return window_element().find_first(std::nullopt, Conditions::by_automation_id(id));
+}
+
+namespace {
+
+const ControlSpec& spec(const std::string& id) {
+    for (const ControlSpec& c : kControls)
+        if (id == c.id) return c;
+    throw std::logic_error("no control " + id);
+}
+
+// The automation ID of what a lookup finds; empty when it finds nothing.
+std::string found_id(const UiElement& e) { return e.wait_exists(0, 0) ? e.AutomationId() : std::string(); }
+
+}  // namespace
+
+TEST_P(DesktopContract, TheWindowIsFoundFromTheRootWithItsProperties) {
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    EXPECT_EQ(window.NativeWindowHandle(), host->window());
+    EXPECT_EQ(window.ClassName(), kWindowClass);
+    EXPECT_EQ(window.GetControlType(), ControlType::Window);
+    EXPECT_NE(window.ProcessId(), 0);
+
+    std::vector<std::string> ids;
+    for (const UiElement& kid : window.child_elements()) {
+        ids.push_back(kid.AutomationId());
+        const ControlSpec& c = spec(kid.AutomationId());
+        EXPECT_EQ(kid.ClassName(), c.class_name) << c.id;
+        EXPECT_EQ(kid.GetControlType(), c.type) << c.id;
+        EXPECT_EQ(kid.ProcessId(), window.ProcessId()) << c.id;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"201", "202", "203", "204"}));  // in the order they were made
+
+    // The same element found twice is the same; another is not.
+    EXPECT_TRUE(control("202").same_element(control("202")));
+    EXPECT_FALSE(control("202").same_element(control("205")));
+}
+
+TEST_P(DesktopContract, LookupByEachConditionAndDepth) {
+    struct Case {
+        const char* what;
+        std::optional<ControlType> type;
+        Conditions conditions;
+        std::optional<int> depth;
+        std::string want;  // automation ID found; empty: nothing
+    };
+    const Case cases[] = {
+        {"name", ControlType::Button, Conditions::by_name("确定"), {}, "202"},
+        {"class alone", {}, Conditions::by_class("ListBox"), {}, "203"},
+        {"automation ID", {}, Conditions::by_automation_id("204"), {}, "204"},
+        {"type alone", ControlType::List, {}, {}, "203"},
+        {"name and class", {}, Conditions::by_name("发送").and_class("Button"), {}, "205"},
+        {"nested, depth 1", ControlType::Button, Conditions::by_name("发送"), 1, ""},
+        {"nested, depth 2", ControlType::Button, Conditions::by_name("发送"), 2, "205"},
+        {"depth 0", ControlType::Pane, Conditions::by_name("面板"), 0, ""},
+        {"one condition fails", ControlType::Button, Conditions::by_name("确定").and_class("Edit"), {}, ""},
+        {"type differs", ControlType::Edit, Conditions::by_name("确定"), {}, ""},
+        {"first in pre-order", ControlType::Button, {}, {}, "202"},
+    };
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    for (const Case& c : cases)
+        EXPECT_EQ(found_id(window.find_first(c.type, c.conditions, c.depth)), c.want) << c.what;
+
+    // From the root, the window is a child; its controls lie deeper.
+    const UiElement root = UiElement::desktop_root(desktop());
+    EXPECT_EQ(root.find_first(ControlType::Window, Conditions::by_name(kWindowTitle), 1).NativeWindowHandle(),
+              host->window());
+    EXPECT_FALSE(root.find_first(ControlType::Button, Conditions::by_name("确定"), 1).wait_exists(0, 0));
+    EXPECT_FALSE(root.find_first(ControlType::Window, Conditions::by_name("korvane 契约窗口"), 1).wait_exists(0, 0))
+        << "names compare with their case";
+}
+
+// A hidden control is not part of the tree: lookups and child lists pass over it and clicks
+// go through to what lies beneath; shown again, it is back.
+TEST_P(DesktopContract, AHiddenControlLeavesTheTreeUntilShown) {
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    const Rect button = control("202").BoundingRectangle();
+    const int clicks = host->clicks_on("202");
+    host->show_control("202", false);
+
+    EXPECT_FALSE(window.find_first(ControlType::Button, Conditions::by_name("确定")).wait_exists(0, 0));
+    EXPECT_EQ(found_id(window.find_first(ControlType::Button, {})), "205");
+    std::vector<std::string> ids;
+    for (const UiElement& kid : window.child_elements()) ids.push_back(kid.AutomationId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"201", "203", "204"}));
+    desktop().move_pointer({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    desktop().click(platform::MouseButton::Left);
+    EXPECT_FALSE(host->eventually([&] { return host->clicks_on("202") != clicks; }, 0.5));
+
+    host->show_control("202", true);
+    EXPECT_EQ(found_id(window.find_first(ControlType::Button, {})), "202");
+}
+
+TEST_P(DesktopContract, RectanglesKeepTheLayoutAndFollowWindowMoves) {
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    const struct {
+        long x, y;
+    } places[] = {{60, 380}, {200, 420}};
+    for (const auto& p : places) {
+        ASSERT_TRUE(desktop().move_window(host->window(), p.x, p.y, kWindowWidth, kWindowHeight));
+        const Rect want{p.x, p.y, p.x + kWindowWidth, p.y + kWindowHeight};
+        ASSERT_TRUE(host->eventually([&] { return window.BoundingRectangle() == want; }))
+            << "window at " << window.BoundingRectangle().left << "," << window.BoundingRectangle().top;
+
+        const Rect edit = control("201").BoundingRectangle();
+        for (const ControlSpec& c : kControls) {
+            const Rect r = control(c.id).BoundingRectangle();
+            EXPECT_EQ(r.width(), c.width) << c.id;
+            EXPECT_EQ(r.height(), c.height) << c.id;
+            // Placed as laid out, relative to the edit: the frame's size is the adapter's.
+            EXPECT_EQ(r.left - edit.left, c.x - spec("201").x) << c.id;
+            EXPECT_EQ(r.top - edit.top, c.y - spec("201").y) << c.id;
+            EXPECT_TRUE(want.contains(r.left, r.top) && want.contains(r.right - 1, r.bottom - 1)) << c.id;
+        }
+    }
+    // A resize changes the window, not its controls.
+    const Rect button = control("202").BoundingRectangle();
+    ASSERT_TRUE(desktop().move_window(host->window(), 200, 420, kWindowWidth + 60, kWindowHeight + 40));
+    EXPECT_TRUE(host->eventually([&] { return window.BoundingRectangle().width() == kWindowWidth + 60; }));
+    EXPECT_EQ(window.BoundingRectangle().height(), kWindowHeight + 40);
+    EXPECT_EQ(control("202").BoundingRectangle(), button);
+}
+
+TEST_P(DesktopContract, ClicksReachTheControlUnderThePointerAndFocusIt) {
+    for (const char* id : {"202", "205"}) {
+        const int before_202 = host->clicks_on("202");
+        const int before_205 = host->clicks_on("205");
+        control(id).click_centre();
+        const bool first = std::string(id) == "202";
+        EXPECT_TRUE(host->eventually([&] { return host->clicks_on(id) == (first ? before_202 : before_205) + 1; }))
+            << id << " got " << host->clicks_on(id);
+        EXPECT_EQ(host->clicks_on(first ? "205" : "202"), first ? before_205 : before_202) << id;
+        EXPECT_TRUE(host->eventually([&] { return host->focused_id() == id; })) << id << ": " << host->focused_id();
+    }
+    // A click on the edit focuses it: typing then lands there.
+    control("201").click_centre();
+    ASSERT_TRUE(host->eventually([&] { return host->focused_id() == "201"; })) << host->focused_id();
+    desktop().type_text("ok");
+    EXPECT_TRUE(host->eventually([&] { return host->edit_text() == "ok"; })) << host->edit_text();
+}
+
+TEST_P(DesktopContract, KeysReachTheFocusedControlWhereverThePointerIs) {
+    control("201").focus();
+    ASSERT_TRUE(host->eventually([&] { return host->focused_id() == "201"; })) << host->focused_id();
+    const Rect button = control("202").BoundingRectangle();
+    desktop().move_pointer({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    const int clicks = host->clicks_on("202");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string want;  // the edit's text afterwards
+    };
+    const Step steps[] = {
+        {"typing", [&] { desktop().type_text("Korvane 微信 \U0001F600"); }, "Korvane 微信 \U0001F600"},
+        {"paste",
+         [&] {
+             ASSERT_TRUE(desktop().set_clipboard_text("粘贴"));
+             desktop().press_key(Key::V, platform::Ctrl);
+         },
+         "Korvane 微信 \U0001F600粘贴"},
+        {"backspace", [&] { desktop().press_key(Key::Backspace); }, "Korvane 微信 \U0001F600粘"},
+        {"typing over a selection of everything",
+         [&] {
+             desktop().press_key(Key::Home, platform::Ctrl);
+             desktop().press_key(Key::End, platform::Ctrl | platform::Shift);
+             desktop().type_text("新");
+         },
+         "新"},
+        {"typing at the start",
+         [&] {
+             desktop().press_key(Key::Home);
+             desktop().type_text("全");
+         },
+         "全新"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(host->eventually([&] { return host->edit_text() == s.want; }))
+            << s.what << ": " << host->edit_text();
+    }
+    EXPECT_EQ(host->clicks_on("202"), clicks);
+    EXPECT_EQ(host->focused_id(), "201");
+}
+
+TEST_P(DesktopContract, SetTextValueReplacesAFieldsTextAndRefusesAButton) {
+    const UiElement edit = control("201");
+    edit.set_text_value("旧的 old");
+    EXPECT_TRUE(host->eventually([&] { return host->edit_text() == "旧的 old"; })) << host->edit_text();
+    edit.set_text_value("值 \U0001F600 value");
+    EXPECT_TRUE(host->eventually([&] { return host->edit_text() == "值 \U0001F600 value"; })) << host->edit_text();
+    const int clicks = host->clicks_on("202");
+    EXPECT_THROW(control("202").set_text_value("x"), ElementUnavailable);
+    EXPECT_EQ(host->clicks_on("202"), clicks);  // refused without a click either
+}
+
+TEST_P(DesktopContract, ForegroundAndAlwaysOnTop) {
+    const NativeHandle other = host->other_window();
+    ASSERT_TRUE(desktop().set_foreground(other));
+    EXPECT_TRUE(host->eventually([&] { return desktop().foreground_window() == other; }));
+    ASSERT_TRUE(desktop().set_foreground(host->window()));
+    EXPECT_TRUE(host->eventually([&] { return desktop().foreground_window() == host->window(); }));
+
+    ASSERT_TRUE(desktop().set_topmost(other, true));
+    EXPECT_TRUE(host->eventually([&] { return host->topmost(other); }));
+    EXPECT_FALSE(host->topmost(host->window()));
+    ASSERT_TRUE(desktop().set_topmost(other, false));
+    EXPECT_TRUE(host->eventually([&] { return !host->topmost(other); }));
+}
+
+TEST_P(DesktopContract, AClosedWindowIsGoneForLookupsAndWindowCalls) {
+    const NativeHandle temporary = host->open_temporary_window();
+    const UiElement root = UiElement::desktop_root(desktop());
+    const UiElement window = root.find_first(ControlType::Window, Conditions::by_name(kTemporaryTitle), 1);
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    EXPECT_EQ(window.NativeWindowHandle(), temporary);
+    host->close_temporary_window();
+
+    EXPECT_FALSE(window.wait_exists(0, 0));
+    EXPECT_THROW(window.BoundingRectangle(), ElementUnavailable);
+    EXPECT_FALSE(root.find_first(ControlType::Window, Conditions::by_name(kTemporaryTitle), 1).wait_exists(0, 0));
+    EXPECT_FALSE(desktop().move_window(temporary, 0, 0, 100, 100));
+    EXPECT_FALSE(desktop().set_foreground(temporary));
+    EXPECT_FALSE(desktop().set_topmost(temporary, true));
+    EXPECT_FALSE(desktop().post_input_language_request(temporary, 0x0409));
+}
+
+TEST_P(DesktopContract, ClipboardKeepsUnicodeText) {
+    for (const std::string text : {"剪贴板 ✓ \U0001F600", "line one\r\nline two", ""}) {
+        ASSERT_TRUE(desktop().set_clipboard_text(text));
+        EXPECT_EQ(desktop().clipboard_text(), std::optional<std::string>(text));
+    }
+}
+
+TEST_P(DesktopContract, ProcessesStartListAndEndByImageName) {
+    const std::string image = host->program_image();
+    std::string shouting = image;
+    std::transform(shouting.begin(), shouting.end(), shouting.begin(),
+                   [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+    ASSERT_TRUE(desktop().list_processes(image).empty()) << "a copy of the program is left from before";
+
+    const std::string title = "Korvane 契约程序";
+    ASSERT_TRUE(desktop().start_program(host->program_path(), {title, "920", "300"}));
+    std::vector<platform::ProcessInfo> listed;
+    ASSERT_TRUE(host->eventually([&] { return (listed = desktop().list_processes(shouting)).size() == 1; }, 10));
+    EXPECT_NE(listed[0].pid, 0);
+    const UiElement window = UiElement::desktop_root(desktop()).find_first(ControlType::Window,
+                                                                           Conditions::by_name(title), 1);
+    ASSERT_TRUE(window.wait_exists(10, 0.1));
+    EXPECT_EQ(window.ProcessId(), listed[0].pid);
+
+    EXPECT_EQ(desktop().kill_processes(shouting), 1);
+    EXPECT_TRUE(host->eventually([&] { return desktop().list_processes(image).empty(); }, 10));
+    EXPECT_TRUE(host->eventually([&] { return !window.wait_exists(0, 0); }, 10));
+    EXPECT_EQ(desktop().kill_processes(image), 0);
+    EXPECT_FALSE(desktop().start_program(host->program_path() + ".missing.exe"));
+}
+
+}  // namespace korvane::contract
