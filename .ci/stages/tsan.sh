@@ -21,7 +21,8 @@ for suite in "${suites[@]}"; do
   echo "== tsan: $suite"
   log=$(mktemp)
   status=0
-  "$binary" --gtest_brief=1 >"$log" 2>&1 || status=$?
+  # In the suite's own build folder, as ctest runs it.
+  (cd "$(dirname "$binary")" && "./$suite" --gtest_brief=1) >"$log" 2>&1 || status=$?
   reports=$(grep -c '^WARNING: ThreadSanitizer' "$log" || true)
   if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ]; then
     cat "$log"
