@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
@@ -177,7 +178,7 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     } catch (const std::exception& e) {
         ctx.console(std::string("❌ 提取昵称/微信号失败: ") + e.what());
     }
-    record["显示名称"] = safe_get(ctx, pane, kDisplayNameId);
+    record["显示名称"] = safe_get(ctx, pane, weixin::kDisplayNameId);
     record["备注"] = safe_get(ctx, pane, kRemarkId);
     record["标签"] = safe_get(ctx, pane, kTagsId);
     record["共同群聊"] = safe_get(ctx, pane, kCommonGroupsId);
