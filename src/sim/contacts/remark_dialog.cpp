@@ -29,7 +29,8 @@ void RemarkDialog::open_menu(std::size_t contact, long x, long y) {
     const char* const entries[] = {"设置备注和标签", "把他推荐给朋友", "设为星标朋友", "删除联系人"};
     const long width = 180;
     menu_ = page_.client().open_popup(NodeProps{"", "mmui::XMenuView", "", ControlType::Menu,
-                                                Rect{x, y, x + width, y + kMenuRow * 4}});
+                                                Rect{x, y, x + width, y + kMenuRow * 4}},
+                                                kPopupDelay);
     // A pop-up menu stands above every window, the served one (raised always-on-top) included.
     page_.client().desktop().set_topmost(menu_->native_window_handle(), true);
     for (long i = 0; i < 4; ++i) {
