@@ -190,6 +190,7 @@ TEST_F(SurfaceTest, LaterFlowsControlsAreCheckedWhileShown) {
         clients.clear();
         sim::SimClient& c = add_client("甲");
         k.show(c);
+        clock.sleep(sim::kWindowDelay);  // opened before the check
         SurfaceReport report = check_surface(desktop);
         Kinds s = statuses(report, c.pid());
         for (const char* key : k.present) EXPECT_EQ(s.at(key), Status::Present) << key;
