@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "python_oracle.h"
@@ -65,6 +66,23 @@ TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
     EXPECT_EQ(count_prefix("[账号获取错误] 未找到资料卡弹窗"), 1);
     EXPECT_TRUE(first.profile_popup()) << "not this read's to close";
     EXPECT_FALSE(second.profile_popup());
+}
+
+TEST_F(InstancesTest, AStopFlagSetDuringOneClientEndsTheListingBeforeTheNext) {
+    std::atomic<bool> stop{false};
+    const LineSink stopping = [&](const std::string& line) {
+        sink(line);
+        if (line.rfind("微信号: ", 0) == 0) stop = true;
+    };
+    const instances::InstanceListing listing =
+        instances::list_wechat_instances(desktop, dir.path().string(), stopping, &stop);
+    EXPECT_FALSE(listing.complete);
+    ASSERT_EQ(listing.rows.size(), 1u) << "the client being read is finished";
+    sim::SimClient& read = listing.rows[0].pid == first.pid() ? first : second;
+    sim::SimClient& untouched = &read == &first ? second : first;
+    EXPECT_EQ(listing.rows[0].info.account, read.account().wechat_id);
+    EXPECT_FALSE(read.profile_popup()) << "its pop-up is closed again";
+    EXPECT_EQ(untouched.avatar_clicks(), 0);
 }
 
 TEST(HeadImage, FileNameReplacesTheCharactersWindowsRefuses) {

@@ -126,7 +126,7 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
 }
 
 InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::string& image_save_setting,
-                                      const LineSink& log) {
+                                      const LineSink& log, const std::atomic<bool>* stop) {
     console_line("开始刷新带有 GUI 的微信进程列表...");
     InstanceListing listing;
     try {
@@ -134,6 +134,7 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
         console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
         const std::string image_dir = head_image_directory(image_save_setting);
         for (const UiElement& window : windows) {
+            if (stop && stop->load()) return listing;
             window.activate();
             window.focus();
             InstanceRow row;
