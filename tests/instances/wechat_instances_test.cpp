@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "python_oracle.h"
+#include "sim/scenario.h"
 #include "two_clients_fixture.h"
 
 namespace korvane::testing {
@@ -83,6 +84,30 @@ TEST_F(InstancesTest, AStopFlagSetDuringOneClientEndsTheListingBeforeTheNext) {
     EXPECT_EQ(listing.rows[0].info.account, read.account().wechat_id);
     EXPECT_FALSE(read.profile_popup()) << "its pop-up is closed again";
     EXPECT_EQ(untouched.avatar_clicks(), 0);
+}
+
+class ScaledClientTest : public MemoryDesktopTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ScaledClientTest, TheAvatarIsHitAtEveryScreenScaling) {
+    for (const unsigned dpi : {96u, 144u, 192u}) {
+        SCOPED_TRACE("DPI " + std::to_string(dpi));
+        sim::SimClient client(desktop, sim::scenario::account("小柯助手", "wxid_scaled"), 200, 100, dpi);
+        const platform::Rect avatar = client.avatar()->bounding_rectangle();
+        // The fixture shows the fault: away from 100 %, the distances unscaled miss the avatar.
+        EXPECT_EQ(avatar.contains(200 + sim::SimClient::kAvatarX, 100 + sim::SimClient::kAvatarY), dpi == 96u);
+        std::vector<std::string> log;
+        const instances::AccountInfo info = instances::get_wechat_account_info(
+            desktop, element(client.main_window()), dir.path().string(),
+            [&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(info.account, "wxid_scaled");
+        EXPECT_EQ(info.nickname, "小柯助手");
+        EXPECT_EQ(client.avatar_clicks(), 2);
+        EXPECT_FALSE(client.profile_popup());
+        desktop.end_process(client.pid());
+    }
 }
 
 TEST(HeadImage, FileNameReplacesTheCharactersWindowsRefuses) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
@@ -46,7 +47,8 @@ std::vector<UiElement> contact_cells(const UiElement& list) {
 }
 
 void park_pointer(const flow::FlowContext& ctx, const platform::Rect& list) {
-    ctx.desktop.move_pointer({list.left + kPointerOffset, list.top + kPointerOffset});
+    ctx.desktop.move_pointer(
+        automation::ScreenScale::of(ctx.served_window).offset({list.left, list.top}, kPointerOffset, kPointerOffset));
 }
 
 UiElement profile_pane(const UiElement& window) {
