@@ -225,6 +225,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
     }
 
     const platform::Rect rect = list.BoundingRectangle();
+    const long pitch = automation::ScreenScale::of(ctx.served_window)(kFirstScreenPitch);
     ContactWalk walk(ctx, raw, dedup);
     std::string last_name;
     int repeats = 0;
@@ -242,7 +243,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                 screen_last = utf8::trim(cells[i].Name());
                 if (walk.stored(screen_last, on_screen)) continue;
                 ctx.desktop.move_pointer({static_cast<long>(first.x),
-                                          static_cast<long>(first.y) + kFirstScreenPitch * static_cast<long>(i)});
+                                          static_cast<long>(first.y) + pitch * static_cast<long>(i)});
                 ctx.desktop.click(platform::MouseButton::Left);
                 ctx.wait(kClickWait);
                 if (auto record = get_contact_details(ctx, profile_pane(window))) {
