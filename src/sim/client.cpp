@@ -76,11 +76,12 @@ void SimClient::show_page(Page page) {
         contacts_page_->hide();
 }
 
-MemoryNodePtr SimClient::open_popup(NodeProps props) {
+MemoryNodePtr SimClient::open_popup(NodeProps props, double delay) {
     Lock lock(desktop_.mutex());
-    MemoryNodePtr popup = desktop_.open_window(std::move(props), pid_);
-    desktop_.set_window_dpi(popup->native_window_handle(), dpi_);
-    return popup;
+    MemoryNodePtr window = desktop_.open_window(std::move(props), pid_);
+    desktop_.set_window_dpi(window->native_window_handle(), dpi_);
+    window->appear_after(delay);
+    return window;
 }
 
 void SimClient::open_album(const std::string& owner) {
@@ -104,7 +105,7 @@ void SimClient::toggle_profile() {
     // Beside the avatar, never over it, so a second click on the avatar closes it again.
     const Rect frame = main_window_->bounding_rectangle();
     const Rect box = offset(frame, 60, 20, 320, 260);
-    popup_ = open_popup(NodeProps{"Weixin", kProfilePopupClass, "", ControlType::Window, box});
+    popup_ = open_popup(NodeProps{"Weixin", kProfilePopupClass, "", ControlType::Window, box}, kPopupDelay);
     auto head_view =
         popup_->add_child(NodeProps{"", "mmui::XView", "head_image_v_view", ControlType::Pane, offset(box, 20, 20, 80, 80)});
     head_view->add_child(NodeProps{"", "mmui::XImageView", kHeadImageId, ControlType::Image, offset(box, 20, 20, 64, 64)});

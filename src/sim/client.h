@@ -53,7 +53,7 @@ public:
     MemoryNodePtr window() const override { return main_window_; }
     long pid() const override { return pid_; }
     void show_page(Page page) override;
-    MemoryNodePtr open_popup(NodeProps props) override;
+    MemoryNodePtr open_popup(NodeProps props, double delay) override;
     void open_album(const std::string& owner) override;
     void open_picture(const std::string& picture) override;
 

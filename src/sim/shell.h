@@ -19,6 +19,11 @@ using platform::memory::MemoryNode;
 using platform::memory::MemoryNodePtr;
 using platform::memory::NodeProps;
 
+// How long the client takes to show what a click opens, as a real one does: a pop-up, menu
+// or pane inside a window, and a window of its own. Until then lookups and clicks miss it.
+constexpr double kPopupDelay = 0.3;
+constexpr double kWindowDelay = 0.5;
+
 // The pages the navigation bar's buttons show.
 enum class Page { Chats, Contacts, Moments };
 
@@ -31,8 +36,9 @@ public:
     virtual MemoryNodePtr window() const = 0;
     virtual long pid() const = 0;
     virtual void show_page(Page page) = 0;
-    // A new top-level window of this client's process, in front of the others.
-    virtual MemoryNodePtr open_popup(NodeProps props) = 0;
+    // A new top-level window of this client's process, in front of the others, shown once
+    // `delay` seconds have passed.
+    virtual MemoryNodePtr open_popup(NodeProps props, double delay) = 0;
     // The friend's album window (nothing when the account has no album of that friend).
     virtual void open_album(const std::string& owner) = 0;
     // The picture viewer on one picture of a post.

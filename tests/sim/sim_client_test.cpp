@@ -50,6 +50,9 @@ TEST_F(SimClientTest, AvatarClickOpensTheProfileAndASecondClickClosesIt) {
     click(ax, ay);
     ASSERT_TRUE(client.profile_popup());
     const UiElement root = UiElement::desktop_root(desktop);
+    // The pop-up takes the client's time to show: no lookup finds it at once.
+    EXPECT_FALSE(automation::find_control(root, std::string(SimClient::kProfilePopupClass)));
+    clock.sleep(kPopupDelay);
     auto popup = automation::find_control(root, std::string(SimClient::kProfilePopupClass));
     ASSERT_TRUE(popup);
     auto nick = automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kNicknameId),
@@ -107,7 +110,8 @@ TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
     nav->find_first(platform::ControlType::Button, platform::Conditions::by_name("朋友圈")).click_centre();
     const UiElement moments = UiElement::desktop_root(desktop).find_first(platform::ControlType::Window,
                                                                          platform::Conditions::by_name("朋友圈"), 1);
-    ASSERT_TRUE(moments.wait_exists(0, 0));
+    EXPECT_FALSE(moments.wait_exists(0, 0));  // the window takes its time to open
+    ASSERT_TRUE(moments.wait_exists(kWindowDelay, 0.1));
     EXPECT_EQ(moments.ProcessId(), client.pid());
     const UiElement posts = moments.find_first(platform::ControlType::List, platform::Conditions::by_name("朋友圈"));
     // The cover cell (named after the account) leads the posts.

@@ -135,6 +135,7 @@ TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
     desktop.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     desktop.click(platform::MouseButton::Left);
     c.show_page(sim::Page::Moments);
+    clock.sleep(sim::kWindowDelay);  // both were opened before the check
 
     SurfaceReport report = check_surface(desktop);
     Kinds s = statuses(report, c.pid());

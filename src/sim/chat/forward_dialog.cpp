@@ -6,14 +6,19 @@ using platform::ControlType;
 
 ForwardDialog::ForwardDialog(ChatShell& client)
     : client_(client),
-      picker_([this](NodeProps props) { return client_.window()->add_child(std::move(props)); },
-              [this](const std::string& query) {
-                  std::vector<PickerCandidate> out;
-                  for (const SimChat& c : client_.chats())
-                      if (c.name.find(query) != std::string::npos) out.push_back({c.name, false});
-                  return out;
-              },
-              [this](const std::set<std::string>& picked) { send(picked); }) {}
+      picker_(
+          [this](NodeProps props) {
+              MemoryNodePtr dialog = client_.window()->add_child(std::move(props));
+              dialog->appear_after(kPopupDelay);
+              return dialog;
+          },
+          [this](const std::string& query) {
+              std::vector<PickerCandidate> out;
+              for (const SimChat& c : client_.chats())
+                  if (c.name.find(query) != std::string::npos) out.push_back({c.name, false});
+              return out;
+          },
+          [this](const std::set<std::string>& picked) { send(picked); }) {}
 
 void ForwardDialog::open(std::size_t chat, std::size_t message) {
     chat_ = chat;

@@ -17,7 +17,7 @@ void ManagerWindow::open() {
     unfolded_ = false;
     first_row_ = 0;
     const Rect box{kLeft, kTop, kLeft + kWidth, kTop + kHeight};
-    window_ = client_.open_popup(NodeProps{"通讯录管理", "mmui::ContactsManagerWindow", "", ControlType::Window, box});
+    window_ = client_.open_popup(NodeProps{"通讯录管理", "mmui::ContactsManagerWindow", "", ControlType::Window, box}, kWindowDelay);
     filter_ = window_->add_child(NodeProps{"", kFilterClass, "", ControlType::List,
                                            Rect{kLeft, kTop + kListTop, kLeft + 200, kTop + kHeight}});
     filter_->on_key([this](MemoryNode&, platform::Key key, unsigned) {

@@ -31,7 +31,8 @@ void RemarkDialog::open_menu(std::size_t contact, long x, long y) {
     const ClientShell& client = page_.client();
     const long width = client.scaled(180), row = client.scaled(kMenuRow), top = y + client.scaled(kMenuPadding);
     menu_ = page_.client().open_popup(NodeProps{"", "mmui::XMenuView", "", ControlType::Menu,
-                                                Rect{x, y, x + width, top + row * 4}});
+                                                Rect{x, y, x + width, top + row * 4}},
+                                                kPopupDelay);
     // A pop-up menu stands above every window, the served one (raised always-on-top) included.
     page_.client().desktop().set_topmost(menu_->native_window_handle(), true);
     for (long i = 0; i < 4; ++i) {

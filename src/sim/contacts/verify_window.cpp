@@ -8,7 +8,7 @@ void VerifyWindow::open(std::size_t request) {
     close();
     const std::string name = page_.account().friend_requests.at(request).name;
     window_ = page_.client().open_popup(
-        NodeProps{"通过朋友验证", "mmui::VerifyFriendWindow", "", ControlType::Window, page_.at(200, 150, 560, 560)});
+        NodeProps{"通过朋友验证", "mmui::VerifyFriendWindow", "", ControlType::Window, page_.at(200, 150, 560, 560)}, kWindowDelay);
     window_->add_child(NodeProps{"备注名", "mmui::XTextView", "", ControlType::Text, page_.at(220, 190, 540, 210)});
     window_->add_child(NodeProps{"备注名", "mmui::XLineEdit", "", ControlType::Edit, page_.at(220, 215, 540, 245)})
         ->assign_value(name);

@@ -32,7 +32,8 @@ void AlbumWindow::open(const FriendAlbum& album) {
     // Opens beside the main window; the flows place it where they want it.
     const Rect m = client_.window()->bounding_rectangle();
     window_ = client_.open_popup(
-        NodeProps{"朋友圈", "mmui::SNSWindow", "", ControlType::Window, Rect{m.right, m.top, m.right + kWidth, m.top + kHeight}});
+        NodeProps{"朋友圈", "mmui::SNSWindow", "", ControlType::Window, Rect{m.right, m.top, m.right + kWidth, m.top + kHeight}},
+        kWindowDelay);
     window_->on_key([this](MemoryNode&, platform::Key key, unsigned) {
         if (post_view_) return;
         const long page = list_area().height() - kPageOverlap;

@@ -21,7 +21,7 @@ void MomentsWindow::open() {
     // Opens beside the main window; the flows place it where they want it.
     const Rect w = client_.window()->bounding_rectangle();
     const Rect frame{w.right, w.top, w.right + kWidth, w.top + kHeight};
-    window_ = client_.open_popup(NodeProps{"朋友圈", "mmui::SNSWindow", "", ControlType::Window, frame});
+    window_ = client_.open_popup(NodeProps{"朋友圈", "mmui::SNSWindow", "", ControlType::Window, frame}, kWindowDelay);
     tool_bar_ = window_->add_child(NodeProps{"", "mmui::SNSWindowToolBar", "", ControlType::ToolBar,
                                              Rect{frame.left, frame.top, frame.right, frame.top + kToolBarHeight}});
     tool_bar_

@@ -23,7 +23,7 @@ void PictureViewer::open(const std::string& picture) {
     // stay inside it whatever size it is given.
     const platform::Size screen = client_.desktop().screen_size();
     const Rect frame{screen.width / 2 - 391, 100, screen.width / 2 + 391, 850};
-    window_ = client_.open_popup(NodeProps{kWindowName, "mmui::ImagePreviewWindow", "", ControlType::Window, frame});
+    window_ = client_.open_popup(NodeProps{kWindowName, "mmui::ImagePreviewWindow", "", ControlType::Window, frame}, kWindowDelay);
     window_->add_child(NodeProps{picture, "mmui::XImageView", "", ControlType::Image, from_corner(frame, 0, 60, 380, 300)});
     const struct {
         const char* name;

@@ -150,7 +150,7 @@ void TimelineList::open_menu(std::size_t post, platform::Point at) {
     if (post >= account.timeline.size()) return;
     const bool liked = account.timeline[post].liked;
     menu_ = client_.open_popup(
-        NodeProps{"", kMenuClass, "", ControlType::Window, Rect{at.x - 190, at.y - 18, at.x - 10, at.y + 18}});
+        NodeProps{"", kMenuClass, "", ControlType::Window, Rect{at.x - 190, at.y - 18, at.x - 10, at.y + 18}}, kPopupDelay);
     // A pop-up of the Moments window stays above it, also when that window is always-on-top.
     client_.desktop().set_topmost(menu_->native_window_handle(), true);
     menu_->add_child(NodeProps{liked ? "取消" : "赞", "mmui::XButton", "", ControlType::Button,
@@ -173,7 +173,7 @@ void TimelineList::toggle_author(const std::string& author, const Rect& cell) {
     }
     // Beside the avatar, never over it, so a second click on the avatar closes it again.
     const Rect box{cell.left + 80, cell.top + 10, cell.left + 400, cell.top + 210};
-    author_ = client_.open_popup(NodeProps{"Weixin", "mmui::ProfileUniquePop", "", ControlType::Window, box});
+    author_ = client_.open_popup(NodeProps{"Weixin", "mmui::ProfileUniquePop", "", ControlType::Window, box}, kPopupDelay);
     client_.desktop().set_topmost(author_->native_window_handle(), true);
     MemoryNodePtr right = author_->add_child(
         NodeProps{"", "mmui::XView", "right_v_view", ControlType::Pane, Rect{box.left + 90, box.top, box.right, box.bottom}});

@@ -20,6 +20,7 @@ using platform::ControlType;
 
 namespace {
 constexpr double kPoll = 0.5;
+constexpr double kMenuOpenWait = 0.5;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -264,6 +265,8 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         const automation::SafeClickResult at =
             automation::safe_click(message, list, 80, 35, automation::ClickButton::Right, false);
         if (at.done) {
+            // The context menu takes a moment to draw; a click before it stands misses the entry.
+            wait(kMenuOpenWait);
             const platform::Point entry = scale.offset({at.x, at.y}, offset->dx, offset->dy);
             click_at(entry.x, entry.y);
             wait(1.0);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Not yet a CI stage: builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from
-# its seed corpus for a bounded time (KORVANE_FUZZ_SECONDS, 20 by default). Any crash, leak,
-# sanitizer report or broken property fails the stage; the input is printed in base64, to be
-# kept in fuzz/regressions/TARGET/ (the normal test suite runs those files).
+# Builds the libFuzzer targets (clang, AddressSanitizer and UBSan) and runs each from its seed
+# corpus for a bounded time (KORVANE_FUZZ_SECONDS, 30 by default; eight targets, so about four
+# minutes of fuzzing). Any crash, leak, sanitizer report or broken property fails the stage; the
+# input is printed in base64, to be kept in fuzz/regressions/TARGET/ (the normal test suite runs
+# those files).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-seconds=${KORVANE_FUZZ_SECONDS:-20}
+cd "$(dirname "$0")/../.."
+seconds=${KORVANE_FUZZ_SECONDS:-30}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON \
   -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_GUI=OFF >/dev/null
