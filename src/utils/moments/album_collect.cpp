@@ -1,6 +1,7 @@
 #include "utils/moments/album_collect.h"
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_surface.h"
@@ -75,7 +76,9 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
     info.click_centre();
     ctx.console("点击『聊天信息』按钮");
     const automation::PointF centre = automation::get_control_coordinate(info);
-    click_at(desktop, static_cast<long>(centre.x) + kAvatarDx, static_cast<long>(centre.y) + kAvatarDy);
+    const platform::Point avatar = automation::ScreenScale::of(main).offset(
+        {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kAvatarDx, kAvatarDy);
+    click_at(desktop, avatar.x, avatar.y);
     ctx.console("点击联系人头像");
     ctx.wait(2.0);
 

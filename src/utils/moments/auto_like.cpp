@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
@@ -85,7 +86,8 @@ private:
         for (int attempt = 0; attempt < kLikeAttempts; ++attempt) {
             if (ctx_.stopped_with_line()) return Like::Stopped;
             const platform::Rect r = cell.BoundingRectangle();
-            const platform::Point at{r.right - kLikeFromRight, r.bottom - kLikeFromBottom};
+            const platform::Point at =
+                automation::ScreenScale::of(ctx_.served_window).offset({r.right, r.bottom}, -kLikeFromRight, -kLikeFromBottom);
             const std::optional<int> zone = automation::is_click_within_window(list_, nullptr, at.x, at.y);
             if (zone == automation::kZoneInside) {
                 ctx_.desktop.move_pointer(at);

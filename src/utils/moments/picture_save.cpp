@@ -1,5 +1,6 @@
 #include "utils/moments/picture_save.h"
 
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/picture_grid.h"
@@ -28,8 +29,9 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, l
         ctx.wait(2.0);
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
-        automation::set_windows_position(desktop, desktop.screen_size().width - kViewerWidth, 0, kViewerWidth,
-                                         kViewerHeight, kViewerName);
+        const automation::ScreenScale scale = automation::ScreenScale::of(ctx.served_window);
+        automation::set_windows_position(desktop, desktop.screen_size().width - scale(kViewerWidth), 0,
+                                         scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);
         if (!viewer.wait_exists(3.0, kPoll)) {
             ctx.console("⚠️ 图片查看窗口未弹出");

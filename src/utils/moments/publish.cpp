@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
@@ -146,7 +147,8 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         ctx_.wait(0.3);
         const platform::Rect list =
             dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
-        ctx_.desktop.move_pointer({list.left + kTagDoneX, list.top + kTagDoneY});
+        ctx_.desktop.move_pointer(
+            automation::ScreenScale::of(ctx_.served_window).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
         ctx_.desktop.click(platform::MouseButton::Left);
         ctx_.wait(0.3);
         ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");

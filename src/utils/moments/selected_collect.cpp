@@ -1,6 +1,7 @@
 #include "utils/moments/selected_collect.h"
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
@@ -44,7 +45,8 @@ void close_button_of(const UiElement& window) {
 std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post) {
     ctx.console("从指定朋友圈获取朋友名称");
     const platform::Rect r = post.BoundingRectangle();
-    const platform::Point avatar{r.left + kAvatarOffset, r.top + kAvatarOffset};
+    const platform::Point avatar =
+        automation::ScreenScale::of(ctx.served_window).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
     ctx.desktop.move_pointer(avatar);
     ctx.desktop.click(platform::MouseButton::Left);
     ctx.wait(1.0);
