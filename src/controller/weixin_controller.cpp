@@ -215,8 +215,9 @@ instances::LaunchOutcome WeixinController::launch_multiple_wechat() {
                                              view_->instance_count(), log_sink());
 }
 
-instances::InstanceListing WeixinController::list_wechat_instances() {
-    return instances::list_wechat_instances(desktop(), settings::read_text(settings_, "image_save"), log_sink());
+bool WeixinController::refresh_wechat_instances(InstanceRefresh::Events events) {
+    if (!instance_refresh_) instance_refresh_ = std::make_unique<InstanceRefresh>(*this, desktop());
+    return instance_refresh_->start(settings::read_text(settings_, "image_save"), log_sink(), std::move(events));
 }
 
 void WeixinController::handle_close() {
@@ -231,6 +232,8 @@ void WeixinController::stop_workers_at_exit() {
     // and one that does not reach a stop test in time is left to the process exit. Every
     // file the workers write is replaced atomically, so none is left half-written.
     worker.reset();
+    // A refresh gives up before its next client; its thread is always waited for.
+    if (instance_refresh_) instance_refresh_->stop();
     if (automation_thread) automation_thread->stop();
     if (operations_thread) operations_thread->stop();
     if (task_execution_thread) task_execution_thread->stop();

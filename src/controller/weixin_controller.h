@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "controller/instance_refresh.h"
 #include "controller/view_port.h"
 #include "controller/weixin_operation_worker.h"
 #include "model/weixin_model.h"
@@ -121,8 +122,10 @@ public slots:
     void save_config();
     // 多开: what it ended and started, for the window to show.
     instances::LaunchOutcome launch_multiple_wechat();
-    // 刷新微信列表: every running client with its account and head image, in desktop order.
-    instances::InstanceListing list_wechat_instances();
+    // 刷新微信列表: reads every running client with its account and head image, in desktop
+    // order, on a thread of its own; the events arrive on this (the GUI) thread. False while
+    // a refresh still runs.
+    bool refresh_wechat_instances(InstanceRefresh::Events events);
     // Reads the running clients (no click, no key) and logs per flow whether the controls
     // it looks for are there.
     void check_weixin_surface();
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<massmsg::MassMessaging> mass_messaging_;
     std::unique_ptr<ViewPort> view_;
     std::unique_ptr<settings::ConfigFile> config_file_;
+    std::unique_ptr<InstanceRefresh> instance_refresh_;
     bool stopping_ = false;
 };
 

@@ -243,6 +243,7 @@ ControlType UiElement::GetControlType() const { return node()->control_type(); }
 Rect UiElement::BoundingRectangle() const { return node()->bounding_rectangle(); }
 long UiElement::ProcessId() const { return node()->process_id(); }
 NativeHandle UiElement::NativeWindowHandle() const { return node()->native_window_handle(); }
+unsigned UiElement::Dpi() const { return state_->desktop->window_dpi(NativeWindowHandle()); }
 
 std::vector<UiElement> UiElement::child_elements() const {
     std::vector<UiElement> out;

@@ -76,6 +76,9 @@ std::optional<ControlType> control_type_from_name(const std::string& name);
 
 using NativeHandle = std::uintptr_t;
 
+// The dots per inch of a window drawn at 100 % screen scaling; 144 is 150 %.
+inline constexpr unsigned kDefaultDpi = 96;
+
 // Exact conditions of a lookup; a condition left empty is not tested.
 //
 // Which finder to use:
@@ -263,6 +266,9 @@ public:
     virtual bool set_foreground(NativeHandle window) = 0;
     virtual NativeHandle foreground_window() = 0;
     virtual bool post_input_language_request(NativeHandle window, unsigned language_id) = 0;
+    // The DPI the window is drawn at (kDefaultDpi at 100 % scaling); kDefaultDpi when the
+    // platform cannot tell, or for no window.
+    virtual unsigned window_dpi(NativeHandle window) = 0;
 
     // Clipboard text (UTF-8).
     virtual bool set_clipboard_text(const std::string& text) = 0;
@@ -308,6 +314,8 @@ public:
     Rect BoundingRectangle() const;
     long ProcessId() const;
     NativeHandle NativeWindowHandle() const;
+    // The DPI of the element's own native window (for a top-level window: the window's).
+    unsigned Dpi() const;
 
     std::vector<UiElement> child_elements() const;
     UiElement find_first(std::optional<ControlType> type, Conditions conditions,

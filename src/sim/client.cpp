@@ -13,22 +13,21 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
-Rect offset(const Rect& origin, long dx, long dy, long w, long h) {
-    return {origin.left + dx, origin.top + dy, origin.left + dx + w, origin.top + dy + h};
-}
-
 }  // namespace
 
-SimClient::SimClient(MemoryDesktop& desktop, Account account, long left, long top)
-    : desktop_(desktop), account_(std::move(account)) {
+SimClient::SimClient(MemoryDesktop& desktop, Account account, long left, long top, unsigned dpi)
+    : desktop_(desktop), account_(std::move(account)), dpi_(dpi) {
     Lock lock(desktop_.mutex());
     pid_ = desktop_.add_process("Weixin.exe");
-    const Rect frame{left, top, left + kWidth, top + kHeight};
+    const long scale_by = static_cast<long>(dpi_), at_100 = static_cast<long>(platform::kDefaultDpi);
+    const Rect frame{left, top, left + kWidth * scale_by / at_100, top + kHeight * scale_by / at_100};
     main_window_ = desktop_.open_window(NodeProps{"微信", "mmui::MainWindow", "", ControlType::Window, frame}, pid_);
+    desktop_.set_window_dpi(main_window_->native_window_handle(), dpi_);
 
     // The left bar: the avatar on top, the navigation group below it.
     avatar_ = main_window_->add_child(
-        NodeProps{account_.nickname, "mmui::XImageView", "", ControlType::Button, offset(frame, 10, 20, 40, 40)});
+        NodeProps{account_.nickname, "mmui::XImageView", "", ControlType::Button,
+                  offset(frame, kAvatarX - 12, kAvatarY - 12, 24, 24)});
     avatar_->on_click([this](MemoryNode&, platform::MouseButton button) {
         if (button == platform::MouseButton::Left) toggle_profile();
     });
@@ -58,6 +57,11 @@ SimClient::SimClient(MemoryDesktop& desktop, Account account, long left, long to
 
 SimClient::~SimClient() = default;
 
+Rect SimClient::offset(const Rect& origin, long dx, long dy, long w, long h) const {
+    return Rect{origin.left + scaled(dx), origin.top + scaled(dy), origin.left + scaled(dx + w),
+                origin.top + scaled(dy + h)};
+}
+
 void SimClient::show_page(Page page) {
     Lock lock(desktop_.mutex());
     // The Moments page is a window of its own; the main window keeps its page beneath it.
@@ -75,6 +79,7 @@ void SimClient::show_page(Page page) {
 MemoryNodePtr SimClient::open_popup(NodeProps props, double delay) {
     Lock lock(desktop_.mutex());
     MemoryNodePtr window = desktop_.open_window(std::move(props), pid_);
+    desktop_.set_window_dpi(window->native_window_handle(), dpi_);
     window->appear_after(delay);
     return window;
 }

@@ -25,7 +25,9 @@ class SimClient final : public ClientShell {
 public:
     static constexpr long kWidth = 692;
     static constexpr long kHeight = 758;
-    // The avatar's centre from the window's top-left corner: where a click opens the profile.
+    // The avatar's centre from the window's top-left corner at 100 % scaling: where a click
+    // opens the profile. The avatar is small: at another scaling a click at these distances
+    // unscaled misses it.
     static constexpr long kAvatarX = 30;
     static constexpr long kAvatarY = 40;
 
@@ -37,8 +39,10 @@ public:
     static constexpr const char* kNavigationBarId = "main_tabbar";
 
     // Starts the client: a new Weixin.exe process and its main window at (left, top), in
-    // front of the other windows, showing the chat page.
-    SimClient(MemoryDesktop& desktop, Account account, long left = 0, long top = 0);
+    // front of the other windows, showing the chat page. Its windows are drawn at `dpi`
+    // (96: 100 % scaling), and its layout grows with it.
+    SimClient(MemoryDesktop& desktop, Account account, long left = 0, long top = 0,
+              unsigned dpi = platform::kDefaultDpi);
     ~SimClient() override;
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
@@ -99,10 +103,13 @@ public:
 
 private:
     void toggle_profile();
+    // The rectangle w × h at dx, dy from the origin's corner, all measured at 100 % scaling.
+    Rect offset(const Rect& origin, long dx, long dy, long w, long h) const;
 
     MemoryDesktop& desktop_;
     Account account_;
     long pid_ = 0;
+    unsigned dpi_;
     MemoryNodePtr main_window_;
     MemoryNodePtr navigation_bar_;
     MemoryNodePtr avatar_;

@@ -45,10 +45,16 @@ public:
     virtual void open_picture(const std::string& picture) = 0;
 
     // A rectangle relative to where the main window stands now, so surfaces opened after a
-    // move land inside it.
+    // move land inside it. The distances are those at 100 % scaling; the layout grows with
+    // the window's DPI.
     Rect at(long left, long top, long right, long bottom) const {
         const Rect w = window()->bounding_rectangle();
-        return Rect{w.left + left, w.top + top, w.left + right, w.top + bottom};
+        return Rect{w.left + scaled(left), w.top + scaled(top), w.left + scaled(right), w.top + scaled(bottom)};
+    }
+    // A distance at 100 % scaling, at the main window's DPI.
+    long scaled(long pixels) const {
+        return pixels * static_cast<long>(desktop().window_dpi(window()->native_window_handle())) /
+               static_cast<long>(platform::kDefaultDpi);
     }
     double now() const { return desktop().clock().steady_seconds(); }
 };

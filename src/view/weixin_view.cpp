@@ -50,20 +50,20 @@
 
 namespace korvane::view {
 
-namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 700;
-// How long 多开 rests after each use.
-constexpr int kMultiOpenRestMs = 2000;
-
-// The wait cursor while the GUI thread works on the desktop.
+// The wait cursor while the GUI thread works on the desktop, or waits for a refresh.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 700;
+// How long 多开 rests after each use.
+constexpr int kMultiOpenRestMs = 2000;
 
 // Opens a text file the way the operator reads it: Notepad on Windows, the desktop's
 // default application elsewhere. Never waits.
@@ -296,19 +296,27 @@ void WeixinView::launch_multiple_wechat() {
 }
 
 void WeixinView::refresh_wechat_processes() {
-    // The refresh drives the clients' windows: one unit of the desktop lease, waited for with
-    // the window alive. A second click while waiting is not queued behind the first.
+    // The clients are read on the controller's refresh thread; this thread only shows the
+    // progress and then the rows. A second click while one runs is not queued behind it.
     if (refreshing_) return;
     refreshing_ = true;
     general_tab->refresh_button->setEnabled(false);
     run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
-    const auto unit = hold_desktop();
-    run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
     instance_table_->clear();
-    const instances::InstanceListing listing = [this] {
-        const WaitCursor busy;
-        return controller_.list_wechat_instances();
-    }();
+    controller::InstanceRefresh::Events events;
+    events.reading = [this] {
+        run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
+        busy_ = std::make_unique<WaitCursor>();
+    };
+    events.done = [this](const instances::InstanceListing& listing) { show_instances(listing); };
+    if (!controller_.refresh_wechat_instances(std::move(events))) {
+        refreshing_ = false;
+        general_tab->refresh_button->setEnabled(true);
+    }
+}
+
+void WeixinView::show_instances(const instances::InstanceListing& listing) {
+    busy_.reset();
     refreshing_ = false;
     general_tab->refresh_button->setEnabled(true);
     run_status_bar->show_action(listing.complete

@@ -8,6 +8,7 @@
 #include "controller/view_port.h"
 #include "platform/clock.h"
 #include "utils/flow/desktop_lease.h"
+#include "utils/instances/wechat_instances.h"
 
 class QTabWidget;
 
@@ -32,6 +33,7 @@ class SettingsBinding;
 class MessageLogFile;
 class InstanceTable;
 class MomentsTable;
+struct WaitCursor;
 
 class WeixinView : public QMainWindow, public controller::ViewPort {
     Q_OBJECT
@@ -105,6 +107,8 @@ private:
     void create_menubar();
     // After a tick change or a refresh: the selection keys of LiveSettings.
     void publish_selection();
+    // The rows of a finished refresh.
+    void show_instances(const instances::InstanceListing& listing);
     QString log_directory() const;
 
     controller::WeixinController& controller_;
@@ -115,7 +119,8 @@ private:
     DesktopLiveView* live_view_ = nullptr;  // owned by this window (Qt parent)
     // Waits for the desktop lease on the GUI thread, the window answering meanwhile.
     static std::optional<flow::DesktopLease::Hold> hold_desktop();
-    bool refreshing_ = false;  // 刷新 is waiting for the desktop lease
+    bool refreshing_ = false;  // a refresh runs; its rows have not come yet
+    std::unique_ptr<WaitCursor> busy_;  // while a refresh reads the clients
 };
 
 }  // namespace korvane::view

@@ -67,10 +67,11 @@ protected:
         settings.set_text("reply_message_file", " " + path.string() + " ");
     }
 
-    // A client started in front of the others, at 0, 0.
-    SimClient& open_client() {
+    // A client started in front of the others, at 0, 0, its windows drawn at `dpi`.
+    SimClient& open_client(unsigned dpi = platform::kDefaultDpi) {
         const std::string n = std::to_string(clients.size() + 1);
-        clients.push_back(std::make_unique<SimClient>(desktop, sim::scenario::account("客服" + n, "wxid_e2e_" + n)));
+        clients.push_back(
+            std::make_unique<SimClient>(desktop, sim::scenario::account("客服" + n, "wxid_e2e_" + n), 0, 0, dpi));
         return *clients.back();
     }
 

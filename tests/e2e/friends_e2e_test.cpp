@@ -30,8 +30,9 @@ protected:
     void write_rules(const std::string& rows) { std::ofstream(rules, std::ios::binary) << rows; }
 
     // A client with one friend (陈一), the tag VIP, and a group whose additions need consent.
-    SimClient& client_with_requests(const std::vector<sim::FriendRequest>& requests) {
-        SimClient& c = open_client();
+    SimClient& client_with_requests(const std::vector<sim::FriendRequest>& requests,
+                                    unsigned dpi = platform::kDefaultDpi) {
+        SimClient& c = open_client(dpi);
         c.account().tags = {"VIP"};
         c.add_contact(sim::scenario::contact("陈一"));
         c.add_chat(group("客户交流群", {"甲", "乙", "丙", "丁"}, /*needs_invite=*/true));
@@ -98,6 +99,29 @@ TEST_F(FriendsE2e, AMatchingRuleAcceptsFilesAndInvitesUnderTheNewRemark) {
     EXPECT_FALSE(logged("🔁 未匹配到关键字，使用默认模板 * 行"));
     EXPECT_FALSE(logged("⚠️ 找不到标签或新建标签入口：重点"));
     expect_no_error();
+}
+
+// The menu entry beside "更多", the add-member cell of the group's grid and the window's
+// placement are fixed distances: at 150 % scaling (144 DPI) the client's layout is half as
+// large again, and each is still hit.
+TEST_F(FriendsE2e, RemarkAndInvitationAreMadeAtEveryScreenScaling) {
+    write_rules("代理,A,B,VIP,老客户介绍,客户交流群\n");
+    const struct {
+        unsigned dpi;
+        platform::Rect placed;  // where the loop puts the served window
+    } cases[] = {{96, {0, 0, 692, 758}}, {120, {0, 0, 865, 948}}, {144, {0, 0, 1038, 1137}}};
+    for (const auto& [dpi, placed] : cases) {
+        SCOPED_TRACE("DPI " + std::to_string(dpi));
+        for (auto& c : clients) desktop.end_process(c->pid());
+        SimClient& a = client_with_requests({friend_request("张三", "想做代理")}, dpi);
+        log.clear();
+        slow_pass();
+        SCOPED_TRACE(log_text());
+        EXPECT_EQ(filed(a.account()), std::vector<std::string>{"张三 / A 张三 B / VIP / 老客户介绍"});
+        EXPECT_EQ(a.chat("客户交流群")->invited, std::vector<std::string>{"A 张三 B"});
+        EXPECT_EQ(a.main_window()->bounding_rectangle(), placed);
+        expect_no_error();
+    }
 }
 
 TEST_F(FriendsE2e, TwoWaitingRequestsAreAcceptedInTwoPasses) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "python_oracle.h"
+#include "sim/scenario.h"
 #include "two_clients_fixture.h"
 
 namespace korvane::testing {
@@ -65,6 +67,47 @@ TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
     EXPECT_EQ(count_prefix("[账号获取错误] 未找到资料卡弹窗"), 1);
     EXPECT_TRUE(first.profile_popup()) << "not this read's to close";
     EXPECT_FALSE(second.profile_popup());
+}
+
+TEST_F(InstancesTest, AStopFlagSetDuringOneClientEndsTheListingBeforeTheNext) {
+    std::atomic<bool> stop{false};
+    const LineSink stopping = [&](const std::string& line) {
+        sink(line);
+        if (line.rfind("微信号: ", 0) == 0) stop = true;
+    };
+    const instances::InstanceListing listing =
+        instances::list_wechat_instances(desktop, dir.path().string(), stopping, &stop);
+    EXPECT_FALSE(listing.complete);
+    ASSERT_EQ(listing.rows.size(), 1u) << "the client being read is finished";
+    sim::SimClient& read = listing.rows[0].pid == first.pid() ? first : second;
+    sim::SimClient& untouched = &read == &first ? second : first;
+    EXPECT_EQ(listing.rows[0].info.account, read.account().wechat_id);
+    EXPECT_FALSE(read.profile_popup()) << "its pop-up is closed again";
+    EXPECT_EQ(untouched.avatar_clicks(), 0);
+}
+
+class ScaledClientTest : public MemoryDesktopTest {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ScaledClientTest, TheAvatarIsHitAtEveryScreenScaling) {
+    for (const unsigned dpi : {96u, 144u, 192u}) {
+        SCOPED_TRACE("DPI " + std::to_string(dpi));
+        sim::SimClient client(desktop, sim::scenario::account("小柯助手", "wxid_scaled"), 200, 100, dpi);
+        const platform::Rect avatar = client.avatar()->bounding_rectangle();
+        // The fixture shows the fault: away from 100 %, the distances unscaled miss the avatar.
+        EXPECT_EQ(avatar.contains(200 + sim::SimClient::kAvatarX, 100 + sim::SimClient::kAvatarY), dpi == 96u);
+        std::vector<std::string> log;
+        const instances::AccountInfo info = instances::get_wechat_account_info(
+            desktop, element(client.main_window()), dir.path().string(),
+            [&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(info.account, "wxid_scaled");
+        EXPECT_EQ(info.nickname, "小柯助手");
+        EXPECT_EQ(client.avatar_clicks(), 2);
+        EXPECT_FALSE(client.profile_popup());
+        desktop.end_process(client.pid());
+    }
 }
 
 TEST(HeadImage, FileNameReplacesTheCharactersWindowsRefuses) {

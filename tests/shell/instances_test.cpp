@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "shell_fixture.h"
@@ -33,7 +36,7 @@ TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
     start_app();
     QDir().mkdir("heads");
     view->general_tab->image_save_edit->setText(" heads ");
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
 
     const auto clients = demo->running_clients();
     ASSERT_EQ(view->general_tab->table->rowCount(), 2);
@@ -62,7 +65,7 @@ TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
 
 TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
     start_app();
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     auto* tags = view->operations_tab->export_contact_tags_checkbox;
     auto* list = view->operations_tab->export_contact_list_checkbox;
     auto* start = view->operations_tab->start_operations_button;
@@ -95,11 +98,11 @@ TEST_F(InstancesTest, TickRulesAndTheSelectionInLiveSettings) {
 
 TEST_F(InstancesTest, RefreshWithoutClientsEmptiesTheTable) {
     start_app();
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     tick_box(0)->setChecked(true);
     demo->desktop().kill_processes("Weixin.exe");
     boxes.clear();
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     EXPECT_EQ(view->general_tab->table->rowCount(), 0);
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(live().has(settings::kSelectedPidKey));
@@ -136,31 +139,79 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 3 个微信，已启动 3 个");
 }
 
-TEST_F(InstancesTest, RefreshShowsThatItWaitsForTheDesktopAndThenWhatItFound) {
-    start_app();
-    // A runner holds the desktop; the refresh waits for it with the window alive.
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread runner([&] {
+// A runner that holds the desktop lease until released.
+class LeaseHolder {
+public:
+    LeaseHolder() : thread_([this] {
         const auto unit = flow::DesktopLease::process().acquire([] { return true; });
-        held = true;
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        held_ = true;
+        while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }) {
+        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~LeaseHolder() { release(); }
+    void release() {
+        release_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::thread thread_;
+};
+
+TEST_F(InstancesTest, RefreshReadsTheClientsOffTheGuiThreadWhileTheWindowShowsWhatItDoes) {
+    start_app();
+    const std::thread::id gui = std::this_thread::get_id();
+    std::mutex readers_mutex;
+    std::set<std::thread::id> readers;
+    std::atomic<bool> let_read{false};
+    // Every read of the tree is recorded; reads wait (at most 5 s) until the test lets them go.
+    demo->memory().on_read([&](const platform::memory::MemoryNode&) {
+        {
+            std::lock_guard<std::mutex> lock(readers_mutex);
+            readers.insert(std::this_thread::get_id());
+        }
+        for (int i = 0; i < 2500 && !let_read; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
-    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    QString while_waiting;
-    bool button_while_waiting = true;
-    QTimer::singleShot(50, view, [&] {
-        while_waiting = view->run_status_bar->action_text();
-        button_while_waiting = view->general_tab->refresh_button->isEnabled();
-        release = true;
-    });
-    view->general_tab->refresh_button->click();
-    runner.join();
-    EXPECT_EQ(while_waiting, "刷新微信列表：等待其他任务让出微信窗口…");
-    EXPECT_FALSE(button_while_waiting);
+    auto* button = view->general_tab->refresh_button;
+    const auto status = [&] { return view->run_status_bar->action_text(); };
+    {
+        LeaseHolder runner;
+        button->click();
+        EXPECT_EQ(status(), "刷新微信列表：等待其他任务让出微信窗口…");
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no wait cursor while only waiting";
+    }
+    // The window answers (this loop runs its events) while the refresh thread reads.
+    ASSERT_TRUE(wait_until([&] { return status() == "刷新微信列表：正在读取…"; }));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_FALSE(button->isEnabled());
+    let_read = true;
+    ASSERT_TRUE(wait_until([&] { return button->isEnabled(); }));
+    demo->memory().on_read(nullptr);
+
     EXPECT_EQ(view->general_tab->table->rowCount(), 2);
-    EXPECT_EQ(view->run_status_bar->action_text(), "刷新微信列表：发现 2 个微信窗口");
-    EXPECT_TRUE(view->general_tab->refresh_button->isEnabled());
+    EXPECT_EQ(status(), "刷新微信列表：发现 2 个微信窗口");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(boxes, QStringList{"提示|刷新微信进程列表成功，共发现 2 个微信窗口。"});
+    std::lock_guard<std::mutex> lock(readers_mutex);
+    EXPECT_FALSE(readers.empty());
+    EXPECT_EQ(readers.count(gui), 0u) << "the GUI thread read the element tree";
+}
+
+TEST_F(InstancesTest, ClosingDuringARefreshEndsItsThreadWithoutWaitingForTheDesktop) {
+    start_app();
+    LeaseHolder runner;
+    view->general_tab->refresh_button->click();
+    QElapsedTimer timer;
+    timer.start();
+    stop_app();
+    EXPECT_LT(timer.elapsed(), 2000) << "the refresh gave up waiting for the desktop";
+    runner.release();
+    for (auto* c : demo->running_clients()) EXPECT_EQ(c->avatar_clicks(), 0) << "nothing was clicked";
 }
 
 TEST_F(InstancesTest, MonitoringServesTheSimulatedClients) {

@@ -153,7 +153,7 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
     table().publish_button->click();
     EXPECT_TRUE(has_line("请选择微信进程!"));
 
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     table().publish_button->click();
 
@@ -189,7 +189,7 @@ TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
     write_database({row("小王", "图片丢了", path("pics/gone.png"), "未发布", "未跟圈"), row("小王", "好的", a, "未发布", "未跟圈")});
     start_app();
     load();
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     table().select_all_checkbox->setChecked(true);
     table().publish_button->click();

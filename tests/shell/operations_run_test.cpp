@@ -105,7 +105,7 @@ TEST_F(OperationsShellTest, TheDemoClientsTagsAndContactsAreExportedAndAPostPubl
                                        {"2024-03-01", "小王", text, path("春游.png"), "未发布", "未跟圈",
                                         moments::md5_hex(text)}}));
     start_app();
-    view->general_tab->refresh_button->click();
+    ASSERT_TRUE(refresh_instances());
     auto* table = view->general_tab->table;
     for (int row = 0; row < table->rowCount(); ++row)
         if (table->item(row, 2)->text().contains("wxid_korvane_demo1"))

@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
+#include "view/general_tab.h"
 #include "view/message_log_file.h"
 #include "view/terminal_tab.h"
 #include "view/weixin_view.h"
@@ -125,6 +126,13 @@ public:
     bool has_line(const std::string& line) const {
         const auto all = lines();
         return std::find(all.begin(), all.end(), line) != all.end();
+    }
+
+    // Clicks 刷新微信列表 and runs the event loop until its rows have come from the refresh
+    // thread; false when they did not come in time.
+    bool refresh_instances() {
+        view->general_tab->refresh_button->click();
+        return wait_until([this] { return view->general_tab->refresh_button->isEnabled(); });
     }
 
     // Runs the event loop until the condition holds or 10 s have passed.

@@ -75,7 +75,7 @@ TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
         {"navigation button 通讯录", [](sim::SimClient& c) { return by_name(c.main_window(), "通讯录"); },
          false, "contacts-button", {"chat", "contacts", "friend requests"}},
         {"chat input", [](sim::SimClient& c) { return by_class(c.main_window(), "mmui::ChatInputField"); },
-         true, "chat-input", {"chat"}},
+         true, "chat-input", {"chat", "mass messaging"}},
         {"message list", [](sim::SimClient& c) { return by_name(c.main_window(), "消息"); }, false,
          "message-list", {"monitoring", "chat"}},
         {"chat list", [](sim::SimClient& c) { return by_name(c.main_window(), "会话"); }, false,
@@ -112,7 +112,8 @@ TEST_F(SurfaceTest, ARenamedMainWindowStillShowsItsProcessAndLeavesItsControlsUn
     const Kinds s = statuses(report, c.pid());
     EXPECT_EQ(s.at("main-window"), Status::Missing);
     EXPECT_EQ(s.at("search-box"), Status::Unchecked);
-    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments", "contacts", "friend requests"}));
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments", "Moments collection",
+                                                              "contacts", "friend requests", "mass messaging"}));
     EXPECT_TRUE(has_line(report_lines(report), "not checked: the main window it lies in is missing"));
 }
 
@@ -153,7 +154,55 @@ TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
     EXPECT_EQ(s.at("file-name-field"), Status::Missing);
     EXPECT_EQ(s.at("moments-toolbar"), Status::Missing);
     EXPECT_EQ(s.at("moments-close"), Status::Unchecked);
-    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"chat", "moments"}));
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"chat", "moments", "mass messaging"}));
+}
+
+// The Moments timeline and the contacts manager: shown, their controls are checked and a
+// renamed one fails only the flows that find it.
+TEST_F(SurfaceTest, LaterFlowsControlsAreCheckedWhileShown) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::SimClient&)> show;
+        std::vector<const char*> present;
+        const char* renamed_class;  // renamed to another class while shown
+        const char* missing;
+        std::vector<std::string> failing;
+    };
+    const auto click_centre_of = [this](const MemoryNodePtr& node) {
+        const platform::Rect r = node->bounding_rectangle();
+        desktop.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        desktop.click(platform::MouseButton::Left);
+    };
+    const std::vector<Case> cases = {
+        {"Moments timeline", [](sim::SimClient& c) { c.show_page(sim::Page::Moments); },
+         {"moments-list", "timeline-list", "moments-refresh", "moments-post"}, "mmui::TimeLineListView", "timeline-list",
+         {"Moments collection"}},
+        {"contacts manager",
+         [&](sim::SimClient& c) {
+             c.show_page(sim::Page::Contacts);
+             click_centre_of(by_class(c.main_window(), "mmui::ContactsCellMangerBtnView"));
+         },
+         {"manager-window", "manager-filter"}, "mmui::ContactsManagerControlView", "manager-filter", {"contacts"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        desktop.kill_processes("Weixin.exe");
+        clients.clear();
+        sim::SimClient& c = add_client("甲");
+        k.show(c);
+        clock.sleep(sim::kWindowDelay);  // opened before the check
+        SurfaceReport report = check_surface(desktop);
+        Kinds s = statuses(report, c.pid());
+        for (const char* key : k.present) EXPECT_EQ(s.at(key), Status::Present) << key;
+        EXPECT_TRUE(report.passes());
+
+        const MemoryNodePtr node = by_class(desktop.memory_root(), k.renamed_class);
+        ASSERT_TRUE(node);
+        node->set_class_name("mmui::Renamed");
+        report = check_surface(desktop);
+        EXPECT_EQ(statuses(report, c.pid()).at(k.missing), Status::Missing);
+        EXPECT_EQ(failing_flows(report), k.failing);
+    }
 }
 
 TEST_F(SurfaceTest, NoClientIsAFailureThatSaysWhatToDo) {

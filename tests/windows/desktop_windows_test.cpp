@@ -71,6 +71,18 @@ TEST_P(WindowCalls, InputLanguageRequestSwitchesTheWindowsLayout) {
     EXPECT_FALSE(desktop().post_input_language_request(handle(w().hwnd), 0x0C00));
 }
 
+// The window's DPI is the one its screen is drawn at (96 under Wine, the scaling's on a real
+// machine); the flows scale their fixed distances by it.
+TEST_P(WindowCalls, WindowDpiIsTheScreensScaling) {
+    HDC screen = GetDC(nullptr);
+    const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const unsigned dpi = desktop().window_dpi(handle(w().hwnd));
+    EXPECT_EQ(dpi, static_cast<unsigned>(screen_dpi));
+    EXPECT_GE(dpi, platform::kDefaultDpi);
+    EXPECT_EQ(desktop().window_dpi(0), platform::kDefaultDpi) << "no window";
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowCalls, ::testing::Values(Where::InProcess, Where::OtherProcess), where_name);
 
 TEST(WindowCallsOnAClosedWindow, AllReportFailure) {
@@ -82,6 +94,7 @@ TEST(WindowCallsOnAClosedWindow, AllReportFailure) {
     EXPECT_FALSE(d.desktop->set_topmost(handle(gone), true));
     EXPECT_FALSE(d.desktop->set_foreground(handle(gone)));
     EXPECT_FALSE(d.desktop->post_input_language_request(handle(gone), 0x0409));
+    EXPECT_EQ(d.desktop->window_dpi(handle(gone)), platform::kDefaultDpi);
 }
 
 }  // namespace

@@ -92,6 +92,13 @@ TEST_F(RealDesktop, FindsDrivesAndLosesAnotherProcesssWindow) {
         EXPECT_LT(took, UiElement::kSearchTimeout) << "seconds for the lookup";
         EXPECT_EQ(window.NativeWindowHandle(), reinterpret_cast<platform::NativeHandle>(target));
 
+        // The window's DPI is its screen's scaling (144 at 150 %), by which the flows scale
+        // their fixed distances; the window stands on the primary monitor.
+        HDC screen = GetDC(nullptr);
+        const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(window.Dpi(), static_cast<unsigned>(screen_dpi));
+
         // A multi-line edit has no Value pattern: the text is pasted.
         const UiElement edit = window.find_first(ControlType::Edit, Conditions{{}, {}, std::to_string(testwin::kNotesId)});
         edit.set_text_value("第一行 \U0001F600");

@@ -36,6 +36,7 @@ public:
     bool set_foreground(NativeHandle) override { unused(); }
     NativeHandle foreground_window() override { unused(); }
     bool post_input_language_request(NativeHandle, unsigned) override { unused(); }
+    unsigned window_dpi(NativeHandle) override { unused(); }
     bool set_clipboard_text(const std::string& text) override {
         input.push_back("clipboard " + text);
         return true;

@@ -423,6 +423,17 @@ NativeHandle MemoryDesktop::foreground_window() {
     return 0;
 }
 
+unsigned MemoryDesktop::window_dpi(NativeHandle window) {
+    Lock lock(mutex_);
+    const auto it = window_dpi_.find(window);
+    return it == window_dpi_.end() ? kDefaultDpi : it->second;
+}
+
+void MemoryDesktop::set_window_dpi(NativeHandle window, unsigned dpi) {
+    Lock lock(mutex_);
+    window_dpi_[window] = dpi;
+}
+
 bool MemoryDesktop::post_input_language_request(NativeHandle window, unsigned language_id) {
     Lock lock(mutex_);
     if (!window_by_handle(window)) return false;

@@ -175,6 +175,7 @@ public:
     bool set_foreground(NativeHandle window) override;
     NativeHandle foreground_window() override;
     bool post_input_language_request(NativeHandle window, unsigned language_id) override;
+    unsigned window_dpi(NativeHandle window) override;
     bool set_clipboard_text(const std::string& text) override;
     std::optional<std::string> clipboard_text() override;
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
@@ -219,6 +220,9 @@ public:
     void clear_inputs();
     std::vector<std::string> opened_paths() const;
     std::vector<std::pair<NativeHandle, unsigned>> language_requests() const;
+    // The DPI a window reports, as the screen scaling of its monitor sets it; kDefaultDpi
+    // until set.
+    void set_window_dpi(NativeHandle window, unsigned dpi);
     std::vector<std::string> started_programs() const;
 
     // The tree's lock: every node operation takes it; hooks run under it, so a model may
@@ -244,6 +248,7 @@ private:
     std::vector<std::string> started_programs_;
     std::vector<std::pair<NativeHandle, unsigned>> language_requests_;
     std::map<long, std::string> processes_;
+    std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;
     StartHook start_hook_;

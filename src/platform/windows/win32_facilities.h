@@ -29,6 +29,9 @@ void wheel(int delta);
 // Asks the window's thread to switch to the loaded keyboard layout of the language.
 bool post_input_language_request(HWND window, unsigned language_id);
 Size screen_size();
+// GetDpiForWindow where the system has it (Windows 10 1607 on); 96 for no window, an ended
+// one, or an older system.
+unsigned window_dpi(HWND window);
 
 // Clipboard (win32_clipboard.cpp).
 bool set_clipboard_text(const std::string& text, Clock& clock);

@@ -164,4 +164,14 @@ bool post_input_language_request(HWND window, unsigned language_id) {
 
 Size screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+unsigned window_dpi(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    // Looked up, not linked: an older system lacks it and would refuse to start the program.
+    static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (!window || !IsWindow(window) || !dpi_for_window) return kDefaultDpi;
+    const UINT dpi = dpi_for_window(window);
+    return dpi ? dpi : kDefaultDpi;
+}
+
 }  // namespace korvane::platform::windows::win32

@@ -126,6 +126,7 @@ public:
         if (attached) AttachThreadInput(self, owner, FALSE);
         return ok;
     }
+    unsigned window_dpi(NativeHandle window) override { return win32::window_dpi(hwnd(window)); }
     NativeHandle foreground_window() override { return reinterpret_cast<NativeHandle>(GetForegroundWindow()); }
     bool post_input_language_request(NativeHandle window, unsigned language_id) override {
         return win32::post_input_language_request(hwnd(window), language_id);

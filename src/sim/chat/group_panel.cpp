@@ -33,8 +33,7 @@ void GroupPanel::toggle() {
     const std::vector<std::string> members = members_of(client_.chats()[chat_]);
     auto cell_rect = [this](long index) {
         const platform::Point c = cell_centre(index);
-        const Rect w = client_.window()->bounding_rectangle();
-        return Rect{w.left + c.x - kCell / 2, w.top + c.y - kCell / 2, w.left + c.x + kCell / 2, w.top + c.y + kCell / 2};
+        return client_.at(c.x - kCell / 2, c.y - kCell / 2, c.x + kCell / 2, c.y + kCell / 2);
     };
     for (std::size_t i = 0; i < members.size(); ++i)
         grid->add_child(NodeProps{members[i], "mmui::ChatMemberCell", "", ControlType::ListItem,

@@ -27,15 +27,17 @@ void RemarkDialog::close_menu() {
 void RemarkDialog::open_menu(std::size_t contact, long x, long y) {
     close_menu();
     const char* const entries[] = {"设置备注和标签", "把他推荐给朋友", "设为星标朋友", "删除联系人"};
-    const long width = 180;
+    // Laid out at 100 % scaling: a padding above the first entry, as menus have.
+    const ClientShell& client = page_.client();
+    const long width = client.scaled(180), row = client.scaled(kMenuRow), top = y + client.scaled(kMenuPadding);
     menu_ = page_.client().open_popup(NodeProps{"", "mmui::XMenuView", "", ControlType::Menu,
-                                                Rect{x, y, x + width, y + kMenuRow * 4}},
+                                                Rect{x, y, x + width, top + row * 4}},
                                                 kPopupDelay);
     // A pop-up menu stands above every window, the served one (raised always-on-top) included.
     page_.client().desktop().set_topmost(menu_->native_window_handle(), true);
     for (long i = 0; i < 4; ++i) {
         const MemoryNodePtr entry = menu_->add_child(NodeProps{entries[i], "mmui::XMenuItemView", "", ControlType::MenuItem,
-                                                               Rect{x, y + i * kMenuRow, x + width, y + (i + 1) * kMenuRow}});
+                                                               Rect{x, top + i * row, x + width, top + (i + 1) * row}});
         entry->on_click([this, contact, i](MemoryNode&, platform::MouseButton) {
             close_menu();
             if (i == 0) open(contact);

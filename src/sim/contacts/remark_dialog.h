@@ -19,6 +19,7 @@ class RemarkDialog {
 public:
     // The menu's entries, first to last; each is this tall.
     static constexpr long kMenuRow = 30;
+    static constexpr long kMenuPadding = 8;
 
     explicit RemarkDialog(ContactsShell& page);
 

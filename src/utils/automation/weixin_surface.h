@@ -40,6 +40,9 @@ inline constexpr const char* kMomentsCloseButton = "关闭";
 // Small pop-up panels (tag picker, visibility picker, profile card).
 inline constexpr const char* kPopupWindowName = "Weixin";
 
+// The display name of a profile (the contacts page's profile pane, a post author's card).
+inline constexpr const char* kDisplayNameId = "right_v_view.nickname_button_view.display_name_text";
+
 // Where each main window stands while it is served, and where the run's set-up puts it.
 inline constexpr platform::Rect kServedPlacement{0, 0, 692, 758};
 inline constexpr platform::Rect kStartupPlacement{0, 0, 692, 750};

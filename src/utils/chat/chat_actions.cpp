@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_surface.h"
@@ -123,7 +124,9 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
         ctx_.console("不需要点击");
         return;
     }
-    click_at(cell->x, cell->y);
+    // The grid's points are those of the placed window (at 0, 0) at 100 % scaling.
+    const automation::ScreenScale scale = automation::ScreenScale::of(w);
+    click_at(scale(cell->x), scale(cell->y));
     log("点击群成员列表中的+格子");
     wait(0.5);
 
@@ -169,7 +172,7 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
         return;
     }
     log("已在群里，无需添加");
-    click_at(kCloseAddMemberX, kCloseAddMemberY);
+    click_at(scale(kCloseAddMemberX), scale(kCloseAddMemberY));
     wait(1.0);
     w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
     wait(1.0);
@@ -255,6 +258,7 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         log("消息匹配到菜单项: " + offset->key + " " + class_name);
 
     const platform::Rect lr = list.BoundingRectangle();
+    const automation::ScreenScale scale = automation::ScreenScale::of(served());
     // The message's top must lie strictly between lr.top + 75 and lr.bottom - 35 to be clicked.
     const long band_top = lr.top + 40 + 35;
     for (int attempt = 0; attempt < kMaxMenuScrollAttempts; ++attempt) {
@@ -263,12 +267,13 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         if (at.done) {
             // The context menu takes a moment to draw; a click before it stands misses the entry.
             wait(kMenuOpenWait);
-            click_at(at.x + offset->dx, at.y + offset->dy);
+            const platform::Point entry = scale.offset({at.x, at.y}, offset->dx, offset->dy);
+            click_at(entry.x, entry.y);
             wait(1.0);
             return true;
         }
         log("⚠️ 消息超出可视范围，尝试滚屏查找" + utf8::substr(message.Name(), 0, 20));
-        ctx_.desktop.move_pointer({lr.left + 100, lr.top + 100});
+        ctx_.desktop.move_pointer(scale.offset({lr.left, lr.top}, 100, 100));
         // At or above the band's top the content moves down (older side), otherwise up.
         if (at.y - 35 <= band_top)
             automation::scroll_screen(list, "down", 1, "mouse");

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
+#include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
@@ -46,7 +48,8 @@ std::vector<UiElement> contact_cells(const UiElement& list) {
 }
 
 void park_pointer(const flow::FlowContext& ctx, const platform::Rect& list) {
-    ctx.desktop.move_pointer({list.left + kPointerOffset, list.top + kPointerOffset});
+    ctx.desktop.move_pointer(
+        automation::ScreenScale::of(ctx.served_window).offset({list.left, list.top}, kPointerOffset, kPointerOffset));
 }
 
 UiElement profile_pane(const UiElement& window) {
@@ -177,7 +180,7 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     } catch (const std::exception& e) {
         ctx.console(std::string("❌ 提取昵称/微信号失败: ") + e.what());
     }
-    record["显示名称"] = safe_get(ctx, pane, kDisplayNameId);
+    record["显示名称"] = safe_get(ctx, pane, weixin::kDisplayNameId);
     record["备注"] = safe_get(ctx, pane, kRemarkId);
     record["标签"] = safe_get(ctx, pane, kTagsId);
     record["共同群聊"] = safe_get(ctx, pane, kCommonGroupsId);
@@ -223,6 +226,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
     }
 
     const platform::Rect rect = list.BoundingRectangle();
+    const long pitch = automation::ScreenScale::of(ctx.served_window)(kFirstScreenPitch);
     ContactWalk walk(ctx, raw, dedup);
     std::string last_name;
     int repeats = 0;
@@ -240,7 +244,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                 screen_last = utf8::trim(cells[i].Name());
                 if (walk.stored(screen_last, on_screen)) continue;
                 ctx.desktop.move_pointer({static_cast<long>(first.x),
-                                          static_cast<long>(first.y) + kFirstScreenPitch * static_cast<long>(i)});
+                                          static_cast<long>(first.y) + pitch * static_cast<long>(i)});
                 ctx.desktop.click(platform::MouseButton::Left);
                 ctx.wait(kClickWait);
                 if (auto record = get_contact_details(ctx, profile_pane(window))) {

@@ -18,7 +18,6 @@ inline constexpr const char* kProfilePaneClass = "mmui::ProfileResizeVBoxView";
 inline constexpr const char* kContactCellClass = "mmui::ContactsCellItemView";
 inline constexpr const char* kDeletedMarkerId = "right_v_view.user_info_center_view.delete_account_text";
 inline constexpr const char* kInfoBlockId = "right_v_view.user_info_center_view";
-inline constexpr const char* kDisplayNameId = "right_v_view.nickname_button_view.display_name_text";
 inline constexpr const char* kRemarkId =
     "main_part_v_view.line_v_view.remark_line.reader_hover_stacked_view_.reader_text_button_h_view."
     "reader_text_button_stacked_view.ContactProfileTextView";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_actions.h"
@@ -22,8 +23,8 @@ using platform::UiElement;
 namespace {
 
 // The first entry of the profile's "more" menu, from the centre of the "more" button.
-constexpr double kMenuEntryDx = 100;
-constexpr double kMenuEntryDy = 10;
+constexpr long kMenuEntryDx = 100;
+constexpr long kMenuEntryDy = 10;
 constexpr int kListDepth = 8;
 constexpr int kSplitterDepth = 5;
 constexpr double kPoll = 0.5;
@@ -148,7 +149,8 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     const automation::PointF centre = automation::get_control_coordinate(more);
     more.click_centre();
     ctx_.wait(0.5);
-    ctx_.desktop.move_pointer({static_cast<long>(centre.x + kMenuEntryDx), static_cast<long>(centre.y + kMenuEntryDy)});
+    ctx_.desktop.move_pointer(automation::ScreenScale::of(window).offset(
+        {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy));
     ctx_.desktop.click(platform::MouseButton::Left);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
@@ -20,7 +21,7 @@ constexpr const char* kProfilePopupClass = "mmui::ProfileUniquePop";
 constexpr const char* kNicknameId = "right_v_view.nickname_button_view.display_name_text";
 constexpr const char* kAccountId = "right_v_view.user_info_center_view.basic_line_view.ContactProfileTextView";
 constexpr const char* kHeadImageId = "head_image_v_view.head_view_";
-// The avatar in the client's left bar, from the window's top-left corner.
+// The avatar in the client's left bar, from the window's top-left corner, at 100 % scaling.
 constexpr long kAvatarDx = 30;
 constexpr long kAvatarDy = 40;
 
@@ -104,7 +105,7 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
     platform::Point avatar{};
     try {
         const platform::Rect r = window.BoundingRectangle();
-        avatar = {r.left + kAvatarDx, r.top + kAvatarDy};
+        avatar = automation::ScreenScale::of(window).offset({r.left, r.top}, kAvatarDx, kAvatarDy);
         click_at(desktop, avatar);
         desktop.clock().sleep(1.0);
         const std::optional<UiElement> popup = find_profile_popup(desktop, window, pid);
@@ -126,7 +127,7 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
 }
 
 InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::string& image_save_setting,
-                                      const LineSink& log) {
+                                      const LineSink& log, const std::atomic<bool>* stop) {
     console_line("开始刷新带有 GUI 的微信进程列表...");
     InstanceListing listing;
     try {
@@ -134,6 +135,7 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
         console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
         const std::string image_dir = head_image_directory(image_save_setting);
         for (const UiElement& window : windows) {
+            if (stop && stop->load()) return listing;
             window.activate();
             window.focus();
             InstanceRow row;

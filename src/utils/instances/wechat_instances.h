@@ -3,6 +3,7 @@
 // reading one client's nickname, account and head image through its profile pop-up. Plain
 // C++ on the desktop port.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,10 @@ struct InstanceListing {
 };
 
 // Every main window in the desktop's order, activated and read with get_wechat_account_info.
-// Diagnostics are console lines; a failure is "[刷新错误] {error}".
+// Diagnostics are console lines; a failure is "[刷新错误] {error}". A set stop flag ends the
+// listing, incomplete, before the next window.
 InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::string& image_save_setting,
-                                      const LineSink& log);
+                                      const LineSink& log, const std::atomic<bool>* stop = nullptr);
 
 struct LaunchOutcome {
     bool launched = false;  // false: no install path, nothing touched

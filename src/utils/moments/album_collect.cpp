@@ -1,10 +1,13 @@
 #include "utils/moments/album_collect.h"
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/chat/chat_surface.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/moments_database.h"
+#include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_text.h"
 #include "utils/moments/moments_window.h"
 #include "utils/moments/picture_save.h"
@@ -17,14 +20,8 @@ using platform::ControlType;
 using platform::UiElement;
 
 namespace {
-const char* const kChatInfoButton = "聊天信息";
-const char* const kProfileCardName = "Weixin";
-const char* const kAlbumSummaryClass = "mmui::AlbumSummary";
-const char* const kAlbumButtonClass = "mmui::XMouseEventView";
-const char* const kAlbumListClass = "mmui::AlbumListView";
 const char* const kAlbumCellClass = "mmui::AlbumContentCell";
 const char* const kPostViewClass = "mmui::XTableView";
-const char* const kBackButton = "返回";
 constexpr long kAvatarDx = -180, kAvatarDy = 60;  // from the centre of "聊天信息"
 constexpr long kLeft = 720, kTop = 0, kWidth = 550, kHeight = 750;
 constexpr double kPoll = 0.5;
@@ -75,15 +72,17 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
     ctx.console("✅ 找到联系人『" + name + "』");
     entries[1].click_centre();
 
-    const UiElement info = main.find_first(ControlType::Button, Conditions::by_name(kChatInfoButton));
+    const UiElement info = main.find_first(ControlType::Button, Conditions::by_name(chat::kChatInfoButton));
     info.click_centre();
     ctx.console("点击『聊天信息』按钮");
     const automation::PointF centre = automation::get_control_coordinate(info);
-    click_at(desktop, static_cast<long>(centre.x) + kAvatarDx, static_cast<long>(centre.y) + kAvatarDy);
+    const platform::Point avatar = automation::ScreenScale::of(main).offset(
+        {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kAvatarDx, kAvatarDy);
+    click_at(desktop, avatar.x, avatar.y);
     ctx.console("点击联系人头像");
     ctx.wait(2.0);
 
-    const UiElement card = main.find_first(ControlType::Window, Conditions::by_name(kProfileCardName));
+    const UiElement card = main.find_first(ControlType::Window, Conditions::by_name(weixin::kPopupWindowName));
     ctx.console("找到个人信息页面");
     automation::bring_window_to_front(card);
     const auto summary = automation::find_control_by_class(card, kAlbumSummaryClass, "", automation::kDefaultSearchTimeout, 5);
@@ -145,7 +144,7 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
             if (shown.empty()) throw platform::ElementNotFound("element not found: the single post of " + label);
             const UiElement& post = shown.front();
             const AlbumPost parsed = parse_circle_Name(post.Name(), target, replace, ctx.clock().local_now());
-            const UiElement back = album.find_first(ControlType::Button, Conditions::by_name(kBackButton));
+            const UiElement back = album.find_first(ControlType::Button, Conditions::by_name(kAlbumBackButton));
             if (parsed.content.empty() || parsed.image_count == 0 || database.check_unique_content(parsed.content)) {
                 ctx.console("⚠️ 跳过空内容或图片缺内容或已采集内容: " + parsed.date_time + " " + label);
                 back.click_centre();

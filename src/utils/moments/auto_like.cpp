@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
 #include "utils/flow/retry.h"
+#include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
 
 namespace korvane::moments {
@@ -22,9 +24,6 @@ constexpr long kLeft = 721, kTop = 0, kWidth = 550, kHeight = 750;
 // The like point of a post cell, from its lower right corner.
 constexpr long kLikeFromRight = 45, kLikeFromBottom = 15;
 constexpr int kNameShown = 15;
-const char* const kListName = "朋友圈";
-const char* const kMenuClass = "mmui::TimelineFloatMenu";
-const char* const kLikeButton = "赞";
 const char* const kNotPostCells[] = {"mmui::TimelineCell", "mmui::TimelineCommentCell", "mmui::TimelineAdVideoCell"};
 
 bool is_post_cell(const std::string& class_name) {
@@ -87,7 +86,8 @@ private:
         for (int attempt = 0; attempt < kLikeAttempts; ++attempt) {
             if (ctx_.stopped_with_line()) return Like::Stopped;
             const platform::Rect r = cell.BoundingRectangle();
-            const platform::Point at{r.right - kLikeFromRight, r.bottom - kLikeFromBottom};
+            const platform::Point at =
+                automation::ScreenScale::of(ctx_.served_window).offset({r.right, r.bottom}, -kLikeFromRight, -kLikeFromBottom);
             const std::optional<int> zone = automation::is_click_within_window(list_, nullptr, at.x, at.y);
             if (zone == automation::kZoneInside) {
                 ctx_.desktop.move_pointer(at);
@@ -115,7 +115,7 @@ private:
         const auto like = flow::retry_until(ctx_.clock(), 1.0, 0.2, &ctx_.stop_flag, [&]() -> std::optional<UiElement> {
             for (const UiElement& w : root_.child_elements()) {
                 try {
-                    if (w.ClassName() != kMenuClass) continue;
+                    if (w.ClassName() != kLikeMenuClass) continue;
                 } catch (const platform::ElementUnavailable&) {
                     continue;
                 }
@@ -160,7 +160,7 @@ StepOutcome auto_like_step(flow::FlowContext& ctx, const UiElement& window) {
     const UiElement moments = root.find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1);
     automation::set_control_position(&moments, kLeft, kTop, kWidth, kHeight);
     automation::bring_window_to_front(moments);
-    const UiElement list = moments.find_first(ControlType::List, Conditions::by_name(kListName));
+    const UiElement list = moments.find_first(ControlType::List, Conditions::by_name(kTimelineListName));
 
     AutoLike like(ctx, moments, list);
     if (!like.like_pages()) return StepOutcome::EndSlowTask;

@@ -1,6 +1,8 @@
 #include "utils/moments/picture_save.h"
 
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
+#include "utils/moments/moments_surface.h"
 #include "utils/moments/picture_grid.h"
 #include "utils/moments/picture_name.h"
 
@@ -11,10 +13,7 @@ using platform::ControlType;
 using platform::UiElement;
 
 namespace {
-const char* const kViewerName = "图片和视频";
-const char* const kSaveButton = "保存";
 const char* const kMaximiseButton = "最大化";
-const char* const kCloseButton = "关闭";
 const char* const kDialogName = "保存";
 const char* const kFileNameField = "文件名:";
 const char* const kConfirmButton = "保存(S)";
@@ -30,14 +29,15 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, l
         ctx.wait(2.0);
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
-        automation::set_windows_position(desktop, desktop.screen_size().width - kViewerWidth, 0, kViewerWidth,
-                                         kViewerHeight, kViewerName);
+        const automation::ScreenScale scale = automation::ScreenScale::of(ctx.served_window);
+        automation::set_windows_position(desktop, desktop.screen_size().width - scale(kViewerWidth), 0,
+                                         scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);
         if (!viewer.wait_exists(3.0, kPoll)) {
             ctx.console("⚠️ 图片查看窗口未弹出");
             return std::nullopt;
         }
-        const UiElement save = viewer.find_first(ControlType::Button, Conditions::by_name(kSaveButton));
+        const UiElement save = viewer.find_first(ControlType::Button, Conditions::by_name(kViewerSaveButton));
         if (!save.wait_exists(3.0, kPoll)) {
             ctx.console("⚠️ 未找到保存按钮，先最大化窗口");
             viewer.find_first(ControlType::Button, Conditions::by_name(kMaximiseButton)).click_centre();
@@ -66,7 +66,7 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, l
         ctx.wait(0.5);
         dialog.find_first(ControlType::Button, Conditions::by_name(kConfirmButton)).click_centre();
         ctx.wait(1.0);
-        viewer.find_first(ControlType::Button, Conditions::by_name(kCloseButton)).click_centre();
+        viewer.find_first(ControlType::Button, Conditions::by_name(kViewerCloseButton)).click_centre();
         return target;
     } catch (const std::exception& e) {
         ctx.console(std::string("⚠️ 保存图片失败: ") + e.what());

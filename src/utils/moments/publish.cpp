@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/moments_database.h"
+#include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
 
 namespace korvane::moments {
@@ -19,10 +21,7 @@ namespace {
 // The Moments window while a post is written.
 constexpr long kLeft = 725, kTop = 0, kWidth = 550, kHeight = 1000;
 constexpr int kZeroWidthDistance = 6;
-const char* const kStartPostButton = "发表";
 const char* const kFileNameField = "文件名(N):";
-const char* const kPostBoxClass = "mmui::XValidatorTextEdit";
-const char* const kVisibilityButton = "谁可以看  ";
 const char* const kAllowRadio = "谁可以看";
 const char* const kDenyRadio = "不给谁看";
 const char* const kTagSearchBox = "搜索";
@@ -32,7 +31,6 @@ const char* const kTagListWindow = "微信谁可以看";
 constexpr long kTagDoneX = 450, kTagDoneY = 520;  // from the tag list's top-left corner
 const char* const kConfirmButton = "确定";
 const char* const kCancelButton = "取消";
-const char* const kPublishPanelClass = "mmui::SnsPublishPanel";
 const char* const kPublishButtonClass = "mmui::XOutlineButton";
 }  // namespace
 
@@ -149,7 +147,8 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         ctx_.wait(0.3);
         const platform::Rect list =
             dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
-        ctx_.desktop.move_pointer({list.left + kTagDoneX, list.top + kTagDoneY});
+        ctx_.desktop.move_pointer(
+            automation::ScreenScale::of(ctx_.served_window).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
         ctx_.desktop.click(platform::MouseButton::Left);
         ctx_.wait(0.3);
         ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");

@@ -1,11 +1,13 @@
 #include "utils/moments/selected_collect.h"
 
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/collection.h"
 #include "utils/moments/moments_database.h"
+#include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
 #include "utils/moments/picture_save.h"
 #include "utils/moments/publish.h"
@@ -18,11 +20,8 @@ using platform::ControlType;
 using platform::UiElement;
 
 namespace {
-const char* const kTimelineClass = "mmui::TimeLineListView";
 const char* const kGridPostClass = "mmui::TimelineGridImageCell";
 const char* const kTextPostClass = "mmui::TimelineContentCell";
-const char* const kProfilePopClass = "mmui::ProfileUniquePop";
-const char* const kDisplayNameId = "right_v_view.nickname_button_view.display_name_text";
 constexpr long kAvatarOffset = 45;  // from the post's top-left corner
 constexpr long kFirstFullRow = 15;  // a post starting above this screen row is cut off
 constexpr long kLeft = 720, kTop = 0, kWidth = 550, kHeight = 750;
@@ -46,14 +45,15 @@ void close_button_of(const UiElement& window) {
 std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post) {
     ctx.console("从指定朋友圈获取朋友名称");
     const platform::Rect r = post.BoundingRectangle();
-    const platform::Point avatar{r.left + kAvatarOffset, r.top + kAvatarOffset};
+    const platform::Point avatar =
+        automation::ScreenScale::of(ctx.served_window).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
     ctx.desktop.move_pointer(avatar);
     ctx.desktop.click(platform::MouseButton::Left);
     ctx.wait(1.0);
     std::string name;
-    if (const auto pop = automation::find_control(UiElement::desktop_root(ctx.desktop), std::string(kProfilePopClass),
+    if (const auto pop = automation::find_control(UiElement::desktop_root(ctx.desktop), std::string(kAuthorPopClass),
                                                   std::nullopt, std::nullopt, automation::kDefaultSearchTimeout, 1)) {
-        if (const auto shown = automation::find_control(*pop, std::nullopt, std::nullopt, std::string(kDisplayNameId),
+        if (const auto shown = automation::find_control(*pop, std::nullopt, std::nullopt, std::string(weixin::kDisplayNameId),
                                                         automation::kDefaultSearchTimeout, 8))
             name = shown->Name();
     }
@@ -72,7 +72,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
     }
     automation::set_windows_position(desktop, kLeft, kTop, kWidth, kHeight, weixin::kMomentsWindowName);
     automation::bring_window_to_front(*moments);
-    const UiElement list = moments->find_first(ControlType::List, Conditions::by_class(kTimelineClass));
+    const UiElement list = moments->find_first(ControlType::List, Conditions::by_class(kTimelineListClass));
     const std::string folder = ready_image_folder(ctx);
     MomentsDatabase database(circle_database_path(ctx), ctx.clock());
 

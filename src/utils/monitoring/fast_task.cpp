@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "utils/automation/control_search.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_entry.h"
@@ -113,7 +114,7 @@ private:
                 return false;
             }
             actions_.log("⚠️ 未能看到消息" + std::to_string(i) + "：" + first20(message.Name()) + "，可能需要翻页");
-            desktop_.move_pointer({list_rect_.left + 100, list_rect_.top + 100});
+            desktop_.move_pointer(automation::ScreenScale::of(window_).offset({list_rect_.left, list_rect_.top}, 100, 100));
             // Towards the message: newer content when it lies below the band, older when above.
             // Scrolling only towards newer content would leave every collected message that
             // lies above the band (a chat with more than a screen of unread messages) unanswered.
@@ -258,7 +259,8 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
         const long unread = chat::unread_count(parsed->count_part);
         actions.log("发现" + std::to_string(unread) + "条未读消息，来自" + parsed->sender + "，时间：" + parsed->time);
         if (!UnreadChat(window, actions, env).handle(entry, parsed->sender, unread)) return;
-        desktop.move_pointer({kBlankClickX, kBlankClickY});
+        // A point of the placed window (at 0, 0), which grows with the screen scaling.
+        desktop.move_pointer(automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY));
         desktop.click(platform::MouseButton::Left);
     }
 }

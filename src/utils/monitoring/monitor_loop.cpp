@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "utils/automation/weixin_surface.h"
+#include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
 #include "utils/settings/settings_reads.h"
 
@@ -140,7 +141,9 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
         context_.status(now);
         if (fast) ++t_;
         automation::bring_window_to_front(window);
-        automation::set_control_position(&window, place.left, place.top, place.width(), place.height());
+        // The client's fixed layout is measured at 100 % scaling; its window grows with it.
+        const automation::ScreenScale scale = automation::ScreenScale::of(window);
+        automation::set_control_position(&window, place.left, place.top, scale(place.width()), scale(place.height()));
         context_.log("***开始执行微信窗口: " + process_id_text(window) + (fast ? "快速任务***" : "慢速任务***"));
         if (context_.stop_requested()) {
             context_.log(flow::kStoppedLine);

@@ -7,7 +7,11 @@
 #include "utils/chat/chat_surface.h"
 #include "utils/chat/menu_offsets.h"
 #include "utils/contacts/contacts_view.h"
+#include "utils/contacts/contact_export.h"
+#include "utils/contacts/tag_export.h"
 #include "utils/friends/friend_surface.h"
+#include "utils/moments/moments_surface.h"
+#include "utils/moments/moments_window.h"
 #include "utils/monitoring/monitor_surface.h"
 
 namespace korvane::surface {
@@ -23,6 +27,8 @@ const char* const kChat = "chat";
 const char* const kMoments = "moments";
 const char* const kContacts = "contacts";
 const char* const kFriends = "friend requests";
+const char* const kCollection = "Moments collection";
+const char* const kMassMessaging = "mass messaging";
 
 Find by_name(std::optional<ControlType> type, const std::string& name) { return Find{type, Conditions::by_name(name), {}}; }
 Find by_class(std::optional<ControlType> type, const std::string& class_name) {
@@ -56,23 +62,30 @@ std::vector<SurfaceView> make_views() {
         {"contact-detail", Shown::AfterClick, "a click on a contact", ""},
         {"remark-dialog", Shown::AfterClick, "the first entry of a contact's more menu", ""},
         {"tag-picker", Shown::AfterClick, "a click on 修改标签", ""},
+        {"composer", Shown::AfterClick, "picking pictures after 发表 in the Moments window", ""},
+        {"like-menu", Shown::AfterClick, "a click on a post's comment point in the Moments list", ""},
+        {"author-card", Shown::AfterClick, "a click on a post's author in the Moments list", ""},
+        {"profile-card", Shown::AfterClick, "a click on a friend's head under 聊天信息", ""},
+        {"album", Shown::AfterClick, "a click on the album of a friend's profile card", ""},
+        {"picture-viewer", Shown::AfterClick, "a click on a picture of a Moments post", ""},
+        {"contacts-manager", Shown::AfterClick, "a click on 通讯录管理 in the contact list", ""},
     };
 }
 
 std::vector<SurfaceItem> make_items() {
     using namespace weixin;
-    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments, kContacts, kFriends};
+    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments, kCollection, kContacts, kFriends, kMassMessaging};
     return {
         {"main-window", "main window", {Find{ControlType::Window, Conditions::by_class(kMainWindowClass).and_name(kMainWindowName), {}}},
          "", "main", true, all_main},
         {"chats-button", "navigation button 微信", {by_name(ControlType::Button, kChatListButton)}, "main-window", "main", true,
-         {kMonitoring}},
+         {kMonitoring, kCollection}},
         {"contacts-button", "navigation button 通讯录", {by_name(ControlType::Button, kContactsButton)}, "main-window", "main",
          true, {kChat, kContacts, kFriends}},
         {"moments-button", "navigation button 朋友圈", {by_name(ControlType::Button, kMomentsButton)}, "main-window", "main",
          true, {kMoments}},
         {"search-box", "search box", {by_class(ControlType::Edit, kSearchBoxClass), by_name(ControlType::Edit, kSearchBoxName)},
-         "main-window", "main", true, {kChat}},
+         "main-window", "main", true, {kChat, kMassMessaging}},
 
         {"chat-list", "chat list", {by_name(std::nullopt, kChatListName)}, "main-window", "chat-page", true, {kMonitoring}},
         {"sticky-folder", "folded pinned chats button", {by_id(monitoring::kStickyFolderId), by_class(std::nullopt, monitoring::kStickyFoldCell)},
@@ -80,31 +93,69 @@ std::vector<SurfaceItem> make_items() {
 
         {"message-list", "message list", {by_name(ControlType::List, kMessageListName)}, "main-window", "open-chat", true,
          {kMonitoring, kChat}},
-        {"chat-input", "chat input", {by_class(ControlType::Edit, kChatInputClass)}, "main-window", "open-chat", true, {kChat}},
+        {"chat-input", "chat input", {by_class(ControlType::Edit, kChatInputClass)}, "main-window", "open-chat", true,
+         {kChat, kMassMessaging}},
         {"send-button", "send button", {by_name(ControlType::Button, kSendButtonName)}, "main-window", "open-chat", true,
-         {kChat}},
+         {kChat, kMassMessaging}},
         {"send-file-button", "send-file button", {by_name(ControlType::Button, chat::kSendFileButton)}, "main-window",
-         "open-chat", false, {kChat}},
+         "open-chat", false, {kChat, kMassMessaging}},
         {"chat-info-button", "chat info button", {by_name(ControlType::Button, chat::kChatInfoButton)}, "main-window",
-         "open-chat", false, {kChat}},
+         "open-chat", false, {kChat, kCollection}},
         {"text-message", "text message", {by_class(std::nullopt, chat::kTextMessageClass)}, "message-list", "text-message",
          true, {kChat}},
 
         {"moments-window", "Moments window", {by_name(ControlType::Window, kMomentsWindowName)}, "", "moments", true,
-         {kMoments}},
+         {kMoments, kCollection}},
         {"moments-toolbar", "Moments tool bar", {by_class(std::nullopt, kMomentsToolBarClass)}, "moments-window", "moments",
          false, {kMoments}},
         {"moments-close", "Moments close button", {by_name(ControlType::Button, kMomentsCloseButton)}, "moments-toolbar",
+         "moments", false, {kMoments, kCollection}},
+        {"moments-list", "Moments list", {by_name(ControlType::List, moments::kTimelineListName)}, "moments-window",
          "moments", false, {kMoments}},
+        {"timeline-list", "Moments timeline", {by_class(ControlType::List, moments::kTimelineListClass)}, "moments-window",
+         "moments", false, {kCollection}},
+        {"moments-refresh", "Moments refresh button", {by_name(ControlType::Button, moments::kRefreshButton)},
+         "moments-window", "moments", false, {kMoments}},
+        {"moments-post", "Moments post button", {by_name(ControlType::Button, moments::kStartPostButton)},
+         "moments-window", "moments", false, {kMoments}},
+        {"publish-panel", "publish panel", {by_class(std::nullopt, moments::kPublishPanelClass)}, "moments-window",
+         "composer", true, {kMoments}},
+        {"post-box", "post text box", {by_class(ControlType::Edit, moments::kPostBoxClass)}, "moments-window", "composer",
+         false, {kMoments}},
+        {"visibility-button", "visibility button", {by_name(ControlType::Button, moments::kVisibilityButton)},
+         "moments-window", "composer", false, {kMoments}},
+        {"like-menu", "like menu", {by_class(std::nullopt, moments::kLikeMenuClass)}, "", "like-menu", true, {kMoments}},
+        {"like-button", "like entry", {by_name(std::nullopt, moments::kLikeButton)}, "like-menu", "like-menu", false,
+         {kMoments}},
+        {"author-card", "post author's card", {by_class(std::nullopt, moments::kAuthorPopClass)}, "", "author-card", true,
+         {kCollection}},
+        {"author-name", "author's display name", {by_id(kDisplayNameId)}, "author-card", "author-card", false,
+         {kCollection}},
+        {"profile-card", "friend's profile card", {by_name(ControlType::Window, kPopupWindowName)}, "main-window",
+         "profile-card", true, {kCollection}},
+        {"album-summary", "album entry of the profile card", {by_class(std::nullopt, moments::kAlbumSummaryClass)},
+         "profile-card", "profile-card", false, {kCollection}},
+        {"album-button", "album button", {by_class(ControlType::Button, moments::kAlbumButtonClass)}, "album-summary",
+         "profile-card", false, {kCollection}},
+        {"album-list", "album list", {by_class(ControlType::List, moments::kAlbumListClass)}, "moments-window", "album",
+         true, {kCollection}},
+        {"album-back", "album back button", {by_name(ControlType::Button, moments::kAlbumBackButton)}, "moments-window",
+         "album", false, {kCollection}},
+        {"picture-viewer", "picture viewer", {by_name(ControlType::Window, moments::kViewerName)}, "", "picture-viewer",
+         true, {kCollection}},
+        {"viewer-save", "viewer save button", {by_name(ControlType::Button, moments::kViewerSaveButton)},
+         "picture-viewer", "picture-viewer", false, {kCollection}},
+        {"viewer-close", "viewer close button", {by_name(ControlType::Button, moments::kViewerCloseButton)},
+         "picture-viewer", "picture-viewer", false, {kCollection}},
 
         {"search-results", "search results", {by_name(ControlType::List, chat::kResultsListName)}, "main-window",
-         "search-results", true, {kChat}},
+         "search-results", true, {kChat, kMassMessaging}},
         {"search-contacts", "contacts header of the search results", {by_name(std::nullopt, kSearchContactsHeader)},
-         "search-results", "search-contacts", true, {kChat}},
+         "search-results", "search-contacts", true, {kChat, kMassMessaging}},
         {"file-dialog", "file dialog", {by_name(ControlType::Window, chat::kFileDialogName)}, "main-window", "file-dialog",
-         true, {kChat}},
+         true, {kChat, kMassMessaging}},
         {"file-name-field", "file name field", {by_name(ControlType::Edit, chat::kFileNameField)}, "file-dialog",
-         "file-dialog", false, {kChat}},
+         "file-dialog", false, {kChat, kMassMessaging}},
         {"member-list", "group member list", {by_name(ControlType::List, chat::kMemberListName)}, "main-window",
          "group-info", true, {kChat}},
         {"add-member-window", "add-member window", {by_name(ControlType::Window, chat::kAddMemberWindow)}, "main-window",
@@ -159,6 +210,14 @@ std::vector<SurfaceItem> make_items() {
          {kFriends}},
         {"tag-list", "tag list", {by_name(ControlType::List, friends::kTagListName)}, "tag-picker", "tag-picker", false,
          {kFriends}},
+        {"profile-pane", "profile pane", {by_class(std::nullopt, contacts::kProfilePaneClass)}, "main-window",
+         "contact-detail", true, {kContacts}},
+        {"profile-name", "profile display name", {by_id(kDisplayNameId)}, "profile-pane", "contact-detail", false,
+         {kContacts}},
+        {"manager-window", "contacts manager window", {by_name(ControlType::Window, contacts::kManagerWindowName)}, "",
+         "contacts-manager", true, {kContacts}},
+        {"manager-filter", "contacts manager filter list", {by_class(std::nullopt, contacts::kFilterListClass)},
+         "manager-window", "contacts-manager", false, {kContacts}},
         {"tag-search", "tag search box", {by_name(ControlType::Edit, kSearchBoxName)}, "tag-picker", "tag-picker", false,
          {kFriends}},
     };
