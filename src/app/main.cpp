@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::unique_ptr<app::AppDesktop> desktop = app::make_app_desktop(clock);
     console_line(desktop->description());
-    // The GUI thread enters the platform like every worker does, for the whole run: the
-    // surface check and the Moments table's publishing still use the desktop from here.
+    // The GUI thread enters the platform like every worker does, for the whole run. It reads
+    // no element tree: the GUI actions that need it run their work on threads of their own.
     std::unique_ptr<platform::ThreadScope> gui_thread_scope = desktop->desktop().enter_thread();
     controller::KeychainCredentialStore credentials;
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "controller/desktop_thread_call.h"
 #include "controller/weixin_automation_worker.h"
 #include "tools/korvane_check/preflight.h"
 #include "utils/core/console.h"
@@ -91,7 +92,9 @@ std::function<void(const std::string&, const std::string&)> WeixinController::wa
 void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
     const std::atomic<bool> never_stopped{false};
     flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
-    moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
+    call_on_desktop_thread(desktop(), [&] {
+        moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
+    });
 }
 
 void WeixinController::check_for_updates() {
@@ -140,7 +143,8 @@ void WeixinController::start_operations() {
 void WeixinController::check_weixin_surface() {
     view_->set_current_tab(kTerminalTab);
     log(QStringLiteral("🔍 检查微信界面 (只读取, 不点击、不输入)..."));
-    const surface::SurfaceReport report = surface::check_surface(desktop());
+    surface::SurfaceReport report;
+    call_on_desktop_thread(desktop(), [&] { report = surface::check_surface(desktop()); });
     for (const std::string& line : surface::report_lines(report)) log(line);
     view_->show_information(QStringLiteral("检查微信界面"),
                             report.passes() ? QStringLiteral("各功能要找的界面元素都在。")

@@ -1,7 +1,8 @@
 #pragma once
 // The Moments table of 微信运营: loads the Moments database, narrows its rows by author and
 // by the two publication states, and publishes the ticked rows one after the other through
-// the hook it is given (the controller's publish_to_wechat), on the GUI thread.
+// the hook it is given (the controller's publish_to_wechat, which drives the client from a
+// thread of its own while the window keeps painting).
 
 #include <QList>
 #include <QMap>

@@ -155,7 +155,13 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
 
     ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
-    table().publish_button->click();
+    {
+        // Publishing drives the client from a thread of its own, never from the GUI thread.
+        TreeReaders readers(demo->memory());
+        table().publish_button->click();
+        EXPECT_TRUE(readers.any());
+        EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
+    }
 
     const auto all = lines();
     EXPECT_EQ(std::count(all.begin(), all.end(), "指定的朋友圈发布完成!"), 2);

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,34 @@
 #include "fake_credential_store.h"
 
 namespace korvane::testing {
+
+// Records the threads that read the memory desktop's element tree while it lives.
+class TreeReaders {
+public:
+    explicit TreeReaders(platform::memory::MemoryDesktop& desktop) : desktop_(desktop) {
+        desktop_.on_read([this](const platform::memory::MemoryNode&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            threads_.insert(std::this_thread::get_id());
+        });
+    }
+    ~TreeReaders() { desktop_.on_read(nullptr); }
+    TreeReaders(const TreeReaders&) = delete;
+    TreeReaders& operator=(const TreeReaders&) = delete;
+
+    bool any() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !threads_.empty();
+    }
+    bool includes(std::thread::id id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_.count(id) != 0;
+    }
+
+private:
+    platform::memory::MemoryDesktop& desktop_;
+    std::mutex mutex_;
+    std::set<std::thread::id> threads_;
+};
 
 class FastClock final : public platform::Clock {
 public:

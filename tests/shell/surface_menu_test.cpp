@@ -32,7 +32,13 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
     ASSERT_TRUE(check);
     demo->memory().clear_inputs();
 
-    check->trigger();
+    {
+        // The tree is read on a thread of its own, never on the GUI thread.
+        TreeReaders readers(demo->memory());
+        check->trigger();
+        EXPECT_TRUE(readers.any());
+        EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
+    }
     EXPECT_EQ(view->tab_widget->currentIndex(), 4);
     EXPECT_TRUE(has_line("WeChat clients on this desktop: 2"));
     const auto all = lines();
