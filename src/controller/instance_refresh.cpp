@@ -1,13 +1,10 @@
 #include "controller/instance_refresh.h"
 
-#include <QMetaObject>
-
 #include "utils/flow/desktop_lease.h"
 
 namespace korvane::controller {
 
-InstanceRefresh::InstanceRefresh(QObject& receiver, platform::Desktop& desktop)
-    : receiver_(receiver), desktop_(desktop) {}
+InstanceRefresh::InstanceRefresh(platform::Desktop& desktop) : desktop_(desktop) {}
 
 InstanceRefresh::~InstanceRefresh() { stop(); }
 
@@ -27,10 +24,7 @@ void InstanceRefresh::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void InstanceRefresh::post(std::function<void()> call) {
-    // Dropped with the receiver when it is destroyed first.
-    QMetaObject::invokeMethod(&receiver_, std::move(call), Qt::QueuedConnection);
-}
+void InstanceRefresh::post(std::function<void()> call) { mailbox_.post(std::move(call)); }
 
 void InstanceRefresh::run(const std::string& image_save_setting, const LineSink& log, const Events& events) {
     const auto scope = desktop_.enter_thread();

@@ -4,12 +4,12 @@
 // thread must not read the tree, and the window keeps answering while the clients are read.
 // Only plain rows (PIDs, names, image paths) travel back; elements never leave the thread.
 
-#include <QObject>
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "controller/call_mailbox.h"
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
 #include "utils/instances/wechat_instances.h"
@@ -18,14 +18,14 @@ namespace korvane::controller {
 
 class InstanceRefresh {
 public:
-    // Both run on the receiver's thread, in this order; neither runs for a refresh that was
-    // stopped before it held the desktop.
+    // Both run on the thread that made this object, in this order; neither runs for a
+    // refresh that was stopped before it held the desktop.
     struct Events {
         std::function<void()> reading;  // the desktop is held; the clients are read now
         std::function<void(const instances::InstanceListing&)> done;
     };
 
-    InstanceRefresh(QObject& receiver, platform::Desktop& desktop);
+    explicit InstanceRefresh(platform::Desktop& desktop);
     ~InstanceRefresh();
     InstanceRefresh(const InstanceRefresh&) = delete;
     InstanceRefresh& operator=(const InstanceRefresh&) = delete;
@@ -41,7 +41,7 @@ private:
     void run(const std::string& image_save_setting, const LineSink& log, const Events& events);
     void post(std::function<void()> call);
 
-    QObject& receiver_;
+    CallMailbox mailbox_;  // lives on the thread that made this object
     platform::Desktop& desktop_;
     std::thread thread_;
     std::atomic<bool> running_{false};

@@ -220,7 +220,7 @@ instances::LaunchOutcome WeixinController::launch_multiple_wechat() {
 }
 
 bool WeixinController::refresh_wechat_instances(InstanceRefresh::Events events) {
-    if (!instance_refresh_) instance_refresh_ = std::make_unique<InstanceRefresh>(*this, desktop());
+    if (!instance_refresh_) instance_refresh_ = std::make_unique<InstanceRefresh>(desktop());
     return instance_refresh_->start(settings::read_text(settings_, "image_save"), log_sink(), std::move(events));
 }
 
