@@ -73,8 +73,12 @@ void PictureViewer::save(const std::string& target) {
     if (!fs::is_directory(path.parent_path(), ec)) return;
     // A 2 × 2 picture, coloured by the picture's name.
     const auto tint = static_cast<std::uint8_t>(std::hash<std::string>{}(picture_) & 0xFF);
-    std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {tint, 0x80, static_cast<std::uint8_t>(0xFF - tint)});
+    std::vector<std::uint8_t> pixels(2 * 2 * 3);
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        pixels[i] = tint;
+        pixels[i + 1] = 0x80;
+        pixels[i + 2] = static_cast<std::uint8_t>(0xFF - tint);
+    }
     if (!platform::write_png_rgb(path.u8string(), 2, 2, pixels)) return;
     client_.account().record.saved_pictures.push_back(path.u8string());
     dialog_->remove();
