@@ -47,7 +47,7 @@ MonitoringTab::MonitoringTab(QWidget* parent) : QWidget(parent) {
     row2->addWidget(sync_group_edit);
     row2->addWidget(label("同步信息关键词"));
     sync_group_keyword_edit =
-        make_setting_line_edit("sync_group_keyword", QStringLiteral("如果收到包含有关键字的消息，就会触发群同步。"));
+        make_setting_line_edit("sync_group_keyword", QStringLiteral("如果收到包含有关键字的消息，就会触发群同步。留空时只同步来源人的消息；两者都空则不同步任何消息。"));
     row2->addWidget(sync_group_keyword_edit);
     fast_layout->addLayout(row2);
 
