@@ -211,7 +211,14 @@ void WeixinController::load_config() {
 }
 
 void WeixinController::save_config() {
-    if (config_file().save()) view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
+    settings::ConfigFile& file = config_file();
+    if (!file.save()) return;
+    if (file.password_not_stored())
+        view_->show_information(QStringLiteral("提示"),
+                                QStringLiteral("配置文件已保存，但 WordPress 密码未能存入系统凭据存储：密码只保留到本次运行结束，"
+                                               "重新启动后需要再次填写。"));
+    else
+        view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
 instances::LaunchOutcome WeixinController::launch_multiple_wechat() {
