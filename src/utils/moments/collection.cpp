@@ -25,6 +25,11 @@ std::string circle_database_path(const flow::FlowContext& ctx) {
     return utf8::trim(settings::read_text(ctx.settings, "circle_database"));
 }
 
+std::string text_replacement(const flow::FlowContext& ctx) {
+    if (!settings::read_flag(ctx.settings, "text_replace")) return {};
+    return settings::read_text(ctx.settings, "text_replace_edit");
+}
+
 std::string collection_done_line(const flow::FlowContext& ctx) {
     return "\n✅ 全部页面采集完成，数据已保存到 " + circle_database_path(ctx);
 }
