@@ -132,7 +132,11 @@ TEST_F(DemoCollectTest, MissingDatabasePathStopsTheRunAtAWarningBoxUntilItIsClos
     EXPECT_TRUE(running_while_shown);
     EXPECT_FALSE(ended_line_while_shown);
     EXPECT_TRUE(has_line("开始收集朋友圈数据"));
-    EXPECT_TRUE(has_line("朋友圈数据收集完成"));
+    // The collection did not happen: the run says so instead of claiming it.
+    EXPECT_TRUE(has_line("❌ 朋友圈数据收集失败"));
+    EXPECT_FALSE(has_line("朋友圈数据收集完成"));
+    EXPECT_TRUE(has_line("⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈"));
+    EXPECT_FALSE(has_line("微信运营任务操作完成..."));
     EXPECT_FALSE(fs::exists(path("dl")));
 }
 
