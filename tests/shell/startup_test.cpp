@@ -58,17 +58,54 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(controller->mass_messaging().book().total_pages(), 0);
 }
 
-TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
+// Only the updater of the working folder is ended, and the line says whether it was.
+TEST_F(ShellTest, UpdateLauncherEndsOnlyItsOwnUpdaterAndSaysWhetherItCould) {
+    struct Case {
+        const char* what;
+        bool own, other, refuses;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"its own updater", true, false, false, "已终止 update.exe 进程。"},
+        {"another program's updater", false, true, false, "没有找到 update.exe 进程，无需终止。"},
+        {"both", true, true, false, "已终止 update.exe 进程。"},
+        {"its own, which refuses to end", true, false, true, "无法终止 update.exe 进程: 结束进程失败（PID {pid}）"},
+    };
     write_file(path("update.exe"), "MZ");
-    demo->memory().add_process("update.exe");
-    start_app();
-    const auto all = lines();
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.begin() + 4),
-              (std::vector<std::string>{"已终止 update.exe 进程。", "正在调用 update.exe 执行更新检查...",
-                                        "update.exe 启动成功，PID: 4321"}));
-    EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
-    EXPECT_TRUE(demo->memory().list_processes("update.exe").empty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& memory = demo->memory();
+        for (const auto& p : memory.list_processes("update.exe")) memory.end_process(p.pid);
+        long own = 0, other = 0;
+        if (k.own) {
+            own = memory.add_process("update.exe");
+            memory.set_process_path(own, path("update.exe"));
+            if (k.refuses) memory.protect_process(own);
+        }
+        if (k.other) {
+            other = memory.add_process("update.exe");
+            memory.set_process_path(other, "/opt/另一个程序/update.exe");
+        }
+        started_programs.clear();
+        start_app();
+        const auto all = lines();
+        ASSERT_GE(all.size(), 4u);
+        std::string line = k.line;
+        if (auto at = line.find("{pid}"); at != std::string::npos) line.replace(at, 5, std::to_string(own));
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.begin() + 3),
+                  (std::vector<std::string>{line, "正在调用 update.exe 执行更新检查..."}));
+        EXPECT_EQ(all[3].rfind("update.exe 启动成功，PID: ", 0), 0u) << all[3];
+        EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
+        std::vector<long> running;
+        for (const auto& p : memory.list_processes("update.exe")) running.push_back(p.pid);
+        std::vector<long> expected;
+        if (k.own && k.refuses) expected.push_back(own);
+        if (k.other) expected.push_back(other);
+        std::sort(running.begin(), running.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(running, expected);
+        stop_app();
+    }
 }
 
 TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
