@@ -323,9 +323,9 @@ void WeixinView::show_instances(const instances::InstanceListing& listing) {
                                     ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
                                     : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size()));
     for (const instances::InstanceRow& r : listing.rows) {
-        const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(r.info.nickname),
-                                                           QString::fromStdString(r.info.account));
-        const int row = instance_table_->add_row(r.pid, text, QString::fromStdString(r.head_image));
+        const int row = instance_table_->add_row(r.pid, QString::fromStdString(r.info.nickname),
+                                                 QString::fromStdString(r.info.account),
+                                                 QString::fromStdString(r.head_image));
         auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
         connect(box, &QCheckBox::toggled, this, [this] {
             update_export_options_state();

@@ -227,16 +227,19 @@ TEST_F(InstancesTest, MonitoringServesTheSimulatedClients) {
         EXPECT_EQ(c->main_window()->bounding_rectangle(), (platform::Rect{0, 0, 692, 758}));
 }
 
-TEST(AccountCell, AccountNameIsTheFirstNonEmptyParenthesis) {
-    const std::pair<QString, QString> cases[] = {
-        {"张三 (wxid_abc)", "wxid_abc"},
-        {"张三", "张三"},
-        {" 张三 () ", "张三 ()"},
-        {"小(明) (wxid_x)", "明"},
-        {"a () (b)", "b"},
-        {"a (b", "a (b"},
-    };
-    for (const auto& [cell, account] : cases) EXPECT_EQ(view::account_name_from_cell(cell), account) << cell.toStdString();
+// A nickname with brackets of its own: the selection is still the account the refresh read,
+// so two such accounts never share one export file.
+TEST_F(InstancesTest, TheSelectedAccountIsTheOneReadNotTheFirstBrackets) {
+    for (sim::SimClient* c : demo->running_clients())
+        c->account().nickname = c->account().wechat_id == "wxid_korvane_demo1" ? "张三(销售)" : "李四(销售)";
+    start_app();
+    ASSERT_TRUE(refresh_instances());
+    EXPECT_EQ(cell(1, 2), QStringLiteral("张三(销售) (wxid_korvane_demo1)"));
+    tick_box(1)->setChecked(true);
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo1");
+    tick_box(1)->setChecked(false);
+    tick_box(0)->setChecked(true);
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo2");
 }
 
 }  // namespace
