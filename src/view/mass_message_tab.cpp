@@ -145,8 +145,10 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     auto* time_row = new QHBoxLayout;
     start_time_edit = make_line_edit("start_time_edit", QStringLiteral("HH:MM (例如 09:30)"));
     start_time_edit->setText(QStringLiteral("06:18"));
+    // Digits and one colon only: a validator that drops the keys an impossible time needs would
+    // turn a typed 25:99 into 2:9 and queue it; the whole time is checked when the task is added.
     start_time_edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(?:2[0-3]|[01]?[0-9]):(?:[0-5]?[0-9])$")), start_time_edit));
+        QRegularExpression(QStringLiteral("^[0-9]{0,2}(?::[0-9]{0,2})?$")), start_time_edit));
     now_button = make_button("now_button", QStringLiteral("现在"));
     time_row->addWidget(label("时间"));
     time_row->addWidget(start_time_edit);

@@ -124,6 +124,33 @@ TEST_F(ExecutorE2e, EachRecipientReceivesTheMessagesWithARestAfterEveryBatch) {
     EXPECT_EQ(formats::read_file(task_file), massmsg::render_task_file({t}));
 }
 
+// A task written without its pace (a file from an earlier version, or edited by hand) sends
+// 10 a batch and rests 60 s.
+TEST_F(ExecutorE2e, ATaskWithoutItsPaceSendsTenABatchAndRestsAMinute) {
+    std::vector<std::string> names;
+    for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}) {
+        names.push_back(std::string("客户") + letter);
+        client->add_chat(person(names.back(), {}));
+    }
+    Task t = task(1, names);
+    t.erase("send_count");
+    t.erase("rest_time");
+    write_tasks({t});
+    double at_rest = -1, after_rest = -1;
+    on_line = [&](const std::string& line) {
+        if (line.rfind("😴 ", 0) == 0) at_rest = clock.slept_seconds();
+        if (line == "🗣️ 打开 客户K 对话窗口...") after_rest = clock.slept_seconds();
+    };
+    run({1});
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(log.front(), "任务 1 开始执行... , 发送 10 次, 间隔 60 秒");
+    EXPECT_EQ(lines_starting("😴 "), 1);
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "😴 已发送 10 个，休息 60 秒...") != log.end());
+    ASSERT_GE(at_rest, 0);
+    EXPECT_GE(after_rest - at_rest, 60.0);
+    for (const auto& name : names) EXPECT_EQ(sent(name), std::vector<std::string>{"早上好"}) << name;
+}
+
 TEST_F(ExecutorE2e, UnsentContactsNeitherCountNorRest) {
     // Batch 2 over A, B, C: C is not found, D's send fails with an error.
     write_tasks({task(1, {"张三", "李四", "不存在的人", "王五"}, {{"文本", "你好"}}, "", 2, 5)});

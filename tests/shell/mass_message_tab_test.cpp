@@ -193,6 +193,16 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
 
     queue({text_row, file_row}, "6");
     EXPECT_EQ(boxes.back(), "时间格式错误|请输入完整的时间，格式为 HH:MM（例如 09:30）。");
+    // Typed, an impossible time stays as typed and is refused the same way.
+    for (const char* typed : {"25:99", "9:75"}) {
+        boxes.clear();
+        tab->start_time_edit->clear();
+        QTest::keyClicks(tab->start_time_edit, typed);
+        EXPECT_EQ(tab->start_time_edit->text(), typed);
+        tab->add_task_button->click();
+        EXPECT_EQ(boxes, QStringList{"时间格式错误|请输入完整的时间，格式为 HH:MM（例如 09:30）。"}) << typed;
+        EXPECT_EQ(tab->task_list_table->rowCount(), 0) << typed;
+    }
     tab->start_time_edit->setText("9:00");  // the virtual clock reads 09:00:00
     tab->add_task_button->click();
     ASSERT_EQ(tab->task_list_table->rowCount(), 1);
