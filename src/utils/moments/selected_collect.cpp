@@ -11,7 +11,7 @@
 #include "utils/moments/moments_window.h"
 #include "utils/moments/picture_save.h"
 #include "utils/moments/publish.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -98,7 +98,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         const std::string key =
             database.write_to_excel(record.now_time, record.from, record.text, paths).value_or(std::string());
         close_button_of(*moments);
-        if (settings::read_flag(ctx.settings, "collect_selected_and_forward")) {
+        if (settings::keys::collect_selected_and_forward.read(ctx.settings)) {
             ctx.log("🔨 开始转发这条新圈");
             CirclePublisher(ctx, random).publish_circle(record.text, paths, key);
             ctx.log("✅ 转发完成，等待下一次采集指定朋友圈的任务");
