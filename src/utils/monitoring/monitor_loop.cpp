@@ -47,7 +47,6 @@ bool MonitorLoop::guarded(const std::function<void()>& body) {
 }
 
 void MonitorLoop::run() {
-    auto scope = context_.desktop.enter_thread();
     guarded([this] {
         if (context_.stop_requested()) return;
         {
@@ -58,7 +57,6 @@ void MonitorLoop::run() {
         }
         if (!context_.stop_requested()) monitor_weixin();
     });
-    scope.reset();
 }
 
 bool MonitorLoop::run_pass(Pass pass, long interval) {
