@@ -80,9 +80,9 @@ public:
     DesktopRunner& runner() { return *runner_; }
     MassMessagingController& mass_messaging() { return *mass_messaging_; }
 
-    // The bodies the runs use; tests put their own in before a start.
-    monitoring::MonitorTasks monitor_tasks() const { return monitor_tasks_; }
-    void set_monitor_tasks(monitoring::MonitorTasks tasks) { monitor_tasks_ = std::move(tasks); }
+    // The steps the monitoring run uses; tests put their own in before a start.
+    monitoring::MonitorSteps monitor_tasks() const { return monitor_tasks_; }
+    void set_monitor_tasks(monitoring::MonitorSteps tasks) { monitor_tasks_ = std::move(tasks); }
     const operations::OperationsBody& operations_body() const { return operations_body_; }
     void set_operations_body(operations::OperationsBody body) { operations_body_ = std::move(body); }
 
@@ -143,7 +143,7 @@ private:
     LiveSettings settings_;
     std::unique_ptr<DesktopRunner> runner_;
     std::unique_ptr<settings::PasswordKeeper> passwords_;
-    monitoring::MonitorTasks monitor_tasks_;
+    monitoring::MonitorSteps monitor_tasks_;
     operations::OperationsBody operations_body_;
     std::unique_ptr<MassMessagingController> mass_messaging_;
     std::unique_ptr<ViewPort> view_;

@@ -299,7 +299,7 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
         join("monitor");
         monitoring::MonitorLoop loop(
             flow::FlowContext(desktop, settings, monitor_stop, [&](const std::string& l) { monitor_log.push_back(l); }),
-            monitoring::standard_tasks(monitoring::seeded_uniform_int(7)));
+            monitoring::standard_steps(monitoring::seeded_uniform_int(7)));
         loop.monitor_weixin();
     });
     std::thread run([&] {

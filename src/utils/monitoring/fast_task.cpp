@@ -15,8 +15,9 @@
 #include "utils/chat/template_answer.h"
 #include "utils/monitoring/monitor_surface.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/replies/reply_template.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::monitoring {
 
@@ -35,6 +36,9 @@ UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
 
 std::string first20(const std::string& s) { return utf8::substr(s, 0, 20); }
 
+// How a scrolling scan of a list ended; no value: not yet, scroll and look again.
+enum class Scan { Done, Stopped };
+
 struct Settings {
     bool sync_group;
     std::string sync_source;
@@ -46,14 +50,14 @@ struct Settings {
     std::string reply_file;
 
     static Settings read(const LiveSettings& s) {
-        return {settings::read_flag(s, "sync_group"),
-                utf8::trim(settings::read_text(s, "sync_group_edit")),
-                utf8::trim(settings::read_text(s, "sync_group_keyword")),
-                settings::read_text(s, "sync_group_list"),
-                static_cast<long>(settings::read_number(s, "sync_pause_count")),
-                static_cast<long>(settings::read_number(s, "sync_pause_min")),
-                static_cast<long>(settings::read_number(s, "sync_pause_max")),
-                utf8::trim(settings::read_text(s, "reply_message_file"))};
+        return {settings::keys::sync_group.read(s),
+                settings::keys::sync_group_edit.read_trimmed(s),
+                settings::keys::sync_group_keyword.read_trimmed(s),
+                settings::keys::sync_group_list.read(s),
+                static_cast<long>(settings::keys::sync_pause_count.read(s)),
+                static_cast<long>(settings::keys::sync_pause_min.read(s)),
+                static_cast<long>(settings::keys::sync_pause_max.read(s)),
+                settings::keys::reply_message_file.read_trimmed(s)};
     }
 };
 
@@ -61,8 +65,8 @@ struct Settings {
 // for this window has to end.
 class UnreadChat {
 public:
-    UnreadChat(const UiElement& window, chat::ChatActions& actions, const FastTaskEnv& env)
-        : window_(window), actions_(actions), env_(env), desktop_(actions.desktop()) {}
+    UnreadChat(const UiElement& window, chat::ChatActions& actions, const UniformInt& random)
+        : window_(window), actions_(actions), random_(random), desktop_(actions.desktop()) {}
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
@@ -76,29 +80,31 @@ public:
     }
 
 private:
+    // Reads the newest messages of the list, scrolling for more until `unread` are collected;
+    // false when a stop was answered.
     bool collect(long unread) {
-        for (int attempts = 0; static_cast<long>(collected_.size()) < unread && attempts < kCollectScrollAttempts;) {
-            if (actions_.stopped_with_line()) return false;
-            const std::vector<UiElement> children = list_.child_elements();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                if (actions_.stopped_with_line()) return false;
-                const std::string name = utf8::trim(it->Name());
-                if (chat::is_time_separator(name)) continue;
-                if (std::any_of(collected_.begin(), collected_.end(),
-                                [&](const UiElement& c) { return c.same_element(*it); }))
-                    continue;
-                collected_.push_back(*it);
-                actions_.log("已获取一条消息：" + first20(name));
-                if (static_cast<long>(collected_.size()) >= unread) break;
-            }
-            if (static_cast<long>(collected_.size()) < unread) {
+        const auto enough = [&] { return static_cast<long>(collected_.size()) >= unread; };
+        if (enough()) return true;
+        const std::optional<Scan> scan =
+            flow::retry_times(desktop_.clock(), kCollectScrollAttempts, kCollectScrollWait, nullptr, [&]() -> std::optional<Scan> {
+                if (actions_.stopped_with_line()) return Scan::Stopped;
+                const std::vector<UiElement> children = list_.child_elements();
+                for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                    if (actions_.stopped_with_line()) return Scan::Stopped;
+                    const std::string name = utf8::trim(it->Name());
+                    if (chat::is_time_separator(name)) continue;
+                    if (std::any_of(collected_.begin(), collected_.end(),
+                                    [&](const UiElement& c) { return c.same_element(*it); }))
+                        continue;
+                    collected_.push_back(*it);
+                    actions_.log("已获取一条消息：" + first20(name));
+                    if (enough()) return Scan::Done;
+                }
                 list_.focus();
                 automation::scroll_screen(list_, "down", 1);
-                ++attempts;
-                desktop_.clock().sleep(0.5);
-            }
-        }
-        return true;
+                return std::nullopt;
+            });
+        return scan != Scan::Stopped;
     }
 
     bool make_visible(const UiElement& message, int i) {
@@ -129,7 +135,7 @@ private:
         const std::string text = utf8::trim(message.Name());
         actions_.log("发现消息" + std::to_string(i) + ":内容：" + text);
 
-        const Settings s = Settings::read(env_.settings);
+        const Settings s = Settings::read(actions_.context().settings);
         if (s.sync_group && (sender == s.sync_source || text.find(s.sync_keyword) != std::string::npos))
             return sync(message, text, s);
         reply(text, sender, s);
@@ -147,7 +153,7 @@ private:
             actions_.forward_message(batches[b]);
             if (b + 1 == batches.size()) break;
             // The pause blocks the whole loop and is not cut short by a stop request.
-            const long minutes = env_.random(s.pause_min, s.pause_max);
+            const long minutes = random_(s.pause_min, s.pause_max);
             actions_.log("⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...");
             desktop_.clock().sleep(static_cast<double>(minutes) * 60.0);
             if (!actions_.sync_group_messages(message, text).value_or(false)) break;
@@ -156,7 +162,9 @@ private:
     }
 
     void reply(const std::string& text, const std::string& sender, const Settings& s) {
-        const std::string answer = env_.reply ? env_.reply(s.reply_file, text) : std::string();
+        const bool strict = settings::keys::strict_matching.read(actions_.context().settings);
+        const std::string answer =
+            replies::get_reply_from_csv(s.reply_file, text, replies::ReplyMode::Simple, strict, actions_.context().log_sink).answer;
         if (answer.empty()) {
             actions_.log("👤 未触发模版回复或群同步，忽略...");
             return;
@@ -183,7 +191,7 @@ private:
 
     const UiElement& window_;
     chat::ChatActions& actions_;
-    const FastTaskEnv& env_;
+    const UniformInt& random_;
     platform::Desktop& desktop_;
     UiElement list_;
     platform::Rect list_rect_;
@@ -193,13 +201,6 @@ private:
 }  // namespace
 
 UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::make_shared<std::mt19937>(seed)); }
-
-ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
-    return [&settings, log](const std::string& path, const std::string& text) {
-        const bool strict = settings::read_flag(settings, "strict_matching");
-        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, strict, log).answer;
-    };
-}
 
 UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
 
@@ -219,11 +220,12 @@ void click_sticky_folder_button(chat::ChatActions& actions) {
     actions.log("⚠️ 找到按钮但未显示（位置：" + std::to_string(r.left) + ", " + std::to_string(r.top) + "）");
 }
 
-void check_for_target_feature_fast(const UiElement& window, int& window_counter, chat::ChatActions& actions,
-                                   const FastTaskEnv& env) {
+void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
+                                   const UniformInt& random) {
+    chat::ChatActions actions(ctx);
     actions.set_served_window(window);
     if (actions.stop_flag().load()) return;
-    if (!settings::read_flag(env.settings, "auto_reply")) return;
+    if (!settings::keys::auto_reply.read(ctx.settings)) return;
     if (actions.stopped_with_line()) return;
     actions.log(">>>> 📚 自动回复检查中...");
 
@@ -234,19 +236,20 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
     const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
+    // The list is at its top when an entry without a name (the search row) shows.
     std::vector<UiElement> entries;
-    for (int attempt = 0; attempt < kChatListTopAttempts; ++attempt) {
-        if (actions.stopped_with_line()) return;
-        entries = chat_list->child_elements();
-        const bool at_top = std::any_of(entries.begin(), entries.end(),
-                                        [](const UiElement& e) { return utf8::trim(e.Name()).empty(); });
-        if (at_top) {
-            actions.log("✅ 会话列表已回到顶部");
-            break;
-        }
-        automation::scroll_screen(*chat_list, "down", 1);
-        actions.desktop().clock().sleep(0.3);
-    }
+    const std::optional<Scan> top =
+        flow::retry_times(actions.desktop().clock(), kChatListTopAttempts, kChatListScrollWait, nullptr, [&]() -> std::optional<Scan> {
+            if (actions.stopped_with_line()) return Scan::Stopped;
+            entries = chat_list->child_elements();
+            if (std::any_of(entries.begin(), entries.end(), [](const UiElement& e) { return utf8::trim(e.Name()).empty(); })) {
+                actions.log("✅ 会话列表已回到顶部");
+                return Scan::Done;
+            }
+            automation::scroll_screen(*chat_list, "down", 1);
+            return std::nullopt;
+        });
+    if (top == Scan::Stopped) return;
 
     platform::Desktop& desktop = actions.desktop();
     for (const UiElement& entry : entries) {
@@ -258,7 +261,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
         if (!parsed) return;
         const long unread = chat::unread_count(parsed->count_part);
         actions.log("发现" + std::to_string(unread) + "条未读消息，来自" + parsed->sender + "，时间：" + parsed->time);
-        if (!UnreadChat(window, actions, env).handle(entry, parsed->sender, unread)) return;
+        if (!UnreadChat(window, actions, random).handle(entry, parsed->sender, unread)) return;
         // A point of the placed window (at 0, 0), which grows with the screen scaling.
         desktop.move_pointer(automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY));
         desktop.click(platform::MouseButton::Left);
