@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "shell_fixture.h"
+#include "view/run_status_bar.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
@@ -156,9 +157,13 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
     ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     {
-        // Publishing drives the client from a thread of its own, never from the GUI thread.
+        // Publishing drives the client from a desktop job, never from the GUI thread, which
+        // only hears when the job has ended.
         TreeReaders readers(demo->memory());
         table().publish_button->click();
+        EXPECT_FALSE(table().publish_button->isEnabled());
+        ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
+        EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：已发布 2 条");
         EXPECT_TRUE(readers.any());
         EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
     }
@@ -199,6 +204,8 @@ TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     table().select_all_checkbox->setChecked(true);
     table().publish_button->click();
+    ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
+    EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：失败，已发布 0 条");
 
     const auto all = lines();
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
