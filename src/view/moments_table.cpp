@@ -171,9 +171,12 @@ void MomentsTable::publish_selected_data() {
         posts.push_back({text, r.value(QStringLiteral("图片路径")),
                          QString::fromStdString(moments::post_key(text.toStdString()))});
     }
+    // A request while an earlier one still waits or runs is refused by the hook and leaves the
+    // button as that one set it.
+    const bool idle = publish_button->isEnabled();
     publish_button->setEnabled(false);
     const bool queued = hooks_.publish(std::move(posts), [this](int, bool) { publish_button->setEnabled(true); });
-    if (!queued) publish_button->setEnabled(true);
+    if (!queued) publish_button->setEnabled(idle);
 }
 
 }  // namespace korvane::view
