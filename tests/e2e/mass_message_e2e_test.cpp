@@ -9,6 +9,7 @@
 #include "chat_scenario.h"
 #include "utils/flow/desktop_lease.h"
 #include "utils/formats/file_io.h"
+#include "utils/massmsg/chat_bridge.h"
 #include "utils/massmsg/mass_messaging.h"
 #include "utils/massmsg/task_executor.h"
 
@@ -27,11 +28,6 @@ massmsg::ContactRecord contact(const std::string& name) { return {name, "", "wxi
 
 class ExecutorE2e : public ChatScenarioTest {
 protected:
-    // The chat actions of the controller's idle worker: their lines go nowhere.
-    std::atomic<bool> idle_stop{false};
-    flow::FlowContext idle_context{desktop, settings, idle_stop, {}};
-    chat::ChatActions chat{idle_context};
-
     SimClient* client = nullptr;
     std::string task_file;
     std::vector<std::string> searched;
@@ -53,18 +49,16 @@ protected:
         };
     }
 
+    // The run's own bridge, with hooks where a test looks in.
     massmsg::ChatBridge bridge() {
-        massmsg::ChatBridge b;
-        b.open_chat = [this](const std::string& name) {
+        massmsg::ChatBridge b = massmsg::chat_bridge(flow_context);
+        b.open_chat = [this, open = b.open_chat](const std::string& name) {
             searched.push_back(name);
-            return chat.open_chat(name);
+            return open(name);
         };
-        b.send_message = [this](const std::string& text) {
+        b.send_message = [this, send = b.send_message](const std::string& text) {
             if (on_send_message) on_send_message(text);
-            chat.send_message(text);
-        };
-        b.send_attachment = [this](const std::string& path, const std::string& name) {
-            chat.send_attachment(path, name);
+            send(text);
         };
         return b;
     }
@@ -293,7 +287,6 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
 
     std::atomic<bool> monitor_stop{false};
     std::atomic<bool> run_stop{false};
-    std::atomic<bool> idle_stop{false};
     std::vector<std::string> monitor_log;
     std::vector<std::string> run_log;
     const std::string task_file = (dir / "tasks.json").string();
@@ -312,12 +305,7 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
     std::thread run([&] {
         join("run");
         flow::FlowContext context(desktop, settings, run_stop, [&](const std::string& l) { run_log.push_back(l); });
-        flow::FlowContext idle(desktop, settings, idle_stop, {});
-        chat::ChatActions actions(idle);
-        massmsg::ChatBridge bridge{[&](const std::string& n) { return actions.open_chat(n); },
-                                   [&](const std::string& t) { actions.send_message(t); },
-                                   [&](const std::string& p, const std::string& n) { actions.send_attachment(p, n); }};
-        massmsg::TaskExecutor(context, bridge, {}, task_file).run({1});
+        massmsg::TaskExecutor(context, massmsg::chat_bridge(context), {}, task_file).run({1});
     });
     run.join();
     // Let the loop answer whatever is left, then stop it.

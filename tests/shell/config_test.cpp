@@ -158,7 +158,7 @@ TEST_F(ConfigTest, LoadRules) {
              EXPECT_EQ(t.live().get_int("post_mounts"), 1);
          }},
         {"the page size reaches the controller", full_general + "[GroupMessage]\npage_size = 20\n",
-         {"配置文件已加载并更新UI。"}, [](ConfigTest& t) { EXPECT_EQ(t.controller->mass_messaging().book().page_size(), 20); }},
+         {"配置文件已加载并更新UI。"}, [](ConfigTest& t) { EXPECT_EQ(t.controller->mass_messaging().model().book().page_size(), 20); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -139,28 +139,6 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 3 个微信，已启动 3 个");
 }
 
-// A runner that holds the desktop lease until released.
-class LeaseHolder {
-public:
-    LeaseHolder() : thread_([this] {
-        const auto unit = flow::DesktopLease::process().acquire([] { return true; });
-        held_ = true;
-        while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }) {
-        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~LeaseHolder() { release(); }
-    void release() {
-        release_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::atomic<bool> held_{false};
-    std::atomic<bool> release_{false};
-    std::thread thread_;
-};
-
 TEST_F(InstancesTest, RefreshReadsTheClientsOffTheGuiThreadWhileTheWindowShowsWhatItDoes) {
     start_app();
     const std::thread::id gui = std::this_thread::get_id();
@@ -221,7 +199,7 @@ TEST_F(InstancesTest, MonitoringServesTheSimulatedClients) {
     view->monitoring_tab->start_automation_button->click();
     const std::string pid = std::to_string(demo->running_clients()[0]->pid());
     ASSERT_TRUE(wait_until([&] { return has_line("***开始执行微信窗口: " + pid + "慢速任务***"); }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
     EXPECT_EQ(lines().back(), "任务已停止...");
     for (auto* c : demo->running_clients())
         EXPECT_EQ(c->main_window()->bounding_rectangle(), (platform::Rect{0, 0, 692, 758}));

@@ -188,7 +188,7 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     // The front client's chats (运营小号: 孙八, 钱七) are in the workbook with the tag 客户.
     tab->label_filter->setCurrentText("客户");
     tab->select_all_checkbox->click();
-    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    const QList<QStringList> chosen = controller->mass_messaging().get_selected_contacts_data();
     ASSERT_FALSE(chosen.isEmpty());
 
     queue({text_row, file_row}, "6");
@@ -243,7 +243,7 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     EXPECT_TRUE(has_line("收到停止群发任务请求..."));
     EXPECT_TRUE(has_line("正在停止群发任务，请稍候..."));
     ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已取消"; }));
-    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running(); }));
     EXPECT_EQ(task_cell(1, 2), "待执行");
     EXPECT_FALSE(has_line("✅ 所有任务执行完成"));
 
@@ -279,14 +279,14 @@ TEST_F(MassMessageTabTest, StatusBarFollowsARunItsRestsAndItsStop) {
     load_demo();
     tab->label_filter->setCurrentText("客户");
     tab->select_all_checkbox->click();
-    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    const QList<QStringList> chosen = controller->mass_messaging().get_selected_contacts_data();
     ASSERT_EQ(chosen.size(), 2);
     tab->send_count_spinbox->setValue(1);
     tab->rest_time_spinbox->setValue(5);
     queue({0}, "9:01");  // 60 s away on the virtual clock
     tick(tab->task_list_table, 0);
     tab->execute_tasks_button->click();
-    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running() && index_of("群发：空闲 · 已结束") < long(seen.size()); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running() && index_of("群发：空闲 · 已结束") < long(seen.size()); }));
     SCOPED_TRACE(seen.back().toStdString());
     const QString first = chosen[0][0];
     const QString second = chosen[1][0];

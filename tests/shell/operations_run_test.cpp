@@ -36,7 +36,7 @@ protected:
     void run_and_wait(const std::string& last_line) {
         view->operations_tab->start_operations_button->click();
         ASSERT_TRUE(wait_until([&] { return has_line(last_line); })) << last_line;
-        ASSERT_TRUE(wait_until([&] { return !controller->operations_thread->isRunning(); }));
+        ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations); }));
         QApplication::processEvents();
     }
 };
@@ -78,7 +78,7 @@ TEST_F(OperationsShellTest, AFailingStepEndsTheRunWithItsError) {
         return false;
     };
     ASSERT_TRUE(wait_until(failure));
-    ASSERT_TRUE(wait_until([&] { return !controller->operations_thread->isRunning(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations); }));
     QApplication::processEvents();
 
     EXPECT_TRUE(has_line("开始收集朋友圈数据"));

@@ -54,8 +54,8 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(view->mass_message_tab->selected_count_label->text(), QStringLiteral("已选择: 0 个"));
     EXPECT_EQ(view->mass_message_tab->page_size_input->value(), 50);
     EXPECT_FALSE(view->mass_message_tab->next_page_button->isEnabled());
-    EXPECT_EQ(controller->mass_messaging().book().current_page(), 0);
-    EXPECT_EQ(controller->mass_messaging().book().total_pages(), 0);
+    EXPECT_EQ(controller->mass_messaging().model().book().current_page(), 0);
+    EXPECT_EQ(controller->mass_messaging().model().book().total_pages(), 0);
 }
 
 TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
@@ -83,8 +83,8 @@ TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
     EXPECT_TRUE(view->terminal_tab->stop_button->isEnabled());
     ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
 
-    view->terminal_tab->stop_button->click();
-    EXPECT_FALSE(controller->automation_thread->isRunning());
+    ASSERT_TRUE(stop_runs());
+    EXPECT_FALSE(controller->is_running(flow::Activity::Monitoring));
     const auto all = lines();
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2], "🔚 微信监控已停止!");
@@ -108,8 +108,8 @@ TEST_F(ShellTest, CompletedOperationsRunStopsARunningMonitorToo) {
     EXPECT_TRUE(has_line("⚠️ 未选择微信进程，启用默认的微信客户端"));
     EXPECT_TRUE(has_line("微信运营任务操作完成..."));
     EXPECT_TRUE(has_line("🔚 微信监控已停止!"));
-    EXPECT_FALSE(controller->automation_thread->isRunning());
-    EXPECT_FALSE(controller->operations_thread->isRunning());
+    EXPECT_FALSE(controller->is_running(flow::Activity::Monitoring));
+    EXPECT_FALSE(controller->is_running(flow::Activity::Operations));
     EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
     EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {
               QStringLiteral("联系人: 5个, 消息: 一二三四五六七八九十一二三四五六七八九十 | [附件: 价目表.pdf]"));
     EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("4"));
     EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
-    EXPECT_EQ(controller->mass_messaging().next_task_id(), 5);
+    EXPECT_EQ(controller->mass_messaging().model().next_task_id(), 5);
     EXPECT_FALSE(view->mass_message_tab->stop_mass_message_button->isEnabled());
 }
 
