@@ -57,6 +57,12 @@ int kill_processes(const std::string& image_name) {
 bool kill_process(long pid) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
     if (!process) return false;
+    // A process that has ended already can still be opened while a handle to it lives
+    // somewhere; ending it again ends nothing.
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+        CloseHandle(process);
+        return false;
+    }
     // True only once the process has really ended.
     const bool ended = TerminateProcess(process, 1) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
     CloseHandle(process);
