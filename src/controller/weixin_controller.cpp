@@ -163,13 +163,15 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
         flow::FlowContext context = job_context(scope);
         body(context);
     };
-    job.finished = [this, activity, idle_word](bool) {
+    job.finished = [this, monitoring, activity, idle_word](bool) {
+        (monitoring ? monitoring_active_ : operations_active_) = false;
         emit run_status_signal({activity, flow::RunStatus::State::Idle, idle_word});
         finish_stop_when_idle();
     };
     view_->set_current_tab(kTerminalTab);
     // A second click while the run is queued or running starts nothing.
     if (!runner_->submit(std::move(job))) return;
+    (monitoring ? monitoring_active_ : operations_active_) = true;
     emit run_status_signal({activity, flow::RunStatus::State::Running, "启动中"});
     if (monitoring)
         view_->set_start_automation_enabled(false);
@@ -204,9 +206,9 @@ void WeixinController::stop_tasks() {
     if (stopping_) return;
     stopping_ = true;
     // Each asked run shows "stopping…" until its job has really ended.
-    if (runner_->is_running(Lane::Monitoring))
+    if (monitoring_active_)
         emit run_status_signal({flow::Activity::Monitoring, flow::RunStatus::State::Stopping, "正在停止…"});
-    if (runner_->is_running(Lane::Operations))
+    if (operations_active_)
         emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Stopping, "正在停止…"});
     runner_->stop(Lane::Monitoring);
     runner_->stop(Lane::Operations);
@@ -214,9 +216,9 @@ void WeixinController::stop_tasks() {
 }
 
 void WeixinController::finish_stop_when_idle() {
-    // Lines the runs sent before they ended reached the log before their end did, so they
-    // come before the stop line.
-    if (!stopping_ || runner_->is_running(Lane::Monitoring) || runner_->is_running(Lane::Operations)) return;
+    // A run counts as ended once its end has been delivered here: every line it sent came
+    // through the mailbox before that, so they all come before the stop line.
+    if (!stopping_ || monitoring_active_ || operations_active_) return;
     view_->set_start_automation_enabled(true);
     view_->set_start_operations_enabled(true);
     view_->set_stop_enabled(false);

@@ -149,6 +149,9 @@ private:
     std::unique_ptr<ViewPort> view_;
     std::unique_ptr<settings::ConfigFile> config_file_;
     bool stopping_ = false;
+    // A run was started and its end has not reached this thread yet.
+    bool monitoring_active_ = false;
+    bool operations_active_ = false;
 };
 
 }  // namespace korvane::controller
