@@ -48,14 +48,7 @@ DesktopRunner::~DesktopRunner() {
 
 bool DesktopRunner::submit(Job job) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (closing_) return false;
-    if (!job.key.empty()) {
-        for (const LaneState& lane : lanes_) {
-            if (lane.current && lane.current->job.key == job.key) return false;
-            for (const Entry& e : lane.queue)
-                if (e.job.key == job.key) return false;
-        }
-    }
+    if (closing_ || (!job.key.empty() && key_taken(job.key))) return false;
     const auto index = static_cast<std::size_t>(job.lane);
     LaneState& lane = lanes_[index];
     lane.queue.push_back(Entry{std::move(job)});
@@ -82,6 +75,10 @@ bool DesktopRunner::is_running(Lane lane) const {
 
 bool DesktopRunner::has_job(const std::string& key) const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return key_taken(key);
+}
+
+bool DesktopRunner::key_taken(const std::string& key) const {
     for (const LaneState& lane : lanes_) {
         if (lane.current && lane.current->job.key == key) return true;
         for (const Entry& e : lane.queue)

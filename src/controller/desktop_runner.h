@@ -108,6 +108,8 @@ private:
         bool ended = false;  // the thread has returned
     };
 
+    // A job of that key is queued or running; the caller holds mutex_.
+    bool key_taken(const std::string& key) const;
     void run_lane(Lane lane);
     // False when the job was stopped while it waited for the desktop.
     bool run_job(Entry& entry, JobScope& scope);
