@@ -14,6 +14,8 @@ WeixinAutomationWorker::WeixinAutomationWorker(WeixinController* controller, QOb
             controller->monitor_tasks()) {
     loop_.context().status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
     loop_.context().warning_box = controller->warning_box_for(stop_flag_);
+    loop_.context().journal = controller->journal();
+    loop_.context().run_id = journal::run_id("监控", controller->desktop().clock().local_now());
 }
 
 WeixinAutomationWorker::~WeixinAutomationWorker() {

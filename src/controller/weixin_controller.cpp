@@ -54,7 +54,15 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
 
     // The window connects its slots, builds the tabs and loads the task queue; the message
     // log exists from here on.
+    // The journal opens before the window, whose 运行记录 tab shows it; its one warning goes to
+    // the message log once that exists.
+    journal_ = journal::open_journal(
+        QDir(services_.working_directory).filePath(QString::fromUtf8(journal::kJournalFile)).toStdString());
     view_ = make_view(*this);
+    if (journal_->is_open())
+        journal_->set_failure_sink(log_sink());
+    else
+        log("⚠️ 运行记录无法打开（" + journal_->error() + "），本次运行的操作不作记录。");
     view_->show_window();
     // The contacts-book count and the content table are connected only once the window shows.
     view_->connect_late_signals();
@@ -92,6 +100,8 @@ std::function<void(const std::string&, const std::string&)> WeixinController::wa
 void WeixinController::publish_to_wechat(const QString& text, const QString& images, const QString& key) {
     const std::atomic<bool> never_stopped{false};
     flow::FlowContext context(desktop(), settings_, never_stopped, log_sink());
+    context.journal = journal();
+    context.run_id = journal::run_id("朋友圈表格发布", desktop().clock().local_now());
     call_on_desktop_thread(desktop(), [&] {
         moments::CirclePublisher(context).publish_circle(text.toStdString(), images.toStdString(), key.toStdString());
     });
@@ -406,6 +416,8 @@ threads::ExecutorServices WeixinController::executor_services() {
     s.desktop = services_.desktop;
     s.settings = &settings_;
     s.task_file = mass_messaging_->task_file();
+    s.journal = journal();
+    s.chat.last_messages = [this](int count) { return last_messages(count); };
     s.chat.open_chat = [this](const std::string& name) { return open_chat(name); };
     s.chat.send_message = [this](const std::string& text) { send_message(text); };
     s.chat.send_attachment = [this](const std::string& path, const std::string& name) { send_attachment(path, name); };
@@ -435,6 +447,10 @@ void WeixinController::send_message(const std::string& text) { chat::ChatActions
 
 void WeixinController::send_attachment(const std::string& path, const std::string& name) {
     chat::ChatActions(worker->context()).send_attachment(path, name);
+}
+
+std::vector<std::string> WeixinController::last_messages(int count) {
+    return chat::ChatActions(worker->context()).last_messages(count);
 }
 
 }  // namespace korvane::controller

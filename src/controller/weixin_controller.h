@@ -26,6 +26,7 @@
 #include "utils/massmsg/mass_messaging.h"
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/instances/wechat_instances.h"
+#include "utils/journal/journal.h"
 #include "utils/operations/operations_runner.h"
 #include "utils/settings/config_file.h"
 #include "utils/settings/password_keeper.h"
@@ -63,6 +64,8 @@ public:
 
     platform::Desktop& desktop() { return *services_.desktop; }
     LiveSettings& settings() { return settings_; }
+    // The journal of actions (config/journal.sqlite); one that could not be opened records nothing.
+    journal::Journal* journal() { return journal_.get(); }
     ViewPort* view() { return view_.get(); }
     QString config_path() const;
 
@@ -111,6 +114,7 @@ public:
     std::optional<bool> open_chat(const std::string& name);
     void send_message(const std::string& text);
     void send_attachment(const std::string& path, const std::string& name);
+    std::vector<std::string> last_messages(int count);
 
 public slots:
     void check_for_updates();
@@ -179,6 +183,7 @@ private:
     monitoring::MonitorTasks monitor_tasks_;
     operations::OperationsBody operations_body_;
     std::unique_ptr<massmsg::MassMessaging> mass_messaging_;
+    std::unique_ptr<journal::Journal> journal_;
     std::unique_ptr<ViewPort> view_;
     std::unique_ptr<settings::ConfigFile> config_file_;
     std::unique_ptr<InstanceRefresh> instance_refresh_;

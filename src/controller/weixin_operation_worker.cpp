@@ -22,6 +22,8 @@ void WeixinOperationWorker::run() {
         [this] { emit stop_tasks_requested(); });
     context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
     context.warning_box = controller_->warning_box_for(stop_flag_);
+    context.journal = controller_->journal();
+    context.run_id = journal::run_id("运营", controller_->desktop().clock().local_now());
     if (operations::run_operations_worker(context, controller_->operations_body())) emit stop_tasks_requested();
 }
 

@@ -16,6 +16,8 @@ void TaskExecutorThread::run() {
     flow::FlowContext context(*services_.desktop, *services_.settings, stop_flag_,
                               [this](const std::string& line) { emit log_signal(QString::fromStdString(line)); });
     context.status_sink = [this](const flow::RunStatus& status) { emit status_signal(status); };
+    context.journal = services_.journal;
+    context.run_id = journal::run_id("群发", services_.desktop->clock().local_now());
     massmsg::ExecutorReports reports;
     reports.status = [this](std::int64_t id, const std::string& status) {
         emit update_status_signal(id, QString::fromStdString(status));

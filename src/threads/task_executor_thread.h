@@ -20,6 +20,7 @@ struct ExecutorServices {
     LiveSettings* settings = nullptr;
     massmsg::ChatBridge chat;
     std::string task_file;
+    journal::Journal* journal = nullptr;  // none: nothing recorded, no exactly-once
 };
 
 class TaskExecutorThread : public QThread {

@@ -77,6 +77,7 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
         .find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass))
         .click_centre();
     ctx_.console("✅ 已点击发表按钮...");
+    ctx_.record(journal::kind::kPublish, "朋友圈", text);
     ctx_.wait(10.0);
 
     const std::string path = utf8::trim(ctx_.settings.get_text("circle_database"));
