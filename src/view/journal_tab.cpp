@@ -71,18 +71,21 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     text_filter_edit->setPlaceholderText(QStringLiteral("对象、内容或原因中的文字"));
     query_button = new QPushButton(QStringLiteral("查询"));
     query_button->setObjectName("journal_query_button");
+    // Two rows, so the tab fits the default window.
+    auto* more_filters = new QHBoxLayout;
     filters->addWidget(date_checkbox);
     filters->addWidget(from_date_edit);
     filters->addWidget(new QLabel(QStringLiteral("至")));
     filters->addWidget(to_date_edit);
     filters->addWidget(new QLabel(QStringLiteral("账号")));
     filters->addWidget(account_filter_edit);
-    filters->addWidget(new QLabel(QStringLiteral("类型")));
-    filters->addWidget(kind_filter);
-    filters->addWidget(new QLabel(QStringLiteral("结果")));
-    filters->addWidget(outcome_filter);
-    filters->addWidget(text_filter_edit, 1);
-    filters->addWidget(query_button);
+    filters->addStretch(1);
+    more_filters->addWidget(new QLabel(QStringLiteral("类型")));
+    more_filters->addWidget(kind_filter);
+    more_filters->addWidget(new QLabel(QStringLiteral("结果")));
+    more_filters->addWidget(outcome_filter);
+    more_filters->addWidget(text_filter_edit, 1);
+    more_filters->addWidget(query_button);
 
     journal_table = new QTableWidget(0, kHeaders.size());
     journal_table->setObjectName("journal_table");
@@ -109,6 +112,7 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
+    layout->addLayout(more_filters);
     layout->addWidget(journal_table, 1);
     layout->addLayout(paging);
 

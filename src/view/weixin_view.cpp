@@ -129,7 +129,7 @@ void WeixinView::init_ui() {
     // 运行记录, after the tabs whose places the program refers to; a double click on a task
     // shows that task's recipients there.
     journal_tab = new JournalTab(controller_.journal(),
-                                 QFileInfo(controller_.config_path()).absoluteDir().filePath(QStringLiteral("../exports")),
+                                 QDir::cleanPath(QFileInfo(controller_.config_path()).absoluteDir().filePath(QStringLiteral("../exports"))),
                                  [this](const QString& line) { controller_.log(line); });
     tab_widget->addTab(journal_tab, QStringLiteral("运行记录"));
     connect(mass_message_tab->task_list_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {

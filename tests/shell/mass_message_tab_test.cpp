@@ -264,7 +264,11 @@ TEST_F(MassMessageTabTest, AStoppedTaskRunAgainSendsNobodyTwiceAndTheJournalShow
     EXPECT_EQ(reached, (QStringList{"孙八", "钱七"}));
 
     // The task's own rows, failed ones too (contacts of the other client are not found).
+    view->tab_widget->setCurrentWidget(tab);
     const QRect cell = tab->task_list_table->visualItemRect(tab->task_list_table->item(0, 1));
+    // A double click is a press, a release and the double-click event on the pressed cell.
+    QTest::mouseClick(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(view->tab_widget->currentWidget(), journal);
     EXPECT_EQ(journal->outcome_filter->currentIndex(), 0);
