@@ -10,6 +10,7 @@
 #include "map_settings_form.h"
 #include "utils/formats/file_io.h"
 #include "utils/settings/config_file.h"
+#include "utils/settings/setting_keys.h"
 #include "utils/settings/settings_reads.h"
 #include "utils/settings/settings_table.h"
 
@@ -38,6 +39,41 @@ TEST(SettingsReads, UnwrittenKeysGiveTheFormDefaultAndMistakesAreCaught) {
     EXPECT_THROW(settings::read_text(live, "timer_task_fast"), std::logic_error);
     EXPECT_THROW(settings::read_number(live, "auto_reply"), std::logic_error);
     EXPECT_THROW(settings::read_number(LiveSettings{}, settings::kSelectedPidKey), std::logic_error) << "unset, no default";
+}
+
+// The handles read what the table says: the form default for a key the form has not
+// written, the form's value once written; a key the table lacks is refused when a handle is
+// made at run time (declared as a constant it does not compile).
+TEST(SettingHandles, ReadTheTablesFormDefaults) {
+    const LiveSettings empty;
+    for (const settings::Setting& s : settings::table()) {
+        SCOPED_TRACE(s.key);
+        switch (s.kind) {
+            case settings::Kind::Flag: EXPECT_EQ(SettingValue{settings::Flag(s.key).read(empty)}, s.form_default); break;
+            case settings::Kind::Text: EXPECT_EQ(SettingValue{settings::Text(s.key).read(empty)}, s.form_default); break;
+            case settings::Kind::Number: {
+                const auto n = settings::Number(s.key).read_optional(empty);
+                EXPECT_EQ(n ? SettingValue{*n} : SettingValue{}, s.form_default);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(settings::keys::collect_contacts_period.read(empty), 2);
+    EXPECT_EQ(settings::keys::selected_wechat_account.read(empty), "unknown");
+    EXPECT_THROW(settings::keys::selected_wechat_pid.read(empty), std::logic_error) << "unset, no default";
+    EXPECT_THROW(settings::Flag("auto_replay"), std::logic_error);
+    EXPECT_THROW(settings::Number("auto_reply"), std::logic_error);
+
+    LiveSettings live;
+    live.set_text("circle_database", "  db.xlsx ");
+    live.set_int("auto_like_pages", 7);
+    live.set_text("timer_task_slow", "abc");
+    EXPECT_EQ(settings::keys::circle_database.read_trimmed(live), "db.xlsx");
+    EXPECT_EQ(settings::keys::auto_like_pages.read(live), 7);
+    // The intervals take no default: a field without a whole number stops the loop instead.
+    EXPECT_EQ(settings::keys::timer_task_slow.entered(live), std::nullopt);
+    EXPECT_EQ(settings::keys::timer_task_fast.entered(live), std::nullopt);
+    EXPECT_EQ(settings::keys::timer_task_slow.read(live), 1);
 }
 
 class ConfigFileTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "utils/chat/menu_offsets.h"
 #include "utils/chat/sync_batches.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 
 namespace korvane::chat {
 
@@ -21,6 +22,8 @@ using platform::ControlType;
 
 namespace {
 constexpr double kPoll = 0.5;
+constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked for every kPoll
+constexpr double kTransferPoll = 2.0;
 constexpr double kMenuOpenWait = 0.5;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
@@ -196,23 +199,25 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         search.set_text_value(g);
         wait(1.0);
 
-        std::optional<UiElement> box;
-        for (int attempt = 0; attempt < 10 && !box; ++attempt) {
-            if (stopped_with_line()) return std::nullopt;
-            try {
-                const auto view =
-                    automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "", ctx_.stop_flag, sink, 3.0, 2);
-                if (!view) {
-                    log("❌ SearchContactView 控件未找到");
-                } else {
+        bool stopped = false;
+        const std::optional<UiElement> box =
+            flow::retry_times(ctx_.clock(), kGroupBoxTries, kPoll, nullptr, [&]() -> std::optional<UiElement> {
+                if ((stopped = stopped_with_line())) return std::nullopt;
+                try {
+                    const auto view = automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "",
+                                                                                  ctx_.stop_flag, sink, 3.0, 2);
+                    if (!view) {
+                        log("❌ SearchContactView 控件未找到");
+                        return std::nullopt;
+                    }
                     const UiElement candidate = view->find_first(ControlType::CheckBox, by_name(g));
-                    if (candidate.wait_exists(0, 0)) box = candidate;
+                    if (candidate.wait_exists(0, 0)) return candidate;
+                } catch (const std::exception& e) {
+                    log("⚠️ 查找 CheckBox [" + g + "] 时异常：" + e.what());
                 }
-            } catch (const std::exception& e) {
-                log("⚠️ 查找 CheckBox [" + g + "] 时异常：" + e.what());
-            }
-            if (!box) wait(0.5);
-        }
+                return std::nullopt;
+            });
+        if (stopped) return std::nullopt;
         if (box)
             box->click_centre();
         else
@@ -233,15 +238,20 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
 }
 
 std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, std::string text) {
-    for (int waits = 0; text.find("接收中") != std::string::npos; ++waits) {
-        if (stopped_with_line()) return std::nullopt;
-        if (waits >= kMaxTransferWaits) {
-            log("⚠️ 等待文件传输超时（" + std::to_string(kMaxTransferWaits) + "次），放弃同步: " + text);
-            return false;
-        }
-        log("等待文件传输完成: " + text);
-        wait(2.0);
-        text = utf8::trim(message.Name());
+    // A file still arriving shows "接收中" in its name; read it again every 2 s until it stops.
+    int reads = 0;
+    bool stopped = false;
+    const bool received = flow::retry_times(ctx_.clock(), kMaxTransferWaits + 1, kTransferPoll, nullptr, [&] {
+        if (reads++ > 0) text = utf8::trim(message.Name());
+        if (text.find("接收中") == std::string::npos) return true;
+        if ((stopped = stopped_with_line())) return true;
+        if (reads <= kMaxTransferWaits) log("等待文件传输完成: " + text);
+        return false;
+    });
+    if (stopped) return std::nullopt;
+    if (!received) {
+        log("⚠️ 等待文件传输超时（" + std::to_string(kMaxTransferWaits) + "次），放弃同步: " + text);
+        return false;
     }
     wait(1.0);
     const UiElement list = served().find_first(ControlType::List, by_name(weixin::kMessageListName));

@@ -9,6 +9,7 @@
 #include "utils/automation/window_routines.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::contacts {
 
@@ -63,7 +64,7 @@ class ContactWalk {
 public:
     ContactWalk(const flow::FlowContext& ctx, std::string raw, std::string dedup)
         : ctx_(ctx), raw_(std::move(raw)), stored_(std::move(dedup)) {
-        batch_size_ = std::max<std::int64_t>(1, ctx.settings.get_int("collect_contacts_period", 30));
+        batch_size_ = std::max<std::int64_t>(1, settings::keys::collect_contacts_period.read(ctx.settings));
     }
 
     // Stored in the deduplicated file, or read earlier in this run: screens overlap, and a
@@ -211,7 +212,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
         return true;
     }
 
-    const std::string raw = contact_list_path(ctx.settings.get_text("selected_wechat_account"));
+    const std::string raw = contact_list_path(settings::keys::selected_wechat_account.read(ctx.settings));
     const std::string dedup = prepare_contact_files(raw);
     ctx.log("📄 导出联系人文件 " + dedup + " 已就绪...");
 

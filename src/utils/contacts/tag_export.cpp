@@ -8,6 +8,7 @@
 #include "utils/contacts/contacts_view.h"
 #include "utils/contacts/tag_csv.h"
 #include "utils/core/utf8.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::contacts {
 
@@ -69,7 +70,7 @@ bool export_contact_tags(const flow::FlowContext& ctx, const UiElement& window) 
         ctx.wait(kScrollWait);
     }
 
-    const std::string path = tag_csv_path(export_file_part(ctx.settings.get_text("selected_wechat_account")));
+    const std::string path = tag_csv_path(export_file_part(settings::keys::selected_wechat_account.read(ctx.settings)));
     try {
         const TagFileResult written = write_tag_csv(path, seen, [&] { return ctx.stopped_with_line(); });
         if (written.stopped) return false;

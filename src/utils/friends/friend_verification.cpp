@@ -12,7 +12,7 @@
 #include "utils/core/utf8.h"
 #include "utils/friends/friend_surface.h"
 #include "utils/replies/reply_template.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::friends {
 
@@ -53,7 +53,7 @@ std::string request_message(const std::string& cell_name, const std::string& fri
 
 void FriendVerification::friend_request_step() {
     ctx_.log(">> 👨自动通过好友申请检查中...");
-    const std::string rules_path = replies::trim_blanks(settings::read_text(ctx_.settings, "auto_pass_friend"));
+    const std::string rules_path = replies::trim_blanks(settings::keys::auto_pass_friend.read(ctx_.settings));
     const FoundRequest request = auto_pass_friend();
     if (!request.found) {
         ctx_.log(kNoRequestLine);
@@ -63,7 +63,7 @@ void FriendVerification::friend_request_step() {
 
     const std::vector<std::string> rule =
         replies::get_reply_from_csv(rules_path, request.message, replies::ReplyMode::Detailed,
-                                    settings::read_flag(ctx_.settings, "strict_matching"), ctx_.log_sink)
+                                    settings::keys::strict_matching.read(ctx_.settings), ctx_.log_sink)
             .values;
     if (rule.empty()) {
         ctx_.log("👨分类好友验证消息没有规则对应，跳过...");

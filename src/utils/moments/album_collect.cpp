@@ -6,12 +6,13 @@
 #include "utils/automation/window_routines.h"
 #include "utils/chat/chat_surface.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/moments/moments_database.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_text.h"
 #include "utils/moments/moments_window.h"
 #include "utils/moments/picture_save.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -40,13 +41,17 @@ void click_at(platform::Desktop& desktop, long x, long y) {
 
 // Brings a cell above the list's band back with the wheel; its zone code at the end.
 std::optional<int> wheel_into_view(flow::FlowContext& ctx, const UiElement& list, const UiElement& cell) {
-    std::optional<int> zone = automation::is_click_within_window(list, &cell);
-    for (int notch = 0; zone == automation::kZoneAbove && notch < kAlbumWheelNotches; ++notch) {
-        ctx.console("⚠️ 超出窗口上边界，鼠标滚轮向上移动一点位置");
-        list.wheel_up_once();
-        ctx.wait(0.01);
+    std::optional<int> zone;
+    int notches = 0;
+    flow::retry_times(ctx.clock(), kAlbumWheelNotches + 1, kAlbumWheelWait, nullptr, [&] {
         zone = automation::is_click_within_window(list, &cell);
-    }
+        if (zone != automation::kZoneAbove) return true;
+        if (notches++ < kAlbumWheelNotches) {
+            ctx.console("⚠️ 超出窗口上边界，鼠标滚轮向上移动一点位置");
+            list.wheel_up_once();
+        }
+        return false;
+    });
     return zone;
 }
 
@@ -114,7 +119,7 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
     const std::string folder = ready_image_folder(ctx);
     const std::string path = circle_database_path(ctx);
     MomentsDatabase database(path, ctx.clock());
-    const std::string replace = settings::read_text(ctx.settings, "text_replace_edit");
+    const std::string replace = settings::keys::text_replace_edit.read(ctx.settings);
 
     CollectedPost last;
     for (long long page = 1; page <= pages; ++page) {

@@ -16,6 +16,7 @@ namespace korvane::moments {
 // a cell still above then is passed over with a message-log line, so a client that does not
 // scroll cannot hold the run.
 inline constexpr int kAlbumWheelNotches = 10;
+inline constexpr double kAlbumWheelWait = 0.01;
 
 // Yes when the friend's album window is open. The friend must be the second search result,
 // named exactly.

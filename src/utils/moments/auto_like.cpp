@@ -10,6 +10,7 @@
 #include "utils/flow/retry.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -41,7 +42,7 @@ public:
 
     // The page loop; false when a stop was answered.
     bool like_pages() {
-        for (int page = 0; page <= ctx_.settings.get_int("auto_like_pages", 1);) {
+        for (int page = 0; page <= settings::keys::auto_like_pages.read(ctx_.settings);) {
             if (ctx_.stopped_with_line()) return false;
             std::vector<UiElement> children = list_.child_elements();
             if (children.size() < 2) {
@@ -77,7 +78,7 @@ private:
     Like examine(const UiElement& cell) {
         const std::string name = cell.Name();
         ctx_.log("👍发现朋友圈:" + utf8::substr(name, 0, kNameShown));
-        const std::string person = utf8::trim(ctx_.settings.get_text("auto_like_person"));
+        const std::string person = settings::keys::auto_like_person.read_trimmed(ctx_.settings);
         if (!person.empty() && name.find(person) == std::string::npos) {
             ctx_.log("👍不符合点赞要求");
             return Like::Done;

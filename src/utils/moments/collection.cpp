@@ -4,25 +4,25 @@
 
 #include "utils/core/utf8.h"
 #include "utils/moments/picture_name.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
 bool collection_settings_present(flow::FlowContext& ctx, const std::string* target) {
     const bool present = (!target || !utf8::trim(*target).empty()) && !circle_database_path(ctx).empty() &&
-                         !utf8::trim(settings::read_text(ctx.settings, "image_save")).empty();
+                         !settings::keys::image_save.read_trimmed(ctx.settings).empty();
     if (!present) ctx.warn(kCollectionWarningTitle, "请在通用设置栏填写: 朋友圈数据文件路径、朋友圈图片保存路径");
     return present;
 }
 
 std::string ready_image_folder(flow::FlowContext& ctx) {
-    const std::string folder = image_folder_path(utf8::trim(settings::read_text(ctx.settings, "image_save")));
+    const std::string folder = image_folder_path(settings::keys::image_save.read_trimmed(ctx.settings));
     std::filesystem::create_directories(std::filesystem::u8path(folder));
     return folder;
 }
 
 std::string circle_database_path(const flow::FlowContext& ctx) {
-    return utf8::trim(settings::read_text(ctx.settings, "circle_database"));
+    return settings::keys::circle_database.read_trimmed(ctx.settings);
 }
 
 std::string collection_done_line(const flow::FlowContext& ctx) {

@@ -4,7 +4,7 @@
 #include "utils/core/utf8.h"
 #include "utils/moments/album_collect.h"
 #include "utils/moments/publish.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -15,7 +15,7 @@ using platform::UiElement;
 
 StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random) {
     ctx.log(">> 👫朋友圈跟圈检查中...");
-    const std::string friends = utf8::trim(settings::read_text(ctx.settings, "follow_friend_edit"));
+    const std::string friends = settings::keys::follow_friend_edit.read_trimmed(ctx.settings);
     for (const std::string& name : utf8::split(friends, "|")) {
         if (ctx.stopped_with_line()) return StepOutcome::EndSlowTask;
         ctx.log("跟圈已勾选，正在检查..." + name);

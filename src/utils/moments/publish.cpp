@@ -10,6 +10,7 @@
 #include "utils/moments/moments_database.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -70,8 +71,8 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
         desktop.press_key(platform::Key::Tab);
         ctx_.wait(0.1);
     }
-    const bool restrict = ctx_.settings.get_bool("allow_to_see") || ctx_.settings.get_bool("not_allow_to_see");
-    if (restrict && !ctx_.settings.get_text("tag_privilege").empty()) choose_visibility(moments);
+    const bool restrict = settings::keys::allow_to_see.read(ctx_.settings) || settings::keys::not_allow_to_see.read(ctx_.settings);
+    if (restrict && !settings::keys::tag_privilege.read(ctx_.settings).empty()) choose_visibility(moments);
 
     moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass))
         .find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass))
@@ -80,7 +81,7 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     ctx_.record(journal::kind::kPublish, "朋友圈", text);
     ctx_.wait(10.0);
 
-    const std::string path = utf8::trim(ctx_.settings.get_text("circle_database"));
+    const std::string path = settings::keys::circle_database.read_trimmed(ctx_.settings);
     MomentsDatabase(path, ctx_.clock()).update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()), path);
     ctx_.console("✅ 发表朋友圈完成");
     return true;
@@ -122,11 +123,11 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
     ctx_.console("🔒 设置公开范围...");
     moments.find_first(ControlType::Button, Conditions::by_name(kVisibilityButton)).click_centre();
     const UiElement dialog = moments.find_first(ControlType::Window, Conditions::by_name(weixin::kPopupWindowName));
-    const char* radio = ctx_.settings.get_bool("allow_to_see") ? kAllowRadio : kDenyRadio;
+    const char* radio = settings::keys::allow_to_see.read(ctx_.settings) ? kAllowRadio : kDenyRadio;
     dialog.find_first(ControlType::RadioButton, Conditions::by_name(radio)).click_centre();
 
     bool applied = false;
-    for (const std::string& tag : utf8::split(ctx_.settings.get_text("tag_privilege"), "|")) {
+    for (const std::string& tag : utf8::split(settings::keys::tag_privilege.read(ctx_.settings), "|")) {
         const UiElement search = dialog.find_first(ControlType::Edit, Conditions::by_name(kTagSearchBox));
         search.focus();
         automation::set_english_input(ctx_.desktop);

@@ -11,7 +11,7 @@
 #include "utils/moments/moments_window.h"
 #include "utils/moments/picture_save.h"
 #include "utils/moments/publish.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -85,7 +85,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         }
         const std::string author = get_friend_circle_name(ctx, post);
         const TimelinePost record = extract_info(post.Name(), author, ctx.clock().local_now(),
-                                                 settings::read_text(ctx.settings, "text_replace_edit"));
+                                                 settings::keys::text_replace_edit.read(ctx.settings));
         ctx.console("提取的朋友圈内容：{'from': '" + record.from + "', 'text': '" + record.text +
                     "', 'image_count': " + std::to_string(record.image_count) + ", 'now_time': '" + record.now_time +
                     "'}");
@@ -99,7 +99,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
             database.write_to_excel(record.now_time, record.from, record.text, paths).value_or(std::string());
         if (!key.empty()) ctx.record(journal::kind::kCollect, record.from, record.text);
         close_button_of(*moments);
-        if (settings::read_flag(ctx.settings, "collect_selected_and_forward")) {
+        if (settings::keys::collect_selected_and_forward.read(ctx.settings)) {
             ctx.log("🔨 开始转发这条新圈");
             CirclePublisher(ctx, random).publish_circle(record.text, paths, key);
             ctx.log("✅ 转发完成，等待下一次采集指定朋友圈的任务");

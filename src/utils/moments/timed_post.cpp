@@ -7,6 +7,7 @@
 #include "utils/moments/moments_database.h"
 #include "utils/moments/moments_window.h"
 #include "utils/moments/publish.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::moments {
 
@@ -23,13 +24,13 @@ std::string clock_text(const platform::LocalTime& t) {
 
 StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random) {
     ctx.log(">> 👫定时发朋友圈检查中...");
-    const std::string path = ctx.settings.get_text("circle_database");
+    const std::string path = settings::keys::circle_database.read(ctx.settings);
     const MomentsPost post = MomentsDatabase(path, ctx.clock()).read_one_post_from_excel(path, "", kNotPosted);
     if (post.text.empty() || post.image_paths.empty()) {
         ctx.log("❌ 未找到有效内容或图片路径");
         return StepOutcome::EndSlowTask;
     }
-    const std::string times = utf8::trim(ctx.settings.get_text("post_time"));
+    const std::string times = settings::keys::post_time.read_trimmed(ctx.settings);
     if (times.empty()) {
         ctx.log("定时发朋友圈未设置时间，请重新配置...");
         return StepOutcome::Continue;

@@ -15,8 +15,9 @@
 #include "utils/chat/template_answer.h"
 #include "utils/monitoring/monitor_surface.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/replies/reply_template.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::monitoring {
 
@@ -35,6 +36,9 @@ UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
 
 std::string first20(const std::string& s) { return utf8::substr(s, 0, 20); }
 
+// How a scrolling scan of a list ended; no value: not yet, scroll and look again.
+enum class Scan { Done, Stopped };
+
 struct Settings {
     bool sync_group;
     std::string sync_source;
@@ -46,14 +50,14 @@ struct Settings {
     std::string reply_file;
 
     static Settings read(const LiveSettings& s) {
-        return {settings::read_flag(s, "sync_group"),
-                utf8::trim(settings::read_text(s, "sync_group_edit")),
-                utf8::trim(settings::read_text(s, "sync_group_keyword")),
-                settings::read_text(s, "sync_group_list"),
-                static_cast<long>(settings::read_number(s, "sync_pause_count")),
-                static_cast<long>(settings::read_number(s, "sync_pause_min")),
-                static_cast<long>(settings::read_number(s, "sync_pause_max")),
-                utf8::trim(settings::read_text(s, "reply_message_file"))};
+        return {settings::keys::sync_group.read(s),
+                settings::keys::sync_group_edit.read_trimmed(s),
+                settings::keys::sync_group_keyword.read_trimmed(s),
+                settings::keys::sync_group_list.read(s),
+                static_cast<long>(settings::keys::sync_pause_count.read(s)),
+                static_cast<long>(settings::keys::sync_pause_min.read(s)),
+                static_cast<long>(settings::keys::sync_pause_max.read(s)),
+                settings::keys::reply_message_file.read_trimmed(s)};
     }
 };
 
@@ -76,29 +80,31 @@ public:
     }
 
 private:
+    // Reads the newest messages of the list, scrolling for more until `unread` are collected;
+    // false when a stop was answered.
     bool collect(long unread) {
-        for (int attempts = 0; static_cast<long>(collected_.size()) < unread && attempts < kCollectScrollAttempts;) {
-            if (actions_.stopped_with_line()) return false;
-            const std::vector<UiElement> children = list_.child_elements();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                if (actions_.stopped_with_line()) return false;
-                const std::string name = utf8::trim(it->Name());
-                if (chat::is_time_separator(name)) continue;
-                if (std::any_of(collected_.begin(), collected_.end(),
-                                [&](const UiElement& c) { return c.same_element(*it); }))
-                    continue;
-                collected_.push_back(*it);
-                actions_.log("已获取一条消息：" + first20(name));
-                if (static_cast<long>(collected_.size()) >= unread) break;
-            }
-            if (static_cast<long>(collected_.size()) < unread) {
+        const auto enough = [&] { return static_cast<long>(collected_.size()) >= unread; };
+        if (enough()) return true;
+        const std::optional<Scan> scan =
+            flow::retry_times(desktop_.clock(), kCollectScrollAttempts, kCollectScrollWait, nullptr, [&]() -> std::optional<Scan> {
+                if (actions_.stopped_with_line()) return Scan::Stopped;
+                const std::vector<UiElement> children = list_.child_elements();
+                for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                    if (actions_.stopped_with_line()) return Scan::Stopped;
+                    const std::string name = utf8::trim(it->Name());
+                    if (chat::is_time_separator(name)) continue;
+                    if (std::any_of(collected_.begin(), collected_.end(),
+                                    [&](const UiElement& c) { return c.same_element(*it); }))
+                        continue;
+                    collected_.push_back(*it);
+                    actions_.log("已获取一条消息：" + first20(name));
+                    if (enough()) return Scan::Done;
+                }
                 list_.focus();
                 automation::scroll_screen(list_, "down", 1);
-                ++attempts;
-                desktop_.clock().sleep(0.5);
-            }
-        }
-        return true;
+                return std::nullopt;
+            });
+        return scan != Scan::Stopped;
     }
 
     bool make_visible(const UiElement& message, int i) {
@@ -202,7 +208,7 @@ UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::mak
 
 ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
     return [&settings, log](const std::string& path, const std::string& text) {
-        const bool strict = settings::read_flag(settings, "strict_matching");
+        const bool strict = settings::keys::strict_matching.read(settings);
         return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, strict, log).answer;
     };
 }
@@ -229,7 +235,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
                                    const FastTaskEnv& env) {
     actions.set_served_window(window);
     if (actions.stop_flag().load()) return;
-    if (!settings::read_flag(env.settings, "auto_reply")) return;
+    if (!settings::keys::auto_reply.read(env.settings)) return;
     if (actions.stopped_with_line()) return;
     actions.log(">>>> 📚 自动回复检查中...");
 
@@ -240,19 +246,20 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
     const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
+    // The list is at its top when an entry without a name (the search row) shows.
     std::vector<UiElement> entries;
-    for (int attempt = 0; attempt < kChatListTopAttempts; ++attempt) {
-        if (actions.stopped_with_line()) return;
-        entries = chat_list->child_elements();
-        const bool at_top = std::any_of(entries.begin(), entries.end(),
-                                        [](const UiElement& e) { return utf8::trim(e.Name()).empty(); });
-        if (at_top) {
-            actions.log("✅ 会话列表已回到顶部");
-            break;
-        }
-        automation::scroll_screen(*chat_list, "down", 1);
-        actions.desktop().clock().sleep(0.3);
-    }
+    const std::optional<Scan> top =
+        flow::retry_times(actions.desktop().clock(), kChatListTopAttempts, kChatListScrollWait, nullptr, [&]() -> std::optional<Scan> {
+            if (actions.stopped_with_line()) return Scan::Stopped;
+            entries = chat_list->child_elements();
+            if (std::any_of(entries.begin(), entries.end(), [](const UiElement& e) { return utf8::trim(e.Name()).empty(); })) {
+                actions.log("✅ 会话列表已回到顶部");
+                return Scan::Done;
+            }
+            automation::scroll_screen(*chat_list, "down", 1);
+            return std::nullopt;
+        });
+    if (top == Scan::Stopped) return;
 
     platform::Desktop& desktop = actions.desktop();
     for (const UiElement& entry : entries) {

@@ -33,6 +33,8 @@ struct FastTaskEnv {
 
 inline constexpr int kChatListTopAttempts = 10;
 inline constexpr int kCollectScrollAttempts = 10;
+inline constexpr double kChatListScrollWait = 0.3;
+inline constexpr double kCollectScrollWait = 0.5;
 inline constexpr int kVisibleScrollAttempts = 3;
 inline constexpr long kBlankClickX = 150;  // a point of the chat-list column of a placed window
 inline constexpr long kBlankClickY = 700;

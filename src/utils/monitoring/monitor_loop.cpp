@@ -8,17 +8,13 @@
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::monitoring {
 
 using platform::UiElement;
 
 namespace {
-
-std::optional<long> read_interval(const LiveSettings& settings, const char* key) {
-    return settings.get_optional_int(key);
-}
 
 std::string process_id_text(const UiElement& window) {
     try {
@@ -74,8 +70,8 @@ bool MonitorLoop::run_pass(Pass pass, long interval) {
 
 void MonitorLoop::monitor_weixin() {
     context_.log("开始监控微信...");
-    const std::optional<long> fast_interval = read_interval(context_.settings, "timer_task_fast");
-    const std::optional<long> slow_interval = read_interval(context_.settings, "timer_task_slow");
+    const std::optional<long> fast_interval = settings::keys::timer_task_fast.entered(context_.settings);
+    const std::optional<long> slow_interval = settings::keys::timer_task_slow.entered(context_.settings);
     if (!fast_interval || !slow_interval) {
         context_.log("❌ 时间间隔输入有误，请输入整数！");
         return;
@@ -163,7 +159,7 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
 void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
     context_.served_window = window;
     if (context_.stop_requested()) return;
-    if (!settings::read_flag(context_.settings, "auto_reply")) return;
+    if (!settings::keys::auto_reply.read(context_.settings)) return;
     if (context_.stop_requested()) {
         context_.log(flow::kStoppedLine);
         return;
@@ -174,20 +170,20 @@ void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
 void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
     context_.served_window = window;
     struct Step {
-        const char* setting;
+        const settings::Flag* setting;
         const char* off_line;
         const SlowStepBody* body;
     };
     const Step steps[] = {
-        {"auto_friend", ">> 未勾选自动验证好友，跳过...", &tasks_.friend_request},
-        {"auto_like", ">> 未勾选自动点赞，跳过检查...", &tasks_.auto_like},
-        {"timed_post", ">> 未勾选定时发朋友圈，跳过检查...", &tasks_.timed_post},
-        {"follow_friend", ">>未勾选朋友圈跟圈，跳过检查...", &tasks_.follow_posting},
+        {&settings::keys::auto_friend, ">> 未勾选自动验证好友，跳过...", &tasks_.friend_request},
+        {&settings::keys::auto_like, ">> 未勾选自动点赞，跳过检查...", &tasks_.auto_like},
+        {&settings::keys::timed_post, ">> 未勾选定时发朋友圈，跳过检查...", &tasks_.timed_post},
+        {&settings::keys::follow_friend, ">>未勾选朋友圈跟圈，跳过检查...", &tasks_.follow_posting},
     };
     for (const Step& step : steps) {
         // The stop tests between the steps write no line.
         if (context_.stop_requested()) return;
-        if (!settings::read_flag(context_.settings, step.setting)) {
+        if (!step.setting->read(context_.settings)) {
             context_.log(step.off_line);
             continue;
         }

@@ -8,7 +8,7 @@
 #include "utils/moments/album_collect.h"
 #include "utils/moments/moments_database.h"
 #include "utils/moments/selected_collect.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 #include "utils/settings/settings_table.h"
 #include "utils/wordpress/wordpress_publisher.h"
 
@@ -35,15 +35,15 @@ std::vector<std::string> image_list(const std::string& paths) {
 // The WordPress step; false when the run ends in it.
 bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (!settings::read_flag(s, "wordpress") || settings::read_text(s, "wordpress_username").empty() ||
-        settings::read_text(s, settings::kPasswordKey).empty() || settings::read_text(s, "wordpress_api").empty())
+    if (!settings::keys::wordpress.read(s) || settings::keys::wordpress_username.read(s).empty() ||
+        settings::keys::wordpress_password.read(s).empty() || settings::keys::wordpress_api.read(s).empty())
         return true;
     context.log("检查到WordPress相关字段，准备读取Excel数据");
     std::shared_ptr<wordpress::HttpClient> http = steps.http;
     if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
-    moments::MomentsDatabase database(settings::read_text(s, "circle_database"), context.clock());
+    moments::MomentsDatabase database(settings::keys::circle_database.read(s), context.clock());
     wordpress::WordpressPublisher publisher(context, *http, database);
-    const std::int64_t passes = settings::read_number(s, "post_mounts");
+    const std::int64_t passes = settings::keys::post_mounts.read(s);
     for (std::int64_t pass = 0; pass < passes; ++pass) {
         if (context.stopped_with_line()) return false;
         report_step(context, "发布到WordPress", static_cast<long>(pass), static_cast<long>(passes));
@@ -97,18 +97,18 @@ bool leased(flow::FlowContext& context, Step&& step) {
 
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (settings::read_flag(s, "collect_data")) {
+    if (settings::keys::collect_data.read(s)) {
         context.log("开始收集朋友圈数据");
         report_step(context, "采集朋友圈");
         require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
         if (!leased(context, [&] {
-                steps.collect_friend_circle(context, settings::read_text(s, "collect_object"),
-                                            static_cast<int>(settings::read_number(s, "collect_mount")));
+                steps.collect_friend_circle(context, settings::keys::collect_object.read(s),
+                                            static_cast<int>(settings::keys::collect_mount.read(s)));
                 return true;
             }))
             return false;
         context.log("朋友圈数据收集完成");
-    } else if (settings::read_flag(s, "collect_selected_circle")) {
+    } else if (settings::keys::collect_selected_circle.read(s)) {
         context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
         report_step(context, "采集指定朋友圈");
         require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
@@ -118,14 +118,14 @@ bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
             }))
             return false;
     }
-    if (settings::read_flag(s, "collect_contacts")) {
-        if (settings::read_flag(s, "export_contact_tags")) {
+    if (settings::keys::collect_contacts.read(s)) {
+        if (settings::keys::export_contact_tags.read(s)) {
             context.log("导出联系人标签...");
             report_step(context, "导出联系人标签");
             require(static_cast<bool>(steps.export_contact_tags), "联系人标签导出");
             if (!leased(context, [&] { return steps.export_contact_tags(context); })) return false;
         }
-        if (settings::read_flag(s, "export_contact_list")) {
+        if (settings::keys::export_contact_list.read(s)) {
             context.log("获取好友...");
             report_step(context, "导出好友");
             require(static_cast<bool>(steps.export_contact_list), "好友导出");

@@ -5,7 +5,7 @@
 
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 #include "utils/settings/settings_table.h"
 
 namespace korvane::operations {
@@ -51,7 +51,7 @@ platform::UiElement set_current_weixin_win(const flow::FlowContext& context, lon
 }
 
 bool choose_window(flow::FlowContext& context) {
-    const std::optional<std::int64_t> pid = settings::read_optional_number(context.settings, settings::kSelectedPidKey);
+    const std::optional<std::int64_t> pid = settings::keys::selected_wechat_pid.read_optional(context.settings);
     if (!pid) return choose_first_window(context);
     context.log("✅ 已选择微信 PID: " + std::to_string(*pid));
     try {

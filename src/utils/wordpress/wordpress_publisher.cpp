@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/formats/file_io.h"
-#include "utils/settings/settings_reads.h"
+#include "utils/settings/setting_keys.h"
 #include "utils/settings/settings_table.h"
 
 namespace korvane::wordpress {
@@ -90,11 +91,11 @@ WordpressPublisher::WordpressPublisher(const flow::FlowContext& context, HttpCli
     : context_(context), http_(http), database_(database) {}
 
 bool WordpressPublisher::read_site() {
-    const std::optional<WordpressEndpoints> endpoints = derive_endpoints(settings::read_text(context_.settings, "wordpress_api"));
+    const std::optional<WordpressEndpoints> endpoints = derive_endpoints(settings::keys::wordpress_api.read(context_.settings));
     if (!endpoints) return false;
     endpoints_ = *endpoints;
-    user_ = settings::read_text(context_.settings, "wordpress_username");
-    password_ = settings::read_text(context_.settings, settings::kPasswordKey);
+    user_ = settings::keys::wordpress_username.read(context_.settings);
+    password_ = settings::keys::wordpress_password.read(context_.settings);
     return true;
 }
 
@@ -116,12 +117,15 @@ std::optional<std::string> WordpressPublisher::upload_image_to_wp(const std::str
     upload.headers = {{"Content-Type", "image/jpg"},
                       {"Content-Disposition", "attachment; filename=" + percent_encode(file_name)}};
 
-    HttpResponse response = http_.send(upload);
-    for (int retries = 0; response.status != 201 && retries < kUploadRetries; ++retries) {
-        context_.log("图片上传失败，状态码: " + std::to_string(response.status) + ", 错误信息: " + response.body);
-        context_.wait(kUploadRetryWait);
+    HttpResponse response;
+    int sends = 0;
+    flow::retry_times(context_.clock(), kUploadRetries + 1, kUploadRetryWait, nullptr, [&] {
         response = http_.send(upload);
-    }
+        if (response.status == 201) return true;
+        if (sends++ < kUploadRetries)
+            context_.log("图片上传失败，状态码: " + std::to_string(response.status) + ", 错误信息: " + response.body);
+        return false;
+    });
 
     const Json parsed = Json::parse(response.body, nullptr, false);
     if (parsed.is_discarded()) {
