@@ -5,7 +5,7 @@
 #include <QDir>
 #include <memory>
 
-#include "app/app_desktop.h"
+#include "host/host_desktop.h"
 #include "controller/keychain_credential_store.h"
 #include "controller/weixin_controller.h"
 #include "platform/clock.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
 
     QApplication app(argc, argv);
-    std::unique_ptr<app::AppDesktop> desktop = app::make_app_desktop(clock);
+    std::unique_ptr<host::HostDesktop> desktop = host::make_host_desktop(clock);
     console_line(desktop->description());
     // The GUI thread enters the platform like every worker does, for the whole run. It reads
     // no element tree: the GUI actions that need it run their work on threads of their own.

@@ -12,13 +12,13 @@
 
 #include "controller/desktop_thread_call.h"
 #include "controller/weixin_automation_worker.h"
-#include "tools/korvane_check/preflight.h"
+#include "utils/file_checks/preflight.h"
 #include "utils/core/console.h"
 #include "utils/flow/flow_context.h"
 #include "utils/formats/file_io.h"
 #include "utils/chat/chat_actions.h"
 #include "utils/moments/publish.h"
-#include "utils/monitoring/standard_tasks.h"
+#include "utils/monitoring/monitor_steps.h"
 #include "utils/operations/operations_run.h"
 #include "utils/settings/config_file.h"
 #include "utils/settings/settings_reads.h"
@@ -39,7 +39,7 @@ std::optional<long> start_detached_program(const std::string& path, std::string&
 }
 
 WeixinController::WeixinController(ControllerServices services, ViewFactory make_view, QObject* parent)
-    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_tasks()),
+    : QObject(parent), services_(std::move(services)), monitor_tasks_(monitoring::standard_steps()),
       operations_body_([steps = operations::standard_operations()](flow::FlowContext& context) {
           return operations::run_operations(context, steps);
       }) {

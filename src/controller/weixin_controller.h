@@ -69,8 +69,8 @@ public:
     ViewPort* view() { return view_.get(); }
     QString config_path() const;
 
-    monitoring::MonitorTasks monitor_tasks() const { return monitor_tasks_; }
-    void set_monitor_tasks(monitoring::MonitorTasks tasks) { monitor_tasks_ = std::move(tasks); }
+    monitoring::MonitorSteps monitor_tasks() const { return monitor_tasks_; }
+    void set_monitor_tasks(monitoring::MonitorSteps tasks) { monitor_tasks_ = std::move(tasks); }
     const operations::OperationsBody& operations_body() const { return operations_body_; }
     void set_operations_body(operations::OperationsBody body) { operations_body_ = std::move(body); }
 
@@ -180,7 +180,7 @@ private:
     ControllerServices services_;
     LiveSettings settings_;
     std::unique_ptr<settings::PasswordKeeper> passwords_;
-    monitoring::MonitorTasks monitor_tasks_;
+    monitoring::MonitorSteps monitor_tasks_;
     operations::OperationsBody operations_body_;
     std::unique_ptr<massmsg::MassMessaging> mass_messaging_;
     std::unique_ptr<journal::Journal> journal_;

@@ -1,25 +1,28 @@
 #include "view/mass_message_tab.h"
 
-#include <QColor>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "controller/weixin_controller.h"
 #include "threads/task_executor_thread.h"
 #include "utils/massmsg/mass_messaging.h"
+#include "ui_mass_message_tab.h"
 #include "utils/settings/settings_reads.h"
-#include "view/widget_helpers.h"
+#include "view/settings_binding.h"
 
 namespace korvane::view {
 
@@ -28,176 +31,53 @@ namespace {
 constexpr int kWxidColumn = 3;  // column of 微信号 in the contacts table
 constexpr int kWxidField = 2;   // position of the WeChat ID in a contact record
 
-QLabel* label(const char* text) { return new QLabel(QString::fromUtf8(text)); }
-
-QComboBox* make_filter(const char* name) {
-    auto* c = new QComboBox;
-    c->setObjectName(name);
-    // 100 pixels where the window leaves room; narrower rather than wider than the window.
-    c->setMinimumWidth(64);
-    c->setMaximumWidth(100);
-    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    c->addItem(QStringLiteral("全部"));
-    return c;
-}
-
-QTableWidget* make_table(const char* name, const QStringList& headers) {
-    auto* t = new QTableWidget(0, headers.size());
-    t->setObjectName(name);
-    t->setHorizontalHeaderLabels(headers);
-    return t;
-}
-
 }  // namespace
 
 MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
-    // Labels without the window's padding, so that the rows fit the default window width.
-    setStyleSheet(QStringLiteral("QLabel { padding: 0px 2px; }"));
-    auto* layout = new QVBoxLayout(this);
+    Ui::MassMessageTab ui;
+    ui.setupUi(this);
+    apply_setting_fields(this);
+    name_filter = ui.name_filter;
+    filter_button = ui.filter_button;
+    label_filter = ui.label_filter;
+    group_filter = ui.group_filter;
+    permission_filter = ui.permission_filter;
+    source_filter = ui.source_filter;
+    contacts_table_widget = ui.contacts_table_widget;
+    load_contacts_button = ui.load_contacts_button;
+    page_size_input = ui.page_size_input;
+    first_page_button = ui.first_page_button;
+    previous_page_button = ui.previous_page_button;
+    page_info_label = ui.page_info_label;
+    go_to_page_input = ui.go_to_page_input;
+    next_page_button = ui.next_page_button;
+    last_page_button = ui.last_page_button;
+    selected_count_label = ui.selected_count_label;
+    select_all_checkbox = ui.select_all_checkbox;
+    message_content_table = ui.message_content_table;
+    load_message_content_button = ui.load_message_content_button;
+    start_time_edit = ui.start_time_edit;
+    now_button = ui.now_button;
+    send_count_spinbox = ui.send_count_spinbox;
+    rest_time_spinbox = ui.rest_time_spinbox;
+    add_task_button = ui.add_task_button;
+    task_list_table = ui.task_list_table;
+    execute_tasks_button = ui.execute_tasks_button;
+    stop_mass_message_button = ui.stop_mass_message_button;
+    delete_tasks_button = ui.delete_tasks_button;
+    clean_tasks_button = ui.clean_tasks_button;
 
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(label("关键词"));
-    name_filter = make_setting_line_edit("name_filter", QStringLiteral("输入关键词进行过滤"));
-    name_filter->setFixedWidth(100);
-    filters->addWidget(name_filter);
-    filter_button = make_button("filter_button", QStringLiteral("筛选"));
-    filters->addWidget(filter_button);
-    filters->addWidget(label("标签"));
-    label_filter = make_filter("label_filter");
-    filters->addWidget(label_filter);
-    filters->addWidget(label("共同群聊"));
-    group_filter = make_filter("group_filter");
-    filters->addWidget(group_filter);
-    filters->addWidget(label("权限"));
-    permission_filter = make_filter("permission_filter");
-    filters->addWidget(permission_filter);
-    filters->addWidget(label("来源"));
-    source_filter = make_filter("source_filter");
-    filters->addWidget(source_filter);
-    filters->addStretch();
-    layout->addLayout(filters);
-
-    contacts_table_widget = make_table(
-        "contacts_table_widget", {QStringLiteral("选中"), QStringLiteral("显示名称"), QStringLiteral("昵称"),
-                                  QStringLiteral("微信号"), QStringLiteral("备注"), QStringLiteral("标签"),
-                                  QStringLiteral("共同群聊"), QStringLiteral("权限"), QStringLiteral("来源")});
-    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    contacts_table_widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(contacts_table_widget);
-
-    // The paging box holds its controls in their order on two lines, so that the tab fits the
-    // window's default width: navigation, then the selected count and the select-all box.
-    auto* paging = new QGroupBox;
-    auto* paging_lines = new QVBoxLayout(paging);
-    auto* paging_row = new QHBoxLayout;
-    auto* selection_row = new QHBoxLayout;
-    paging_lines->addLayout(paging_row);
-    paging_lines->addLayout(selection_row);
-    load_contacts_button = make_button("load_contacts_button", QStringLiteral("加载通讯录"));
-    page_size_input = make_setting_spin_box("page_size");
-    first_page_button = make_button("first_page_button", QStringLiteral("首页"));
-    previous_page_button = make_button("previous_page_button", QStringLiteral("上一页"));
-    page_info_label = new QLabel(QStringLiteral("第 0/0 页"));
-    page_info_label->setObjectName("page_info_label");
-    go_to_page_input = make_line_edit("go_to_page_input");
-    go_to_page_input->setText(QStringLiteral("1"));
-    go_to_page_input->setFixedWidth(40);
     go_to_page_input->setValidator(new QIntValidator(1, 9999, go_to_page_input));
-    next_page_button = make_button("next_page_button", QStringLiteral("下一页"));
-    last_page_button = make_button("last_page_button", QStringLiteral("末页"));
-    selected_count_label = new QLabel(QStringLiteral("已选择: 0 个"));
-    selected_count_label->setObjectName("selected_count_label");
-    select_all_checkbox = make_check_box("select_all_checkbox", QStringLiteral("全选/取消全选"));
-    paging_row->addWidget(load_contacts_button);
-    paging_row->addWidget(label("每页显示"));
-    paging_row->addWidget(page_size_input);
-    paging_row->addWidget(label("行"));
-    paging_row->addSpacing(10);
-    paging_row->addWidget(first_page_button);
-    paging_row->addWidget(previous_page_button);
-    paging_row->addWidget(page_info_label);
-    paging_row->addWidget(label("跳转到:"));
-    paging_row->addWidget(go_to_page_input);
-    paging_row->addWidget(next_page_button);
-    paging_row->addWidget(last_page_button);
-    paging_row->addStretch();
-    selection_row->addWidget(selected_count_label);
-    selection_row->addWidget(select_all_checkbox);
-    selection_row->addStretch();
-    layout->addWidget(paging);
-
-    auto* lower = new QHBoxLayout;
-    auto* content_group = new QGroupBox(QStringLiteral("群发内容"));
-    auto* content_layout = new QVBoxLayout(content_group);
-    message_content_table =
-        make_table("message_content_table", {QStringLiteral("选择"), QStringLiteral("内容")});
-    message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    message_content_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    message_content_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    content_layout->addWidget(message_content_table);
-    content_layout->addStretch();
-    load_message_content_button = make_button("load_message_content_button", QStringLiteral("加载群发内容"));
-    content_layout->addWidget(load_message_content_button, 0, Qt::AlignHCenter);
-
-    auto* params_group = new QGroupBox(QStringLiteral("发送参数"));
-    auto* params_layout = new QVBoxLayout(params_group);
-    auto* time_row = new QHBoxLayout;
-    start_time_edit = make_line_edit("start_time_edit", QStringLiteral("HH:MM (例如 09:30)"));
-    start_time_edit->setText(QStringLiteral("06:18"));
     start_time_edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^(?:2[0-3]|[01]?[0-9]):(?:[0-5]?[0-9])$")), start_time_edit));
-    now_button = make_button("now_button", QStringLiteral("现在"));
-    time_row->addWidget(label("时间"));
-    time_row->addWidget(start_time_edit);
-    time_row->addWidget(now_button);
-    params_layout->addLayout(time_row);
-    auto* count_row = new QHBoxLayout;
-    send_count_spinbox = make_spin_box("send_count_spinbox", 1, 1000, 10);
-    count_row->addWidget(label("每发送"));
-    count_row->addWidget(send_count_spinbox);
-    count_row->addWidget(label("个"));
-    params_layout->addLayout(count_row);
-    auto* rest_row = new QHBoxLayout;
-    rest_time_spinbox = make_spin_box("rest_time_spinbox", 1, 3600, 60);
-    rest_row->addWidget(label("就休息"));
-    rest_row->addWidget(rest_time_spinbox);
-    rest_row->addWidget(label("秒"));
-    params_layout->addLayout(rest_row);
-    params_layout->addStretch();
-    add_task_button = make_button("add_task_button", QStringLiteral("加入队列"));
-    params_layout->addWidget(add_task_button, 0, Qt::AlignHCenter);
 
-    auto* tasks_group = new QGroupBox(QStringLiteral("任务列表"));
-    auto* tasks_layout = new QVBoxLayout(tasks_group);
-    task_list_table = make_table("task_list_table", {QStringLiteral("选择"), QStringLiteral("ID"),
-                                                     QStringLiteral("状态"), QStringLiteral("进度"),
-                                                     QStringLiteral("描述")});
+    // A form holds no per-column resize modes.
+    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c = 0; c < 4; ++c)
         task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    tasks_layout->addWidget(task_list_table);
-    auto* task_buttons = new QHBoxLayout;
-    execute_tasks_button = make_button("execute_tasks_button", QStringLiteral("执行"));
-    stop_mass_message_button = make_button("stop_mass_message_button", QStringLiteral("停止"));
-    stop_mass_message_button->setEnabled(false);
-    delete_tasks_button = make_button("delete_tasks_button", QStringLiteral("删除"));
-    clean_tasks_button = make_button("clean_tasks_button", QStringLiteral("清理"));
-    task_buttons->addStretch();
-    task_buttons->addWidget(execute_tasks_button);
-    task_buttons->addWidget(stop_mass_message_button);
-    task_buttons->addWidget(delete_tasks_button);
-    task_buttons->addStretch();
-    task_buttons->addWidget(clean_tasks_button);
-    tasks_layout->addLayout(task_buttons);
-
-    for (QGroupBox* g : {content_group, params_group, tasks_group})
-        g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    lower->addWidget(content_group, 3);
-    lower->addWidget(params_group, 1);
-    lower->addWidget(tasks_group, 5);
-    layout->addLayout(lower);
-    layout->addStretch();
 }
 
 void MassMessageTab::update_filter_dropdowns(const QMap<QString, QStringList>& options) {

@@ -9,6 +9,21 @@
 
 namespace korvane::view {
 
+void apply_setting_fields(QWidget* form) {
+    for (const settings::Setting& s : settings::table()) {
+        if (s.field.empty()) continue;
+        QWidget* w = form->findChild<QWidget*>(QString::fromStdString(s.field));
+        if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            spin->setRange(static_cast<int>(s.min), static_cast<int>(s.max));
+            spin->setValue(static_cast<int>(std::get<std::int64_t>(s.form_default)));
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            box->setChecked(std::get<bool>(s.form_default));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(QString::fromStdString(std::get<std::string>(s.form_default)));
+        }
+    }
+}
+
 SettingsBinding::SettingsBinding(LiveSettings& live, QObject* parent) : QObject(parent), live_(live) {}
 
 void SettingsBinding::bind_form(QWidget* form) {

@@ -17,6 +17,10 @@ class QWidget;
 
 namespace korvane::view {
 
+// Gives the setting fields among form's descendants their range and first-run value from the
+// settings table: a form file holds only their place, name and texts.
+void apply_setting_fields(QWidget* form);
+
 class SettingsBinding : public QObject, public settings::SettingsForm {
     Q_OBJECT
 public:

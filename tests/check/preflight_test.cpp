@@ -1,7 +1,7 @@
 // The checks made when 开始 is pressed: the files of the ticked features only, each problem
 // as one line that names the feature, the file and what is wrong.
 
-#include "tools/korvane_check/preflight.h"
+#include "utils/file_checks/preflight.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "utils/core/console.h"
 #include "utils/formats/file_io.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::check {
 namespace {
@@ -78,6 +79,20 @@ TEST_F(PreflightTest, EachProblemNamesTheFeatureTheFileAndWhatIsWrong) {
 
     s.set_text("reply_message_file", "   ");
     EXPECT_EQ(lines(RunKind::Monitoring)[0], "⚠️ 启动前检查 [自动回复] 回复模板 未设置路径");
+}
+
+// Monitoring's files are those its steps declare: a step that reads one more file has it
+// checked, under the step's label, with no other change.
+TEST_F(PreflightTest, AFileAStepDeclaresIsChecked) {
+    monitoring::MonitorSteps steps = monitoring::standard_steps();
+    steps.at(settings::keys::auto_like).files.push_back({"点赞名单", &settings::keys::auto_like_person, RunFile::Kind::Rules});
+    s.set_text("auto_like_person", (dir / "likes.csv").string());
+    s.set_bool("auto_like", true);
+    const auto got = preflight_lines(files_of_run(s, RunKind::Monitoring, steps));
+    const std::string likes = (dir / "likes.csv").string();
+    ASSERT_EQ(got.size(), 1u) << ::testing::PrintToString(got);
+    EXPECT_EQ(got[0].rfind("⚠️ 启动前检查 [自动点赞] 点赞名单 " + likes + ": ", 0), 0u) << got[0];
+    EXPECT_TRUE(preflight_lines(files_of_run(s, RunKind::Monitoring)).empty()) << "the standard steps read no such file";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "utils/journal/journal.h"
 #include "utils/monitoring/fast_task.h"
 #include "utils/monitoring/monitor_loop.h"
-#include "utils/monitoring/standard_tasks.h"
+#include "utils/monitoring/monitor_steps.h"
 
 namespace korvane::testing {
 
@@ -96,7 +96,7 @@ protected:
 
     // One fast pass of the monitoring loop over the main windows open now.
     void fast_pass() {
-        monitoring::MonitorLoop loop(flow_context, monitoring::standard_tasks(monitoring::seeded_uniform_int(seed)));
+        monitoring::MonitorLoop loop(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
         loop.run_pass(monitoring::Pass::Fast, 1);
     }
 

@@ -11,7 +11,7 @@
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
 #include "utils/monitoring/monitor_loop.h"
-#include "utils/monitoring/standard_tasks.h"
+#include "utils/monitoring/monitor_steps.h"
 
 namespace korvane::testing {
 namespace {
@@ -39,7 +39,7 @@ TEST(DemoMonitoring, TheDemoTemplateAnswersTheDemoChats) {
         // Two windows served: stop at the next stop test.
         if (line.rfind("已执行快速监控任务", 0) == 0 && ++passes == 2) stop = true;
     });
-    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_tasks());
+    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_steps());
     loop.run();
 
     std::string text;

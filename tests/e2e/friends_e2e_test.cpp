@@ -41,7 +41,7 @@ protected:
     }
 
     void slow_pass() {
-        monitoring::MonitorLoop loop(flow_context, monitoring::standard_tasks(monitoring::seeded_uniform_int(seed)));
+        monitoring::MonitorLoop loop(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
         loop.run_pass(monitoring::Pass::Slow, 60);
     }
     void expect_no_error() const {
@@ -253,7 +253,7 @@ TEST(DemoFriends, TheDemoRulesAcceptAndFileTheDemoRequests) {
     std::atomic<bool> stop{false};
     std::vector<std::string> log;
     flow::FlowContext context(demo.desktop(), settings, stop, [&](const std::string& line) { log.push_back(line); });
-    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_tasks());
+    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_steps());
     EXPECT_TRUE(loop.run_pass(monitoring::Pass::Slow, 60));
     EXPECT_TRUE(loop.run_pass(monitoring::Pass::Slow, 60));
 

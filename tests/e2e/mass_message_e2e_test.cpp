@@ -415,7 +415,7 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
                                           [&](const std::string& l) { monitor_log.push_back(l); });
         monitor_context.journal = journal.get();
         monitoring::MonitorLoop loop(std::move(monitor_context),
-                                     monitoring::standard_tasks(monitoring::seeded_uniform_int(7)));
+                                     monitoring::standard_steps(monitoring::seeded_uniform_int(7)));
         loop.monitor_weixin();
     });
     std::thread run([&] {

@@ -34,7 +34,7 @@ protected:
 
     // One slow pass of the monitoring loop over the main windows open now.
     void slow_pass() {
-        monitoring::MonitorLoop loop(flow_context, monitoring::standard_tasks(monitoring::seeded_uniform_int(seed)));
+        monitoring::MonitorLoop loop(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
         loop.run_pass(monitoring::Pass::Slow, 1);
     }
 

@@ -18,6 +18,8 @@
 #include "utils/automation/weixin_surface.h"
 #include "utils/core/live_settings.h"
 #include "utils/monitoring/monitor_loop.h"
+#include "utils/monitoring/monitor_steps.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::monitoring {
 namespace {
@@ -77,19 +79,22 @@ protected:
     int current_tick() const { return clock.ticks + 1; }
 
     MonitorLoop make_loop() {
-        MonitorTasks tasks;
-        tasks.fast = [this](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
+        // Monitoring's own steps, with bodies that record instead of acting.
+        MonitorSteps steps = standard_steps();
+        for (MonitorStep& step : steps.steps) step.body = nullptr;
+        steps.at(settings::keys::auto_reply).body = [this](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
             EXPECT_TRUE(ctx.served_window.same_element(w));
             events.push_back({current_tick(), "fast", w.ProcessId(), window_counter});
             last_counter = &window_counter;
+            return StepOutcome::Continue;
         };
-        tasks.auto_like = [this](flow::FlowContext& ctx, const UiElement& w) {
+        steps.at(settings::keys::auto_like).body = [this](flow::FlowContext& ctx, const UiElement& w, int&) {
             EXPECT_TRUE(ctx.served_window.same_element(w));
             events.push_back({current_tick(), "slow", w.ProcessId(), last_counter ? *last_counter : 0});
             return StepOutcome::Continue;
         };
         return MonitorLoop(flow::FlowContext(desktop, settings, stop, [this](const std::string& l) { lines.push_back(l); }),
-                           std::move(tasks));
+                           std::move(steps));
     }
 
     void stop_after_tick(int n) {
@@ -198,10 +203,11 @@ TEST_F(MonitorLoopTest, StopAnswers) {
         if (c.stop_after_tick) stop_after_tick(c.stop_after_tick);
         const long second_pid = weixin::main_windows(desktop).at(1).ProcessId();
         MonitorLoop loop = make_loop();
-        FastTaskBody record = loop.tasks().fast;
-        loop.tasks().fast = [&, record](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
+        StepBody& fast = loop.steps().at(settings::keys::auto_reply).body;
+        fast = [&, record = fast](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
             record(ctx, w, window_counter);
             if (static_cast<int>(events.size()) == c.stop_in_fast_body + 1) stop = true;
+            return StepOutcome::Continue;
         };
         loop.run();
 
@@ -227,7 +233,7 @@ TEST_F(MonitorLoopTest, StopAnswers) {
 TEST_F(MonitorLoopTest, FailureInOneWindowEndsTheRun) {
     settings.set_int("timer_task_fast", 1);
     MonitorLoop loop = make_loop();
-    loop.tasks().fast = [this](flow::FlowContext&, const UiElement& w, int&) {
+    loop.steps().at(settings::keys::auto_reply).body = [this](flow::FlowContext&, const UiElement& w, int&) -> StepOutcome {
         events.push_back({current_tick(), "fast", w.ProcessId(), 0});
         throw platform::ElementNotFound("List named \"会话\"");
     };
@@ -266,8 +272,10 @@ TEST_F(MonitorLoopTest, SlowStepThatEndsTheSlowTaskSkipsTheLaterSteps) {
     settings.set_bool("follow_friend", true);
     bool follow_ran = false;
     MonitorLoop loop = make_loop();
-    loop.tasks().timed_post = [](flow::FlowContext&, const UiElement&) { return StepOutcome::EndSlowTask; };
-    loop.tasks().follow_posting = [&](flow::FlowContext&, const UiElement&) {
+    loop.steps().at(settings::keys::timed_post).body = [](flow::FlowContext&, const UiElement&, int&) {
+        return StepOutcome::EndSlowTask;
+    };
+    loop.steps().at(settings::keys::follow_friend).body = [&](flow::FlowContext&, const UiElement&, int&) {
         follow_ran = true;
         return StepOutcome::Continue;
     };
@@ -282,12 +290,41 @@ TEST_F(MonitorLoopTest, AStopInsideASlowStepEndsThePassBeforeTheNextStep) {
     // its skip line out.
     settings.set_bool("auto_like", true);
     MonitorLoop loop = make_loop();
-    loop.tasks().auto_like = [this](flow::FlowContext&, const UiElement&) {
+    loop.steps().at(settings::keys::auto_like).body = [this](flow::FlowContext&, const UiElement&, int&) {
         stop = true;
         return StepOutcome::Continue;
     };
     loop.check_for_target_feature_slow(UiElement(desktop, clients[0]->main_window()));
     EXPECT_EQ(lines, (std::vector<std::string>{">> 未勾选自动验证好友，跳过..."}));
+}
+
+// A pass runs the steps its registry declares, in their order, each behind its own check box
+// and with its own line when off.
+TEST_F(MonitorLoopTest, APassRunsTheRegistrysStepsWithTheirOffLines) {
+    std::vector<std::string> ran;
+    const auto record = [&](const char* name) {
+        return [&ran, name](flow::FlowContext&, const UiElement&, int&) {
+            ran.push_back(name);
+            return StepOutcome::Continue;
+        };
+    };
+    MonitorSteps steps;
+    steps.steps = {
+        {Cadence::Slow, &settings::keys::follow_friend, "跟圈", "跟圈关", {}, "moments", {}, record("follow")},
+        {Cadence::Fast, &settings::keys::auto_reply, "自动回复", "", {}, "monitoring", {}, record("reply")},
+        {Cadence::Slow, &settings::keys::timed_post, "定时发圈", "定时关", {}, "moments", {}, record("timed")},
+        {Cadence::Slow, &settings::keys::auto_like, "自动点赞", "点赞关", {}, "moments", {}, record("like")},
+    };
+    settings.set_bool("timed_post", true);
+    settings.set_bool("auto_like", false);
+    MonitorLoop loop(flow::FlowContext(desktop, settings, stop, [this](const std::string& l) { lines.push_back(l); }),
+                     std::move(steps));
+    const UiElement window(desktop, clients[0]->main_window());
+    loop.check_for_target_feature_slow(window);
+    EXPECT_EQ(ran, (std::vector<std::string>{"timed"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"跟圈关", "点赞关"}));
+    loop.check_for_target_feature_fast(window);
+    EXPECT_EQ(ran, (std::vector<std::string>{"timed", "reply"}));
 }
 
 }  // namespace

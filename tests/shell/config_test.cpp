@@ -1,6 +1,6 @@
 // Loading and saving config/config.ini through the form: the messages, the round trip,
-// the reading rules that matter, clamping, percent signs and the password's way to the
-// credential store.
+// the fields' ranges and first-run values, the reading rules that matter, clamping, percent
+// signs and the password's way to the credential store.
 
 #include "shell_fixture.h"
 #include "utils/settings/settings_table.h"
@@ -40,6 +40,26 @@ TEST_F(ConfigTest, FirstSaveWritesFourSectionsOf46KeysAndTheBox) {
     EXPECT_EQ(text.find(kPasswordKey), std::string::npos);
     EXPECT_NE(text.find("[GroupMessage]\ncontacts_file_path = \ngroup_message_content = \nname_filter = \npage_size = 50\n\n"),
               std::string::npos);
+}
+
+// The forms hold the fields' places and names; ranges and first-run values come from the table.
+TEST_F(ConfigTest, EveryFieldIsNamedOnceAndStartsWithTheTablesRangeAndValue) {
+    start_app();
+    for (const settings::Setting& s : settings::table()) {
+        if (s.field.empty()) continue;
+        SCOPED_TRACE(s.field);
+        const QList<QWidget*> named = view->findChildren<QWidget*>(QString::fromStdString(s.field));
+        ASSERT_EQ(named.size(), 1);
+        if (auto* spin = qobject_cast<QSpinBox*>(named[0])) {
+            EXPECT_EQ(spin->minimum(), s.min);
+            EXPECT_EQ(spin->maximum(), s.max);
+            EXPECT_EQ(spin->value(), std::get<std::int64_t>(s.form_default));
+        } else if (auto* box = qobject_cast<QCheckBox*>(named[0])) {
+            EXPECT_EQ(box->isChecked(), std::get<bool>(s.form_default));
+        } else {
+            EXPECT_EQ(qobject_cast<QLineEdit*>(named[0])->text().toStdString(), std::get<std::string>(s.form_default));
+        }
+    }
 }
 
 TEST_F(ConfigTest, SaveThenLoadThenSaveGivesTheSameBytes) {

@@ -9,7 +9,7 @@
 #include "utils/core/live_settings.h"
 #include "utils/flow/flow_context.h"
 #include "utils/monitoring/monitor_loop.h"
-#include "utils/monitoring/standard_tasks.h"
+#include "utils/monitoring/monitor_steps.h"
 #include "view/desktop_live_view.h"
 
 namespace korvane::testing {
@@ -72,7 +72,7 @@ TEST(LiveView, ARunWithTheViewOpenTakesNoMoreTime) {
         std::thread worker([&] {
             while (!go) std::this_thread::yield();
             flow::FlowContext context(demo.desktop(), settings, stop, [&](const std::string& l) { log.push_back(l); });
-            monitoring::MonitorLoop loop(context, monitoring::standard_tasks(monitoring::seeded_uniform_int(3)));
+            monitoring::MonitorLoop loop(context, monitoring::standard_steps(monitoring::seeded_uniform_int(3)));
             loop.run_pass(monitoring::Pass::Fast, 1);
             done = true;
         });

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "surface_fixture.h"
+#include "utils/monitoring/monitor_steps.h"
+#include "utils/settings/setting_keys.h"
 #include "utils/surface/surface_report.h"
 
 namespace korvane::surface {
@@ -211,6 +213,24 @@ TEST_F(SurfaceTest, NoClientIsAFailureThatSaysWhatToDo) {
     const auto lines = report_lines(report);
     EXPECT_EQ(lines.front(), "WeChat clients on this desktop: 0");
     EXPECT_EQ(lines.back(), "surface: no WeChat main window on the desktop — start WeChat, log in, and check again");
+}
+
+// Monitoring's flows on the surface come from its steps: an item a step names fails that
+// step's flow when it is missing, and a step naming no item of the table is refused.
+TEST_F(SurfaceTest, TheItemsAMonitoringStepNamesCountForItsFlow) {
+    sim::SimClient& c = add_client("甲");
+    c.open_chat(0);
+    by_class(c.main_window(), "mmui::ChatInputField")->set_class_name("mmui::Renamed");
+
+    EXPECT_EQ(failing_flows(check_surface(desktop)), (std::vector<std::string>{"chat", "mass messaging"}));
+    monitoring::MonitorSteps steps = monitoring::standard_steps();
+    steps.at(settings::keys::auto_reply).surface.push_back("chat-input");
+    const std::vector<SurfaceItem> items = surface_items_with(steps);
+    EXPECT_EQ(failing_flows(check_clients(read_clients(desktop), items)),
+              (std::vector<std::string>{"monitoring", "chat", "mass messaging"}));
+
+    steps.at(settings::keys::auto_like).surface.push_back("no-such-item");
+    EXPECT_THROW(surface_items_with(steps), std::logic_error);
 }
 
 }  // namespace

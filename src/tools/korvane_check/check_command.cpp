@@ -3,7 +3,7 @@
 #include <functional>
 #include <map>
 
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "tools/korvane_check/check_surface.h"
 
 namespace korvane::check {

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/app_desktop.h"
+#include "host/host_desktop.h"
 #include "platform/clock.h"
 #include "platform/heap_pages.h"
 #include "tools/korvane_check/check_command.h"
@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // The desktop the app drives, made only when the surface mode reads it.
     korvane::platform::RealClock clock;
-    std::unique_ptr<korvane::app::AppDesktop> desktop;
+    std::unique_ptr<korvane::host::HostDesktop> desktop;
     const korvane::check::DesktopSource source = [&]() -> korvane::platform::Desktop& {
-        if (!desktop) desktop = korvane::app::make_app_desktop(clock);
+        if (!desktop) desktop = korvane::host::make_host_desktop(clock);
         return desktop->desktop();
     };
     return korvane::check::run_check(args, std::cout, std::cerr, source);

@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
-#include "tools/korvane_check/check_report.h"
+#include "utils/file_checks/check_report.h"
 #include "utils/formats/file_io.h"
 #include "utils/surface/element_dump.h"
 #include "utils/surface/surface_report.h"

@@ -6,7 +6,7 @@
 // message log.
 
 #include "utils/flow/flow_context.h"
-#include "utils/monitoring/monitor_loop.h"
+#include "utils/monitoring/step_outcome.h"
 
 namespace korvane::moments {
 

@@ -6,7 +6,7 @@
 
 #include "utils/flow/flow_context.h"
 #include "utils/moments/moments_text.h"
-#include "utils/monitoring/monitor_loop.h"
+#include "utils/monitoring/step_outcome.h"
 
 namespace korvane::moments {
 

@@ -65,8 +65,8 @@ struct Settings {
 // for this window has to end.
 class UnreadChat {
 public:
-    UnreadChat(const UiElement& window, chat::ChatActions& actions, const FastTaskEnv& env)
-        : window_(window), actions_(actions), env_(env), desktop_(actions.desktop()) {}
+    UnreadChat(const UiElement& window, chat::ChatActions& actions, const UniformInt& random)
+        : window_(window), actions_(actions), random_(random), desktop_(actions.desktop()) {}
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
@@ -135,7 +135,7 @@ private:
         const std::string text = utf8::trim(message.Name());
         actions_.log("发现消息" + std::to_string(i) + ":内容：" + text);
 
-        const Settings s = Settings::read(env_.settings);
+        const Settings s = Settings::read(actions_.context().settings);
         if (s.sync_group && (sender == s.sync_source || text.find(s.sync_keyword) != std::string::npos))
             return sync(message, text, s);
         reply(text, sender, s);
@@ -158,7 +158,7 @@ private:
                                       !forwarded ? "已停止" : *forwarded ? "" : "转发对话框没有搜索框");
             if (b + 1 == batches.size()) break;
             // The pause blocks the whole loop and is not cut short by a stop request.
-            const long minutes = env_.random(s.pause_min, s.pause_max);
+            const long minutes = random_(s.pause_min, s.pause_max);
             actions_.log("⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...");
             desktop_.clock().sleep(static_cast<double>(minutes) * 60.0);
             if (!actions_.sync_group_messages(message, text).value_or(false)) break;
@@ -167,7 +167,9 @@ private:
     }
 
     void reply(const std::string& text, const std::string& sender, const Settings& s) {
-        const std::string answer = env_.reply ? env_.reply(s.reply_file, text) : std::string();
+        const bool strict = settings::keys::strict_matching.read(actions_.context().settings);
+        const std::string answer =
+            replies::get_reply_from_csv(s.reply_file, text, replies::ReplyMode::Simple, strict, actions_.context().log_sink).answer;
         if (answer.empty()) {
             actions_.log("👤 未触发模版回复或群同步，忽略...");
             return;
@@ -195,7 +197,7 @@ private:
 
     const UiElement& window_;
     chat::ChatActions& actions_;
-    const FastTaskEnv& env_;
+    const UniformInt& random_;
     platform::Desktop& desktop_;
     UiElement list_;
     platform::Rect list_rect_;
@@ -205,13 +207,6 @@ private:
 }  // namespace
 
 UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::make_shared<std::mt19937>(seed)); }
-
-ReplySource template_reply_source(const LiveSettings& settings, LineSink log) {
-    return [&settings, log](const std::string& path, const std::string& text) {
-        const bool strict = settings::keys::strict_matching.read(settings);
-        return replies::get_reply_from_csv(path, text, replies::ReplyMode::Simple, strict, log).answer;
-    };
-}
 
 UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
 
@@ -231,11 +226,12 @@ void click_sticky_folder_button(chat::ChatActions& actions) {
     actions.log("⚠️ 找到按钮但未显示（位置：" + std::to_string(r.left) + ", " + std::to_string(r.top) + "）");
 }
 
-void check_for_target_feature_fast(const UiElement& window, int& window_counter, chat::ChatActions& actions,
-                                   const FastTaskEnv& env) {
+void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
+                                   const UniformInt& random) {
+    chat::ChatActions actions(ctx);
     actions.set_served_window(window);
     if (actions.stop_flag().load()) return;
-    if (!settings::keys::auto_reply.read(env.settings)) return;
+    if (!settings::keys::auto_reply.read(ctx.settings)) return;
     if (actions.stopped_with_line()) return;
     actions.log(">>>> 📚 自动回复检查中...");
 
@@ -271,7 +267,7 @@ void check_for_target_feature_fast(const UiElement& window, int& window_counter,
         if (!parsed) return;
         const long unread = chat::unread_count(parsed->count_part);
         actions.log("发现" + std::to_string(unread) + "条未读消息，来自" + parsed->sender + "，时间：" + parsed->time);
-        if (!UnreadChat(window, actions, env).handle(entry, parsed->sender, unread)) return;
+        if (!UnreadChat(window, actions, random).handle(entry, parsed->sender, unread)) return;
         // A point of the placed window (at 0, 0), which grows with the screen scaling.
         desktop.move_pointer(automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY));
         desktop.click(platform::MouseButton::Left);

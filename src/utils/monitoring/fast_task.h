@@ -9,7 +9,7 @@
 
 #include "platform/ui_element.h"
 #include "utils/chat/chat_actions.h"
-#include "utils/core/live_settings.h"
+#include "utils/flow/flow_context.h"
 
 namespace korvane::monitoring {
 
@@ -19,17 +19,6 @@ using platform::UiElement;
 using UniformInt = std::function<long(long lo, long hi)>;
 UniformInt seeded_uniform_int(std::uint32_t seed);
 UniformInt random_uniform_int();
-
-// The reply template's answer for a message text ("" when nothing matches).
-using ReplySource = std::function<std::string(const std::string& csv_path, const std::string& message_text)>;
-// The operator's reply template file, read afresh at every lookup; its lines go to log.
-ReplySource template_reply_source(const LiveSettings& settings, LineSink log);
-
-struct FastTaskEnv {
-    const LiveSettings& settings;
-    UniformInt random;
-    ReplySource reply;
-};
 
 inline constexpr int kChatListTopAttempts = 10;
 inline constexpr int kCollectScrollAttempts = 10;
@@ -43,9 +32,10 @@ inline constexpr long kBlankClickY = 700;
 void click_sticky_folder_button(chat::ChatActions& actions);
 
 // window_counter is the loop's per-tick counter: the chat-list button is clicked only while
-// it is below 3, and an unread chat sets it back to 0. The actions' served window is set to
-// `window` first.
-void check_for_target_feature_fast(const UiElement& window, int& window_counter, chat::ChatActions& actions,
-                                   const FastTaskEnv& env);
+// it is below 3, and an unread chat sets it back to 0. The context's served window is set to
+// `window` first; random draws the group-sync pauses. Answers come from the reply template,
+// read afresh at every lookup.
+void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
+                                   const UniformInt& random);
 
 }  // namespace korvane::monitoring

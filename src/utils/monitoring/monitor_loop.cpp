@@ -27,8 +27,8 @@ std::string process_id_text(const UiElement& window) {
 
 }  // namespace
 
-MonitorLoop::MonitorLoop(flow::FlowContext context, MonitorTasks tasks)
-    : context_(std::move(context)), tasks_(std::move(tasks)) {}
+MonitorLoop::MonitorLoop(flow::FlowContext context, MonitorSteps steps)
+    : context_(std::move(context)), steps_(std::move(steps)) {}
 
 bool MonitorLoop::guarded(const std::function<void()>& body) {
     try {
@@ -156,38 +156,21 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
     return true;
 }
 
-void MonitorLoop::check_for_target_feature_fast(const UiElement& window) {
-    context_.served_window = window;
-    if (context_.stop_requested()) return;
-    if (!settings::keys::auto_reply.read(context_.settings)) return;
-    if (context_.stop_requested()) {
-        context_.log(flow::kStoppedLine);
-        return;
-    }
-    if (tasks_.fast) tasks_.fast(context_, window, t_);
-}
+void MonitorLoop::check_for_target_feature_fast(const UiElement& window) { run_steps(Cadence::Fast, window); }
 
-void MonitorLoop::check_for_target_feature_slow(const UiElement& window) {
+void MonitorLoop::check_for_target_feature_slow(const UiElement& window) { run_steps(Cadence::Slow, window); }
+
+void MonitorLoop::run_steps(Cadence cadence, const UiElement& window) {
     context_.served_window = window;
-    struct Step {
-        const settings::Flag* setting;
-        const char* off_line;
-        const SlowStepBody* body;
-    };
-    const Step steps[] = {
-        {&settings::keys::auto_friend, ">> 未勾选自动验证好友，跳过...", &tasks_.friend_request},
-        {&settings::keys::auto_like, ">> 未勾选自动点赞，跳过检查...", &tasks_.auto_like},
-        {&settings::keys::timed_post, ">> 未勾选定时发朋友圈，跳过检查...", &tasks_.timed_post},
-        {&settings::keys::follow_friend, ">>未勾选朋友圈跟圈，跳过检查...", &tasks_.follow_posting},
-    };
-    for (const Step& step : steps) {
+    for (const MonitorStep& step : steps_.steps) {
+        if (step.cadence != cadence) continue;
         // The stop tests between the steps write no line.
         if (context_.stop_requested()) return;
         if (!step.setting->read(context_.settings)) {
-            context_.log(step.off_line);
+            if (!step.off_line.empty()) context_.log(step.off_line);
             continue;
         }
-        if (*step.body && (*step.body)(context_, window) == StepOutcome::EndSlowTask) return;
+        if (step.body && step.body(context_, window, t_) == StepOutcome::EndSlowTask) return;
     }
 }
 

@@ -3,8 +3,8 @@
 // afresh and serves each of them with the fast tasks every F-th tick and the slow tasks
 // every S-th tick, until the stop flag is set or a failure escapes a task.
 //
-// The task bodies plug in through MonitorTasks: the loop does their common first steps
-// (served window, stop tests, the setting that switches each one off) and calls the body.
+// The steps come from the registry of monitor_steps.h: the loop does their common first
+// steps (served window, stop tests, the setting that switches each one off) and calls the body.
 
 #include <functional>
 #include <memory>
@@ -12,29 +12,9 @@
 
 #include "platform/ui_element.h"
 #include "utils/flow/flow_context.h"
+#include "utils/monitoring/monitor_steps.h"
 
 namespace korvane::monitoring {
-
-enum class StepOutcome {
-    Continue,     // go on with the next slow step
-    EndSlowTask,  // end the slow task for this window
-};
-
-// A fast task body: runs after the fast task's first steps, with auto-reply on.
-// window_counter is the tick's window counter: the fast task clicks the chat-list button
-// only while it is below 3, and sets it back to 0 when it finds an unread chat.
-using FastTaskBody =
-    std::function<void(flow::FlowContext&, const platform::UiElement& window, int& window_counter)>;
-// A slow step body: runs when its setting is on.
-using SlowStepBody = std::function<StepOutcome(flow::FlowContext&, const platform::UiElement& window)>;
-
-struct MonitorTasks {
-    FastTaskBody fast;
-    SlowStepBody friend_request;  // setting auto_friend
-    SlowStepBody auto_like;       // setting auto_like
-    SlowStepBody timed_post;      // setting timed_post
-    SlowStepBody follow_posting;  // setting follow_friend
-};
 
 enum class Pass { Fast, Slow };
 
@@ -42,7 +22,7 @@ class MonitorLoop {
 public:
     static constexpr double kTickSleepSeconds = 1.0;
 
-    MonitorLoop(flow::FlowContext context, MonitorTasks tasks = {});
+    MonitorLoop(flow::FlowContext context, MonitorSteps steps);
 
     // The thread body: platform set-up for this thread, the start-up screen set-up, the
     // loop, and the catch-all that turns an escaping failure into "Error: {description}".
@@ -58,7 +38,7 @@ public:
     bool run_pass(Pass pass, long interval = 1);
 
     flow::FlowContext& context() { return context_; }
-    MonitorTasks& tasks() { return tasks_; }
+    MonitorSteps& steps() { return steps_; }
 
 private:
     // The main windows open now, read under the desktop lease; false when a stop came while
@@ -66,11 +46,13 @@ private:
     bool enumerate_windows(std::vector<platform::UiElement>& windows);
     // One pass over the windows; false when a stop was answered.
     bool serve_windows(const std::vector<platform::UiElement>& windows, bool fast, long interval);
+    // The served window's steps of one cadence, in the registry's order.
+    void run_steps(Cadence cadence, const platform::UiElement& window);
     // Runs body, turning an escaping failure into "Error: {description}"; false on a failure.
     bool guarded(const std::function<void()>& body);
 
     flow::FlowContext context_;
-    MonitorTasks tasks_;
+    MonitorSteps steps_;
     int t_ = 0;  // the tick's window counter
 };
 

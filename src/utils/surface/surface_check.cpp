@@ -39,7 +39,7 @@ bool any_cut(const ElementSnapshot& e) {
     return std::any_of(e.children.begin(), e.children.end(), any_cut);
 }
 
-ClientResult check_client(const ClientSnapshot& client) {
+ClientResult check_client(const ClientSnapshot& client, const std::vector<SurfaceItem>& items) {
     ClientResult result;
     result.pid = client.pid;
     std::vector<FlatNode> nodes;
@@ -56,7 +56,7 @@ ClientResult check_client(const ClientSnapshot& client) {
         std::size_t begin, end;
     };
     std::map<std::string, Found> found;
-    for (const SurfaceItem& item : surface_items()) {
+    for (const SurfaceItem& item : items) {
         ItemResult r{&item, Status::Missing, 0};
         Found scope{0, nodes.size()};
         bool scoped = true;
@@ -159,10 +159,10 @@ bool SurfaceReport::passes() const {
     return any_window && std::none_of(flows.begin(), flows.end(), [](const FlowVerdict& f) { return f.fails(); });
 }
 
-SurfaceReport check_clients(const std::vector<ClientSnapshot>& clients) {
+SurfaceReport check_clients(const std::vector<ClientSnapshot>& clients, const std::vector<SurfaceItem>& items) {
     SurfaceReport report;
-    for (const ClientSnapshot& c : clients) report.clients.push_back(check_client(c));
-    for (const std::string& flow : surface_flows()) {
+    for (const ClientSnapshot& c : clients) report.clients.push_back(check_client(c, items));
+    for (const std::string& flow : surface_flows(items)) {
         FlowVerdict v{flow, {}, 0};
         for (const ClientResult& c : report.clients) {
             if (c.windows.empty()) continue;

@@ -58,7 +58,9 @@ struct SurfaceReport {
     bool passes() const;
 };
 
-SurfaceReport check_clients(const std::vector<ClientSnapshot>& clients);
+// Against `items` (kept alive as long as the report): the table, or one made for a test.
+SurfaceReport check_clients(const std::vector<ClientSnapshot>& clients,
+                            const std::vector<SurfaceItem>& items = surface_items());
 SurfaceReport check_surface(platform::Desktop& desktop);
 
 }  // namespace korvane::surface

@@ -12,6 +12,7 @@
 #include "utils/friends/friend_surface.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
+#include "utils/monitoring/monitor_steps.h"
 #include "utils/monitoring/monitor_surface.h"
 
 namespace korvane::surface {
@@ -29,6 +30,13 @@ const char* const kContacts = "contacts";
 const char* const kFriends = "friend requests";
 const char* const kCollection = "Moments collection";
 const char* const kMassMessaging = "mass messaging";
+
+// The order in which reports list the flows; a flow not named here comes after them.
+std::size_t flow_rank(const std::string& flow) {
+    static const std::vector<std::string> order = {kAccounts, kMonitoring, kChat,    kMoments,
+                                                   kCollection, kContacts, kFriends, kMassMessaging};
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), flow) - order.begin());
+}
 
 Find by_name(std::optional<ControlType> type, const std::string& name) { return Find{type, Conditions::by_name(name), {}}; }
 Find by_class(std::optional<ControlType> type, const std::string& class_name) {
@@ -74,25 +82,25 @@ std::vector<SurfaceView> make_views() {
 
 std::vector<SurfaceItem> make_items() {
     using namespace weixin;
-    const std::vector<std::string> all_main = {kAccounts, kMonitoring, kChat, kMoments, kCollection, kContacts, kFriends, kMassMessaging};
+    const std::vector<std::string> all_main = {kAccounts, kChat, kMoments, kCollection, kContacts, kMassMessaging};
     return {
         {"main-window", "main window", {Find{ControlType::Window, Conditions::by_class(kMainWindowClass).and_name(kMainWindowName), {}}},
          "", "main", true, all_main},
         {"chats-button", "navigation button 微信", {by_name(ControlType::Button, kChatListButton)}, "main-window", "main", true,
-         {kMonitoring, kCollection}},
+         {kCollection}},
         {"contacts-button", "navigation button 通讯录", {by_name(ControlType::Button, kContactsButton)}, "main-window", "main",
-         true, {kChat, kContacts, kFriends}},
+         true, {kChat, kContacts}},
         {"moments-button", "navigation button 朋友圈", {by_name(ControlType::Button, kMomentsButton)}, "main-window", "main",
          true, {kMoments}},
         {"search-box", "search box", {by_class(ControlType::Edit, kSearchBoxClass), by_name(ControlType::Edit, kSearchBoxName)},
          "main-window", "main", true, {kChat, kMassMessaging}},
 
-        {"chat-list", "chat list", {by_name(std::nullopt, kChatListName)}, "main-window", "chat-page", true, {kMonitoring}},
+        {"chat-list", "chat list", {by_name(std::nullopt, kChatListName)}, "main-window", "chat-page", true, {}},
         {"sticky-folder", "folded pinned chats button", {by_id(monitoring::kStickyFolderId), by_class(std::nullopt, monitoring::kStickyFoldCell)},
-         "main-window", "folded-pins", true, {kMonitoring}},
+         "main-window", "folded-pins", true, {}},
 
         {"message-list", "message list", {by_name(ControlType::List, kMessageListName)}, "main-window", "open-chat", true,
-         {kMonitoring, kChat}},
+         {kChat}},
         {"chat-input", "chat input", {by_class(ControlType::Edit, kChatInputClass)}, "main-window", "open-chat", true,
          {kChat, kMassMessaging}},
         {"send-button", "send button", {by_name(ControlType::Button, kSendButtonName)}, "main-window", "open-chat", true,
@@ -179,37 +187,37 @@ std::vector<SurfaceItem> make_items() {
         {"forward-results", "forward search results", {by_class(std::nullopt, chat::kSearchContactViewClass)},
          "forward-dialog", "forward-results", true, {kChat}},
 
-        {"splitter", "main window splitter", {by_id(friends::kSplitterId)}, "main-window", "contacts-page", true, {kFriends}},
+        {"splitter", "main window splitter", {by_id(friends::kSplitterId)}, "main-window", "contacts-page", true, {}},
         {"contact-list", "contact list", {by_name(ControlType::List, contacts::kContactListName)}, "main-window",
-         "contacts-page", true, {kContacts, kFriends}},
+         "contacts-page", true, {kContacts}},
         {"contact-list-container", "contact list container", {by_class(std::nullopt, contacts::kListContainerClass)},
          "main-window", "contacts-page", true, {kContacts}},
         {"contacts-manager", "contacts manager button", {by_class(std::nullopt, contacts::kManagerButtonClass)},
          "main-window", "contacts-page", false, {kContacts}},
         {"request-head", "requester's head button", {by_class(ControlType::Button, friends::kHeadButtonClass)},
-         "main-window", "friend-request", true, {kFriends}},
+         "main-window", "friend-request", true, {}},
         {"go-verify", "go-verify button", {by_name(ControlType::Button, friends::kGoVerifyButton)}, "splitter",
-         "friend-request", true, {kFriends}},
+         "friend-request", true, {}},
         {"verify-window", "verification window", {by_name(ControlType::Window, friends::kVerifyWindow)}, "",
-         "verify-window", true, {kFriends}},
+         "verify-window", true, {}},
         {"verify-confirm", "verification confirm button", {by_name(ControlType::Button, friends::kConfirmButton)},
-         "verify-window", "verify-window", false, {kFriends}},
+         "verify-window", "verify-window", false, {}},
         {"more-button", "contact's more button", {Find{ControlType::Group, Conditions::by_automation_id(friends::kMoreButtonId), {}}},
-         "main-window", "contact-detail", true, {kFriends}},
+         "main-window", "contact-detail", true, {}},
         {"remark-dialog", "remark and tags dialog", {by_name(ControlType::Window, friends::kRemarkDialog)}, "main-window",
-         "remark-dialog", true, {kFriends}},
+         "remark-dialog", true, {}},
         {"remark-field", "remark field", {by_name(ControlType::Edit, friends::kRemarkField)}, "remark-dialog",
-         "remark-dialog", false, {kFriends}},
+         "remark-dialog", false, {}},
         {"tags-button", "tags button", {by_name(ControlType::Button, friends::kTagsButton)}, "remark-dialog",
-         "remark-dialog", false, {kFriends}},
+         "remark-dialog", false, {}},
         {"description-field", "description field", {by_name(ControlType::Edit, friends::kDescriptionField)},
-         "remark-dialog", "remark-dialog", false, {kFriends}},
+         "remark-dialog", "remark-dialog", false, {}},
         {"remark-done", "remark done button", {by_name(ControlType::Button, friends::kDoneButton)}, "remark-dialog",
-         "remark-dialog", false, {kFriends}},
+         "remark-dialog", false, {}},
         {"tag-picker", "tag picker", {by_name(ControlType::Window, kPopupWindowName)}, "remark-dialog", "tag-picker", true,
-         {kFriends}},
+         {}},
         {"tag-list", "tag list", {by_name(ControlType::List, friends::kTagListName)}, "tag-picker", "tag-picker", false,
-         {kFriends}},
+         {}},
         {"profile-pane", "profile pane", {by_class(std::nullopt, contacts::kProfilePaneClass)}, "main-window",
          "contact-detail", true, {kContacts}},
         {"profile-name", "profile display name", {by_id(kDisplayNameId)}, "profile-pane", "contact-detail", false,
@@ -219,7 +227,7 @@ std::vector<SurfaceItem> make_items() {
         {"manager-filter", "contacts manager filter list", {by_class(std::nullopt, contacts::kFilterListClass)},
          "manager-window", "contacts-manager", false, {kContacts}},
         {"tag-search", "tag search box", {by_name(ControlType::Edit, kSearchBoxName)}, "tag-picker", "tag-picker", false,
-         {kFriends}},
+         {}},
     };
 }
 
@@ -237,16 +245,34 @@ const std::vector<SurfaceView>& surface_views() {
     return views;
 }
 
-const std::vector<SurfaceItem>& surface_items() {
-    static const std::vector<SurfaceItem> items = make_items();
+std::vector<SurfaceItem> surface_items_with(const monitoring::MonitorSteps& steps) {
+    std::vector<SurfaceItem> items = make_items();
+    for (const monitoring::MonitorStep& step : steps.steps) {
+        for (const std::string& key : step.surface) {
+            const auto item = std::find_if(items.begin(), items.end(), [&](const SurfaceItem& i) { return i.key == key; });
+            if (item == items.end())
+                throw std::logic_error("the monitoring step " + std::string(step.setting->key()) + " names no surface item " + key);
+            if (std::find(item->flows.begin(), item->flows.end(), step.surface_flow) == item->flows.end())
+                item->flows.push_back(step.surface_flow);
+        }
+    }
+    for (SurfaceItem& item : items)
+        std::stable_sort(item.flows.begin(), item.flows.end(),
+                         [](const std::string& a, const std::string& b) { return flow_rank(a) < flow_rank(b); });
     return items;
 }
 
-std::vector<std::string> surface_flows() {
+const std::vector<SurfaceItem>& surface_items() {
+    static const std::vector<SurfaceItem> items = surface_items_with(monitoring::standard_steps());
+    return items;
+}
+
+std::vector<std::string> surface_flows(const std::vector<SurfaceItem>& items) {
     std::vector<std::string> flows;
-    for (const SurfaceItem& item : surface_items())
+    for (const SurfaceItem& item : items)
         for (const std::string& f : item.flows)
             if (std::find(flows.begin(), flows.end(), f) == flows.end()) flows.push_back(f);
+    std::stable_sort(flows.begin(), flows.end(), [](const std::string& a, const std::string& b) { return flow_rank(a) < flow_rank(b); });
     return flows;
 }
 

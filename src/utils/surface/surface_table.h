@@ -9,6 +9,10 @@
 
 #include "platform/ui_element.h"
 
+namespace korvane::monitoring {
+struct MonitorSteps;
+}  // namespace korvane::monitoring
+
 namespace korvane::surface {
 
 // When a control can be seen on a running, logged-in client.
@@ -47,10 +51,14 @@ struct SurfaceItem {
 };
 
 const std::vector<SurfaceView>& surface_views();
-// In an order where an item comes after the item it lies in.
+// In an order where an item comes after the item it lies in. Monitoring's features add the
+// flows they are reported under to the items their steps name (monitor_steps.h).
 const std::vector<SurfaceItem>& surface_items();
+// The table with the flows of these steps; a step naming an item the table lacks is a
+// programming error (std::logic_error).
+std::vector<SurfaceItem> surface_items_with(const monitoring::MonitorSteps& steps);
 // The flows the items name, in the order reports list them.
-std::vector<std::string> surface_flows();
+std::vector<std::string> surface_flows(const std::vector<SurfaceItem>& items = surface_items());
 const SurfaceView& view_of(const SurfaceItem& item);
 
 }  // namespace korvane::surface

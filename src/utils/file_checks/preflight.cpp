@@ -1,10 +1,9 @@
-#include "tools/korvane_check/preflight.h"
+#include "utils/file_checks/preflight.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "tools/korvane_check/check_modes.h"
-#include "utils/core/utf8.h"
+#include "utils/file_checks/check_modes.h"
 
 namespace korvane::check {
 
@@ -32,27 +31,20 @@ Report check_image_folder(const std::string& path) {
 
 }  // namespace
 
-std::vector<RunFile> files_of_run(const LiveSettings& s, RunKind run) {
+std::vector<RunFile> files_of_run(const LiveSettings& s, RunKind run, const monitoring::MonitorSteps& steps) {
+    namespace keys = settings::keys;
     using Kind = RunFile::Kind;
     std::vector<RunFile> files;
-    const std::string database = utf8::trim(s.get_text("circle_database"));
-    const std::string images = utf8::trim(s.get_text("image_save"));
     if (run == RunKind::Monitoring) {
-        if (s.get_bool("auto_reply"))
-            add(files, {"自动回复", "回复模板", utf8::trim(s.get_text("reply_message_file")), Kind::Replies});
-        if (s.get_bool("auto_friend"))
-            add(files, {"自动通过好友", "验证规则文件", utf8::trim(s.get_text("auto_pass_friend")), Kind::Rules});
-        // Posting reads the next post from the database and its pictures from the image folder.
-        for (const auto& [key, label] : {std::pair<const char*, const char*>{"timed_post", "定时发圈"},
-                                         std::pair<const char*, const char*>{"follow_friend", "跟圈"}}) {
-            if (!s.get_bool(key)) continue;
-            add(files, {label, "朋友圈数据文件", database, Kind::Moments});
-            add(files, {label, "朋友圈图片保存", images, Kind::ImageFolder});
+        for (const monitoring::MonitorStep& step : steps.steps) {
+            if (!step.setting->read(s)) continue;
+            for (const monitoring::StepFile& f : step.files) add(files, {step.label, f.what, f.path->read_trimmed(s), f.kind});
         }
     } else {
         // Collection creates the image folder itself; it and publishing read the database.
-        if (s.get_bool("collect_data")) add(files, {"采集朋友圈", "朋友圈数据文件", database, Kind::Moments});
-        if (s.get_bool("wordpress")) add(files, {"发布到 WordPress", "朋友圈数据文件", database, Kind::Moments});
+        const std::string database = keys::circle_database.read_trimmed(s);
+        if (keys::collect_data.read(s)) add(files, {"采集朋友圈", "朋友圈数据文件", database, Kind::Moments});
+        if (keys::wordpress.read(s)) add(files, {"发布到 WordPress", "朋友圈数据文件", database, Kind::Moments});
     }
     return files;
 }

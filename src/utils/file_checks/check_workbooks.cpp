@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/core/live_settings.h"
 #include "utils/formats/xlsx.h"

@@ -1,4 +1,4 @@
-#include "tools/korvane_check/check_report.h"
+#include "utils/file_checks/check_report.h"
 
 namespace korvane::check {
 

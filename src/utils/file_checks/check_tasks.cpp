@@ -1,6 +1,6 @@
 // tasks: the mass-message task file, loaded and normalised as at start-up.
 
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "utils/massmsg/task_file.h"
 
 namespace korvane::check {

@@ -1,7 +1,7 @@
 // journal: the journal of actions, read only: its integrity, its schema version, and how many
 // actions of each kind it holds per day and outcome.
 
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "utils/formats/file_io.h"
 #include "utils/journal/journal.h"
 

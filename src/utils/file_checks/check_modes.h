@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/korvane_check/check_report.h"
+#include "utils/file_checks/check_report.h"
 
 namespace korvane::check {
 

@@ -1,4 +1,4 @@
-#include "app/app_desktop.h"
+#include "host/host_desktop.h"
 
 #ifdef _WIN32
 #include "platform/windows/windows_desktop.h"
@@ -6,14 +6,14 @@
 #include "sim/demo_scenario.h"
 #endif
 
-namespace korvane::app {
+namespace korvane::host {
 
 namespace {
 
 #ifdef _WIN32
-class WindowsAppDesktop final : public AppDesktop {
+class WindowsHostDesktop final : public HostDesktop {
 public:
-    explicit WindowsAppDesktop(platform::Clock& clock) : desktop_(platform::windows::make_windows_desktop(clock)) {}
+    explicit WindowsHostDesktop(platform::Clock& clock) : desktop_(platform::windows::make_windows_desktop(clock)) {}
     platform::Desktop& desktop() override { return *desktop_; }
     const char* description() const override { return "UI Automation desktop"; }
 
@@ -21,9 +21,9 @@ private:
     std::unique_ptr<platform::Desktop> desktop_;
 };
 #else
-class SimulatedAppDesktop final : public AppDesktop {
+class SimulatedHostDesktop final : public HostDesktop {
 public:
-    explicit SimulatedAppDesktop(platform::Clock& clock) : scenario_(clock) {}
+    explicit SimulatedHostDesktop(platform::Clock& clock) : scenario_(clock) {}
     platform::Desktop& desktop() override { return scenario_.desktop(); }
     const char* description() const override {
         return "simulated desktop: no UI Automation on this system, driving two demo WeChat clients";
@@ -36,12 +36,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AppDesktop> make_app_desktop(platform::Clock& clock) {
+std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock) {
 #ifdef _WIN32
-    return std::make_unique<WindowsAppDesktop>(clock);
+    return std::make_unique<WindowsHostDesktop>(clock);
 #else
-    return std::make_unique<SimulatedAppDesktop>(clock);
+    return std::make_unique<SimulatedHostDesktop>(clock);
 #endif
 }
 
-}  // namespace korvane::app
+}  // namespace korvane::host

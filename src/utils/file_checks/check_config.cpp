@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "utils/formats/ini.h"
 #include "utils/formats/text_rules.h"
 #include "utils/settings/settings_table.h"

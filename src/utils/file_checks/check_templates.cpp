@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tools/korvane_check/check_modes.h"
+#include "utils/file_checks/check_modes.h"
 #include "utils/formats/csv.h"
 #include "utils/formats/file_io.h"
 #include "utils/massmsg/content_template.h"
