@@ -49,6 +49,8 @@ const std::vector<const char*>& migrations() {
         " INSERT INTO actions_text(actions_text, rowid, target, preview, reason) VALUES ('delete', old.id,"
         " old.target, old.preview, old.reason); END;"
         "INSERT INTO actions_text(actions_text) VALUES ('rebuild');",
+        // 3: a mass-message task's rows, newest first, for the tab.
+        "CREATE INDEX actions_task_id_at ON actions(task_id, at);",
     };
     return steps;
 }
@@ -81,7 +83,9 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-constexpr const char* kRowColumns = "actions.id, at, account, kind, target, preview, outcome, reason, run, task_id, task_key";
+constexpr const char* kRowColumns =
+    "actions.id, actions.at, actions.account, actions.kind, actions.target, actions.preview, actions.outcome,"
+    " actions.reason, actions.run, actions.task_id, actions.task_key";
 
 Row read_row(const Statement& s) {
     Row r;
@@ -323,32 +327,32 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
     std::string where;
     std::vector<std::string> binds;
     if (!filter.from_day.empty()) {
-        where += " AND at >= ?";
+        where += " AND actions.at >= ?";
         binds.push_back(filter.from_day + " 00:00:00");
     }
     if (!filter.to_day.empty()) {
-        where += " AND at <= ?";
+        where += " AND actions.at <= ?";
         binds.push_back(filter.to_day + " 23:59:59");
     }
     if (!filter.account.empty()) {
-        where += " AND account = ?";
+        where += " AND actions.account = ?";
         binds.push_back(filter.account);
     }
     if (!filter.kind.empty()) {
-        where += " AND kind = ?";
+        where += " AND actions.kind = ?";
         binds.push_back(filter.kind);
     }
     if (filter.outcome) {
-        where += " AND outcome = ?";
+        where += " AND actions.outcome = ?";
         binds.push_back(outcome_code(*filter.outcome));
     }
     if (filter.task_id) {
-        where += " AND task_id = ?";
+        where += " AND actions.task_id = ?";
         binds.push_back(std::to_string(*filter.task_id));
     }
     // The cursor's condition comes last, as its values are bound last.
     const std::string order =
-        std::string(after ? " AND (at, actions.id) < (?, ?)" : "") + " ORDER BY at DESC, actions.id DESC LIMIT ?";
+        std::string(after ? " AND (actions.at, actions.id) < (?, ?)" : "") + " ORDER BY actions.at DESC, actions.id DESC LIMIT ?";
 
     const auto run = [&](const std::string& sql, const std::string* match, bool budget) {
         Statement s(db_, sql);
@@ -360,7 +364,7 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
         if (after) s.bind(i++, after->at), s.bind(i++, after->id);
         s.bind(i, static_cast<std::int64_t>(limit));
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
-        if (budget) sqlite3_progress_handler(db_, 2000, past_deadline, &deadline);
+        if (budget) sqlite3_progress_handler(db_, 500, past_deadline, &deadline);
         std::vector<Row> rows;
         int rc;
         while ((rc = s.step()) == SQLITE_ROW) rows.push_back(read_row(s));
@@ -375,7 +379,7 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
         return out;
     }
     const std::string contains =
-        " AND (instr(target, ?) > 0 OR instr(preview, ?) > 0 OR instr(reason, ?) > 0)";
+        " AND (instr(actions.target, ?) > 0 OR instr(actions.preview, ?) > 0 OR instr(actions.reason, ?) > 0)";
     // A common text fills the page within a short scan; a rare one of three characters or
     // more is looked up in the trigram index instead, whose hits are few.
     const bool indexed = utf8::length(filter.text) >= 3;
