@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test suites that start threads (the monitoring and operations workers, stop_tasks and the
-# mass-messaging executor in the shell and end-to-end tests, LiveSettings, the Moments database
+# The test suites that start threads (the desktop runner's jobs: monitoring, operations, stop,
+# mass messaging, refresh and publishing, in the shell and end-to-end tests, LiveSettings, the Moments database
 # mutex, the local WordPress site's server thread, the journal's writer threads) built with ThreadSanitizer (clang) and run.
 # Only these suites are built. Every suite runs to its end so one run shows every report; any
 # report fails the stage. The only suppressions are for what a Qt library reports inside itself

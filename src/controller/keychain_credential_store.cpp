@@ -1,8 +1,7 @@
 #include "controller/keychain_credential_store.h"
 
-#include <QEventLoop>
-#include <QTimer>
-#include <memory>
+#include <chrono>
+#include <future>
 #include <qt5keychain/keychain.h>
 
 namespace korvane::controller {
@@ -10,64 +9,82 @@ namespace korvane::controller {
 namespace {
 
 struct Outcome {
-    bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
     QString error_text;
     QString secret;
 };
 
-// Starts the job and waits for it, at most timeout_ms. The job deletes itself when it
-// finishes, also after a timeout, and then writes into an outcome nobody reads any more.
-template <typename Job>
-Outcome run_job(Job* job, int timeout_ms) {
-    auto outcome = std::make_shared<Outcome>();
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&loop, outcome](QKeychain::Job* j) {
-        outcome->finished = true;
-        outcome->error = j->error();
-        outcome->error_text = j->errorString();
-        if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(j)) outcome->secret = reader->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->start();
-    if (!outcome->finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return *outcome;
+// Whether the job found its entry; any failure but a missing entry throws.
+bool found(const std::optional<Outcome>& o) {
+    if (!o) throw platform::CredentialStoreError("凭据存储没有应答");
+    if (o->error == QKeychain::NoError) return true;
+    if (o->error == QKeychain::EntryNotFound) return false;
+    throw platform::CredentialStoreError(o->error_text.toStdString());
 }
 
-// Whether the job found its entry; any failure but a missing entry throws.
-bool found(const Outcome& o) {
-    if (!o.finished) throw platform::CredentialStoreError("凭据存储没有应答");
-    if (o.error == QKeychain::NoError) return true;
-    if (o.error == QKeychain::EntryNotFound) return false;
-    throw platform::CredentialStoreError(o.error_text.toStdString());
+// Makes the job on the keychain's thread, starts it there and waits for its answer at most
+// timeout_ms. A job that answers later deletes itself and fills a promise nobody reads.
+template <typename Job>
+std::optional<Outcome> run_job(CallMailbox& mailbox, int timeout_ms, std::function<Job*()> make) {
+    const auto answer = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> future = answer->get_future();
+    mailbox.post([answer, make = std::move(make)] {
+        Job* job = make();
+        QObject::connect(job, &QKeychain::Job::finished, [answer](QKeychain::Job* j) {
+            Outcome o{j->error(), j->errorString(), {}};
+            if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(j)) o.secret = reader->textData();
+            answer->set_value(o);
+        });
+        job->setAutoDelete(true);
+        job->start();
+    });
+    if (future.wait_for(std::chrono::milliseconds(timeout_ms)) != std::future_status::ready) return std::nullopt;
+    return future.get();
 }
 
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, int timeout_ms)
-    : service_(std::move(service)), timeout_ms_(timeout_ms) {}
+    : service_(std::move(service)), timeout_ms_(timeout_ms), mailbox_(std::make_unique<CallMailbox>()) {
+    thread_.setObjectName(QStringLiteral("keychain"));
+    mailbox_->moveToThread(&thread_);
+    thread_.start();
+}
+
+KeychainCredentialStore::~KeychainCredentialStore() {
+    thread_.quit();
+    thread_.wait();
+}
 
 std::optional<std::string> KeychainCredentialStore::read(const std::string& name) {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
-    job->setKey(QString::fromStdString(name));
-    const Outcome o = run_job(job, timeout_ms_);
+    const QString key = QString::fromStdString(name);
+    const auto o = run_job<QKeychain::ReadPasswordJob>(*mailbox_, timeout_ms_, [service = service_, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
     if (!found(o)) return std::nullopt;
-    return o.secret.toStdString();
+    return o->secret.toStdString();
 }
 
 void KeychainCredentialStore::write(const std::string& name, const std::string& secret) {
-    auto* job = new QKeychain::WritePasswordJob(service_);
-    job->setKey(QString::fromStdString(name));
-    job->setTextData(QString::fromStdString(secret));
-    found(run_job(job, timeout_ms_));
+    const QString key = QString::fromStdString(name);
+    const QString text = QString::fromStdString(secret);
+    found(run_job<QKeychain::WritePasswordJob>(*mailbox_, timeout_ms_, [service = service_, key, text] {
+        auto* job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setTextData(text);
+        return job;
+    }));
 }
 
 bool KeychainCredentialStore::remove(const std::string& name) {
-    auto* job = new QKeychain::DeletePasswordJob(service_);
-    job->setKey(QString::fromStdString(name));
-    return found(run_job(job, timeout_ms_));
+    const QString key = QString::fromStdString(name);
+    return found(run_job<QKeychain::DeletePasswordJob>(*mailbox_, timeout_ms_, [service = service_, key] {
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
+        return job;
+    }));
 }
 
 }  // namespace korvane::controller

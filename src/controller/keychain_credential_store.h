@@ -1,10 +1,14 @@
 #pragma once
 // The credential store through QtKeychain (Windows Credential Manager, Secret Service on
-// Linux). Each call waits for its job in a local event loop, bounded by a timeout, so a
-// store that never answers (no D-Bus session) cannot hold the window forever.
+// Linux). The keychain's jobs run on a thread of their own with its own event loop; a call
+// waits for its job's answer at most a timeout, so a store that never answers (no D-Bus
+// session) cannot hold the window, and the caller runs no event loop of its own.
 
 #include <QString>
+#include <QThread>
+#include <memory>
 
+#include "controller/call_mailbox.h"
 #include "platform/credential_store.h"
 
 namespace korvane::controller {
@@ -12,6 +16,7 @@ namespace korvane::controller {
 class KeychainCredentialStore final : public platform::CredentialStore {
 public:
     explicit KeychainCredentialStore(QString service = QStringLiteral("Korvane"), int timeout_ms = 3000);
+    ~KeychainCredentialStore() override;
 
     std::optional<std::string> read(const std::string& name) override;
     void write(const std::string& name, const std::string& secret) override;
@@ -20,6 +25,8 @@ public:
 private:
     QString service_;
     int timeout_ms_;
+    QThread thread_;
+    std::unique_ptr<CallMailbox> mailbox_;  // lives on thread_
 };
 
 }  // namespace korvane::controller

@@ -233,6 +233,8 @@ enum class MouseButton { Left, Right };
 struct ProcessInfo {
     long pid = 0;
     std::string image_name;
+    // The program file's full path; empty when the process does not let it be read.
+    std::string path;
 };
 
 // A thread's use of the platform (COM apartment on Windows); released when destroyed.
@@ -277,6 +279,8 @@ public:
     // Processes. Image names compare without regard to case, as on Windows.
     virtual std::vector<ProcessInfo> list_processes(const std::string& image_name) = 0;
     virtual int kill_processes(const std::string& image_name) = 0;
+    // Ends one process; true once it has ended, false when it was not there or refused.
+    virtual bool kill_process(long pid) = 0;
     virtual bool start_program(const std::string& path, const std::vector<std::string>& args = {}) = 0;
     virtual bool open_path(const std::string& path) = 0;
 

@@ -8,24 +8,16 @@
 
 namespace korvane::view {
 
-QString account_name_from_cell(const QString& cell) {
-    const QString text = cell.trimmed();
-    int from = 0;
-    while (true) {
-        const int open = text.indexOf(QLatin1Char('('), from);
-        if (open < 0) break;
-        const int close = text.indexOf(QLatin1Char(')'), open + 1);
-        if (close < 0) break;
-        const QString inside = text.mid(open + 1, close - open - 1);
-        if (!inside.isEmpty()) return inside;
-        from = open + 1;
-    }
-    return text;
-}
+namespace {
+// Where a row keeps its account: the shown text cannot give it back when a nickname holds
+// brackets too ("张三(销售) (wxid_a)").
+constexpr int kAccountRole = Qt::UserRole + 1;
+}  // namespace
 
 void InstanceTable::clear() { table_->setRowCount(0); }
 
-int InstanceTable::add_row(long pid, const QString& account_text, const QString& icon_path) {
+int InstanceTable::add_row(long pid, const QString& nickname, const QString& account, const QString& icon_path) {
+    const QString account_text = QStringLiteral("%1 (%2)").arg(nickname, account);
     const int row = table_->rowCount();
     table_->insertRow(row);
     auto* box = new QCheckBox;
@@ -37,6 +29,7 @@ int InstanceTable::add_row(long pid, const QString& account_text, const QString&
     auto* account_item = new QTableWidgetItem(account_text);
     account_item->setToolTip(account_text);  // the narrow column elides long accounts
     account_item->setFlags(account_item->flags() & ~Qt::ItemIsEditable);
+    account_item->setData(kAccountRole, account);
     if (!icon_path.isEmpty() && QFileInfo::exists(icon_path)) {
         const QPixmap picture(icon_path);
         if (!picture.isNull())
@@ -77,7 +70,7 @@ std::optional<long> InstanceTable::get_selected_pid() const {
 QString InstanceTable::get_selected_account_name() const {
     for (int row = 0; row < row_count(); ++row) {
         if (!is_ticked(row)) continue;
-        if (const QTableWidgetItem* item = table_->item(row, 2)) return account_name_from_cell(item->text());
+        if (const QTableWidgetItem* item = table_->item(row, 2)) return item->data(kAccountRole).toString();
     }
     return QStringLiteral("unknown");
 }

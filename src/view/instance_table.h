@@ -11,18 +11,15 @@ class QTableWidget;
 
 namespace korvane::view {
 
-// The account name inside an account cell: the text between the first "(" and the next ")"
-// that is not empty, else the whole trimmed text.
-QString account_name_from_cell(const QString& cell);
-
 class InstanceTable {
 public:
     explicit InstanceTable(QTableWidget* table) : table_(table) {}
 
     void clear();
-    // Appends an unticked row; the icon is the picture at icon_path scaled into 40 × 40 when
-    // the file exists. Returns the row's index.
-    int add_row(long pid, const QString& account_text, const QString& icon_path);
+    // Appends an unticked row showing "{nickname} ({account})"; the row keeps the account as
+    // the refresh read it. The icon is the picture at icon_path scaled into 40 × 40 when the
+    // file exists. Returns the row's index.
+    int add_row(long pid, const QString& nickname, const QString& account, const QString& icon_path);
 
     int row_count() const;
     bool is_ticked(int row) const;
@@ -30,6 +27,7 @@ public:
     int ticked_count() const;
 
     std::optional<long> get_selected_pid() const;
+    // The account of the first ticked row, "unknown" with none.
     QString get_selected_account_name() const;
     QStringList get_selected_wechat_processes() const;
 

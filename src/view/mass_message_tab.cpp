@@ -17,8 +17,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "controller/weixin_controller.h"
-#include "threads/task_executor_thread.h"
+#include "controller/mass_messaging_controller.h"
 #include "utils/massmsg/mass_messaging.h"
 #include "ui_mass_message_tab.h"
 #include "utils/settings/settings_reads.h"
@@ -68,8 +67,10 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     clean_tasks_button = ui.clean_tasks_button;
 
     go_to_page_input->setValidator(new QIntValidator(1, 9999, go_to_page_input));
+    // Digits and one colon only: a validator that drops the keys an impossible time needs would
+    // turn a typed 25:99 into 2:9 and queue it; the whole time is checked when the task is added.
     start_time_edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(?:2[0-3]|[01]?[0-9]):(?:[0-5]?[0-9])$")), start_time_edit));
+        QRegularExpression(QStringLiteral("^[0-9]{0,2}(?::[0-9]{0,2})?$")), start_time_edit));
 
     // A form holds no per-column resize modes.
     contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -244,9 +245,11 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
     stop_mass_message_button->setEnabled(running);
 }
 
-void MassMessageTab::attach(controller::WeixinController& controller) {
+void MassMessageTab::attach(controller::MassMessagingController& controller) {
     controller_ = &controller;
-    using C = controller::WeixinController;
+    using C = controller::MassMessagingController;
+    connect(&controller, &C::task_status_signal, this, &MassMessageTab::update_task_status);
+    connect(&controller, &C::task_progress_signal, this, &MassMessageTab::update_task_progress);
     connect(filter_button, &QPushButton::clicked, this, &MassMessageTab::trigger_combined_filter);
     for (QComboBox* box : {label_filter, group_filter, permission_filter, source_filter})
         connect(box, &QComboBox::currentTextChanged, this, &MassMessageTab::trigger_combined_filter);
@@ -292,7 +295,7 @@ void MassMessageTab::load_contacts_data_from_path() {
 
 void MassMessageTab::_update_select_all_checkbox_state() {
     if (controller_ == nullptr) return;
-    const massmsg::RecipientBook& book = controller_->mass_messaging().book();
+    const massmsg::RecipientBook& book = controller_->model().book();
     const std::size_t filtered = book.filtered_count();
     setting_select_all_ = true;
     if (filtered == 0) {
@@ -400,7 +403,7 @@ std::vector<std::int64_t> MassMessageTab::ticked_task_ids() const {
 
 void MassMessageTab::execute_selected_tasks_from_view() {
     controller::ViewPort& view = *controller_->view();
-    if (controller_->is_mass_message_task_running()) {
+    if (controller_->is_running()) {
         // One run at a time: two runs would drive the chat client together.
         view.show_warning(QStringLiteral("任务执行中"), QStringLiteral("已有群发任务正在执行，请先停止或等待其完成。"));
         return;
@@ -410,13 +413,7 @@ void MassMessageTab::execute_selected_tasks_from_view() {
         view.show_warning(QStringLiteral("未选择任务"), QStringLiteral("请先选择任务"));
         return;
     }
-    auto run = std::make_unique<threads::TaskExecutorThread>(ids, controller_->executor_services());
-    connect(run.get(), &threads::TaskExecutorThread::log_signal, controller_,
-            &controller::WeixinController::handle_output);
-    connect(run.get(), &threads::TaskExecutorThread::update_status_signal, this, &MassMessageTab::update_task_status);
-    connect(run.get(), &threads::TaskExecutorThread::update_progress_signal, this,
-            &MassMessageTab::update_task_progress);
-    controller_->start_task_execution(std::move(run));
+    controller_->execute(ids);
 }
 
 void MassMessageTab::delete_completed_tasks_from_view() { controller_->delete_completed_tasks(); }

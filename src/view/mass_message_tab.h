@@ -22,7 +22,7 @@ class QTableWidget;
 class QTableWidgetItem;
 
 namespace korvane::controller {
-class WeixinController;
+class MassMessagingController;
 }
 
 namespace korvane::view {
@@ -33,7 +33,7 @@ public:
     explicit MassMessageTab(QWidget* parent = nullptr);
 
     // Connects the controls to the controller's mass messaging and its signals to the slots.
-    void attach(controller::WeixinController& controller);
+    void attach(controller::MassMessagingController& controller);
 
     QLineEdit* name_filter;
     QPushButton* filter_button;
@@ -105,7 +105,7 @@ private:
     void _update_select_all_checkbox_state();
     void update_stop_button();
 
-    controller::WeixinController* controller_ = nullptr;
+    controller::MassMessagingController* controller_ = nullptr;
     bool setting_select_all_ = false;  // the tab itself sets the select-all box
 };
 

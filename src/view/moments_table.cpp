@@ -165,18 +165,18 @@ void MomentsTable::publish_selected_data() {
         return;
     }
     console_line("选中的微信进程: [" + pids.join(QStringLiteral(", ")).toStdString() + "]");
+    std::vector<Post> posts;
     for (const auto& r : rows) {
         const QString text = r.value(QStringLiteral("内容"));
-        const QString key = QString::fromStdString(moments::post_key(text.toStdString()));
-        try {
-            hooks_.publish(text, r.value(QStringLiteral("图片路径")), key);
-        } catch (const std::exception& e) {
-            // The rows after a failed one are not published.
-            hooks_.log(QStringLiteral("❌ 发布朋友圈失败: %1").arg(QString::fromStdString(e.what())));
-            return;
-        }
-        hooks_.log(QStringLiteral("指定的朋友圈发布完成!"));
+        posts.push_back({text, r.value(QStringLiteral("图片路径")),
+                         QString::fromStdString(moments::post_key(text.toStdString()))});
     }
+    // A request while an earlier one still waits or runs is refused by the hook and leaves the
+    // button as that one set it.
+    const bool idle = publish_button->isEnabled();
+    publish_button->setEnabled(false);
+    const bool queued = hooks_.publish(std::move(posts), [this](int, bool) { publish_button->setEnabled(true); });
+    if (!queued) publish_button->setEnabled(idle);
 }
 
 }  // namespace korvane::view

@@ -1,8 +1,8 @@
 #pragma once
 // The Moments table of 微信运营: loads the Moments database, narrows its rows by author and
-// by the two publication states, and publishes the ticked rows one after the other through
-// the hook it is given (the controller's publish_to_wechat, which drives the client from a
-// thread of its own while the window keeps painting).
+// by the two publication states, and hands the ticked rows to the hook it is given (the
+// controller's publishing job, which drives the client off the GUI thread); 发布 stays
+// disabled until that job has ended.
 
 #include <QList>
 #include <QMap>
@@ -24,14 +24,20 @@ namespace korvane::view {
 class MomentsTable : public QWidget {
     Q_OBJECT
 public:
+    struct Post {
+        QString text;
+        QString images;
+        QString key;
+    };
     struct Hooks {
         std::function<QString()> database_path;        // the field's current text
         // Every row of the database's sheet, header included (under the database's mutex).
         std::function<std::vector<std::vector<std::string>>(const std::string& path)> read_rows;
         std::function<void(const QString&)> log;       // a message log line
         std::function<QStringList()> ticked_processes;  // PIDs ticked in the instance table
-        // Publishes one post; throws when the client does not do it.
-        std::function<void(const QString& text, const QString& images, const QString& key)> publish;
+        // Publishes the posts in order, the first failure ending the rest; `done` comes on this
+        // thread with the count published. False when nothing was queued (one still runs).
+        std::function<bool(std::vector<Post> posts, std::function<void(int published, bool failed)> done)> publish;
     };
 
     explicit MomentsTable(Hooks hooks, QWidget* parent = nullptr);

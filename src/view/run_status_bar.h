@@ -7,7 +7,7 @@
 #include <QStatusBar>
 #include <array>
 
-#include "threads/run_status_meta.h"
+#include "controller/run_status_meta.h"
 
 class QLabel;
 class QProgressBar;

@@ -31,7 +31,6 @@
 #include "view/journal_tab.h"
 #include "platform/memory/memory_desktop.h"
 #include "utils/core/console.h"
-#include "utils/flow/desktop_lease.h"
 #include "utils/moments/moments_database.h"
 #include "utils/settings/settings_table.h"
 #include "view/desktop_live_view.h"
@@ -95,15 +94,17 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
     if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
 
     // The tab is built below; the signals only arrive once it exists.
-    connect(&controller_, &controller::WeixinController::pagination_info_signal, this,
+    using M = controller::MassMessagingController;
+    M& mass = controller_.mass_messaging();
+    connect(&mass, &M::pagination_info_signal, this,
             [this](int page, int total, int size) { mass_message_tab->update_pagination_ui(page, total, size); });
-    connect(&controller_, &controller::WeixinController::filter_options_signal, this,
+    connect(&mass, &M::filter_options_signal, this,
             [this](const QMap<QString, QStringList>& options) { mass_message_tab->update_filter_dropdowns(options); });
-    connect(&controller_, &controller::WeixinController::filtered_contacts_signal, this,
+    connect(&mass, &M::filtered_contacts_signal, this,
             [this](const QList<QStringList>& records, const QSet<QString>& selected) {
                 mass_message_tab->populate_table(records, selected);
             });
-    connect(&controller_, &controller::WeixinController::update_task_list_signal, this,
+    connect(&mass, &M::update_task_list_signal, this,
             [this](const QList<QVariantMap>& tasks) { mass_message_tab->populate_task_list_table(tasks); });
 
     init_ui();
@@ -140,7 +141,7 @@ void WeixinView::init_ui() {
     });
     bind_settings();
     // The message log is connected now, so the load's lines reach it.
-    controller_.load_mass_message_tasks();
+    controller_.mass_messaging().load_mass_message_tasks();
 }
 
 void WeixinView::setup_tab01() {
@@ -172,10 +173,22 @@ void WeixinView::setup_tab03() {
     };
     hooks.log = [this](const QString& line) { controller_.log(line); };
     hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };
-    // Each row's publishing drives the client: one unit of the desktop lease.
-    hooks.publish = [this](const QString& text, const QString& images, const QString& key) {
-        const auto unit = hold_desktop();
-        controller_.publish_to_wechat(text, images, key);
+    // The rows are published by a desktop job; this thread hears when it waits and ends.
+    hooks.publish = [this](std::vector<MomentsTable::Post> posts, std::function<void(int, bool)> done) {
+        std::vector<controller::MomentsRow> rows;
+        for (MomentsTable::Post& p : posts) rows.push_back({std::move(p.text), std::move(p.images), std::move(p.key)});
+        controller::WeixinController::PublishEvents events;
+        events.waiting = [this] {
+            run_status_bar->show_action(QStringLiteral("发布朋友圈：等待其他任务让出微信窗口…"));
+        };
+        events.done = [this, done = std::move(done)](int published, bool failed) {
+            run_status_bar->show_action(failed ? QStringLiteral("发布朋友圈：失败，已发布 %1 条").arg(published)
+                                               : QStringLiteral("发布朋友圈：已发布 %1 条").arg(published));
+            done(published, failed);
+        };
+        const bool queued = controller_.publish_to_wechat(std::move(rows), std::move(events));
+        if (queued) run_status_bar->show_action(QStringLiteral("发布朋友圈：正在发布…"));
+        return queued;
     };
     moments_table = new MomentsTable(std::move(hooks));
     operations_tab->moments_table_area->addWidget(moments_table);
@@ -188,9 +201,9 @@ void WeixinView::setup_tab03() {
 void WeixinView::setup_tab04() {
     mass_message_tab = new MassMessageTab;
     tab_widget->addTab(mass_message_tab, QStringLiteral("群发消息"));
-    mass_message_tab->attach(controller_);
+    mass_message_tab->attach(controller_.mass_messaging());
     connect(mass_message_tab->now_button, &QPushButton::clicked, this, &WeixinView::set_current_time);
-    mass_message_tab->update_pagination_ui(0, 0, controller_.mass_messaging().book().page_size());
+    mass_message_tab->update_pagination_ui(0, 0, controller_.mass_messaging().model().book().page_size());
 }
 
 void WeixinView::setup_tab05() {
@@ -201,9 +214,10 @@ void WeixinView::setup_tab05() {
 }
 
 void WeixinView::connect_late_signals() {
-    connect(&controller_, &controller::WeixinController::selected_count_signal, mass_message_tab,
+    using M = controller::MassMessagingController;
+    connect(&controller_.mass_messaging(), &M::selected_count_signal, mass_message_tab,
             &MassMessageTab::update_selected_count_label);
-    connect(&controller_, &controller::WeixinController::update_message_content_table_signal, mass_message_tab,
+    connect(&controller_.mass_messaging(), &M::update_message_content_table_signal, mass_message_tab,
             &MassMessageTab::populate_message_content_table);
 }
 
@@ -280,14 +294,6 @@ void WeixinView::update_terminal_output(const QString& message) {
 
 // WeChat instances
 
-std::optional<flow::DesktopLease::Hold> WeixinView::hold_desktop() {
-    // The window stays alive while another runner finishes its unit.
-    return flow::DesktopLease::process().acquire([] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return true;
-    });
-}
-
 void WeixinView::launch_multiple_wechat() {
     // Clicks made while the clients are ended and started would restart them again: the
     // button rests for a moment after each use.
@@ -309,20 +315,25 @@ void WeixinView::launch_multiple_wechat() {
 }
 
 void WeixinView::refresh_wechat_processes() {
-    // The clients are read on the controller's refresh thread; this thread only shows the
+    // The clients are read on the controller's refresh job; this thread only shows the
     // progress and then the rows. A second click while one runs is not queued behind it.
     if (refreshing_) return;
     refreshing_ = true;
     general_tab->refresh_button->setEnabled(false);
-    run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
     instance_table_->clear();
-    controller::InstanceRefresh::Events events;
+    controller::WeixinController::RefreshEvents events;
+    events.waiting = [this] {
+        run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
+    };
     events.reading = [this] {
         run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
         busy_ = std::make_unique<WaitCursor>();
     };
     events.done = [this](const instances::InstanceListing& listing) { show_instances(listing); };
-    if (!controller_.refresh_wechat_instances(std::move(events))) {
+    if (controller_.refresh_wechat_instances(std::move(events))) {
+        // Until the job holds the desktop it waits for whichever runner has it.
+        run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
+    } else {
         refreshing_ = false;
         general_tab->refresh_button->setEnabled(true);
     }
@@ -336,9 +347,9 @@ void WeixinView::show_instances(const instances::InstanceListing& listing) {
                                     ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
                                     : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size()));
     for (const instances::InstanceRow& r : listing.rows) {
-        const QString text = QStringLiteral("%1 (%2)").arg(QString::fromStdString(r.info.nickname),
-                                                           QString::fromStdString(r.info.account));
-        const int row = instance_table_->add_row(r.pid, text, QString::fromStdString(r.head_image));
+        const int row = instance_table_->add_row(r.pid, QString::fromStdString(r.info.nickname),
+                                                 QString::fromStdString(r.info.account),
+                                                 QString::fromStdString(r.head_image));
         auto* box = qobject_cast<QCheckBox*>(general_tab->table->cellWidget(row, 0));
         connect(box, &QCheckBox::toggled, this, [this] {
             update_export_options_state();

@@ -7,7 +7,6 @@
 
 #include "controller/view_port.h"
 #include "platform/clock.h"
-#include "utils/flow/desktop_lease.h"
 #include "utils/instances/wechat_instances.h"
 
 class QTabWidget;
@@ -119,8 +118,6 @@ private:
     std::unique_ptr<SettingsBinding> settings_;
     std::unique_ptr<InstanceTable> instance_table_;
     DesktopLiveView* live_view_ = nullptr;  // owned by this window (Qt parent)
-    // Waits for the desktop lease on the GUI thread, the window answering meanwhile.
-    static std::optional<flow::DesktopLease::Hold> hold_desktop();
     bool refreshing_ = false;  // a refresh runs; its rows have not come yet
     std::unique_ptr<WaitCursor> busy_;  // while a refresh reads the clients
 };

@@ -175,6 +175,9 @@ TEST_F(KorvaneCheck, ContentTemplateRecordsAreNumbered) {
     }
     EXPECT_EQ(Json::parse(run({"content", path, "--json"}).out), Json::parse(R"([["文本","早上好"]])"));
     EXPECT_EQ(run({"content", file("ok.csv", "文本,你好\n")}).code, 0);
+    const CheckRun gbk = run({"content", file("gbk.csv", "\xCE\xC4\xB1\xBE,\xC4\xE3\xBA\xC3\n")});
+    EXPECT_EQ(gbk.code, 1);
+    EXPECT_NE(gbk.out.find("problem: ❌ 群发内容文件不是 UTF-8 编码，看起来是 GBK"), std::string::npos) << gbk.out;
 }
 
 TEST_F(KorvaneCheck, TasksAreNormalisedAndTheFileIsLeftAlone) {

@@ -2,6 +2,7 @@
 #include "desktop_contract.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace korvane::contract {
 
@@ -284,6 +285,27 @@ TEST_P(DesktopContract, ProcessesStartListAndEndByImageName) {
     EXPECT_TRUE(host->eventually([&] { return !window.wait_exists(0, 0); }, 10));
     EXPECT_EQ(desktop().kill_processes(image), 0);
     EXPECT_FALSE(desktop().start_program(host->program_path() + ".missing.exe"));
+}
+
+// A program is told from another of the same image name by its path, and ended alone by its id.
+TEST_P(DesktopContract, AProcessIsListedWithItsPathAndEndedByItsId) {
+    const std::string image = host->program_image();
+    ASSERT_TRUE(desktop().list_processes(image).empty()) << "a copy of the program is left from before";
+    ASSERT_TRUE(desktop().start_program(host->program_path(), {"Korvane 契约程序 2", "920", "300"}));
+    std::vector<platform::ProcessInfo> listed;
+    ASSERT_TRUE(host->eventually([&] { return (listed = desktop().list_processes(image)).size() == 1; }, 10));
+    const std::string& path = listed[0].path;
+    ASSERT_GT(path.size(), image.size());
+    std::string tail = path.substr(path.size() - image.size());
+    std::string expected = image;
+    for (std::string* s : {&tail, &expected})
+        std::transform(s->begin(), s->end(), s->begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(tail, expected);
+    EXPECT_TRUE(path[path.size() - image.size() - 1] == '\\' || path[path.size() - image.size() - 1] == '/') << path;
+
+    EXPECT_TRUE(desktop().kill_process(listed[0].pid));
+    EXPECT_TRUE(host->eventually([&] { return desktop().list_processes(image).empty(); }, 10));
+    EXPECT_FALSE(desktop().kill_process(listed[0].pid));
 }
 
 }  // namespace korvane::contract

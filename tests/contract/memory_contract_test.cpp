@@ -45,6 +45,7 @@ public:
         desktop_.on_start_program([this](const std::string& path, const std::vector<std::string>& args) {
             if (path != kProgram) return false;
             const long pid = desktop_.add_process("korvane_contract_program.exe");
+            desktop_.set_process_path(pid, path);
             desktop_.open_window({args.empty() ? "" : args[0], "KorvaneTestWindow", "", ControlType::Window,
                                   {720, 560, 1120, 860}},
                                  pid);

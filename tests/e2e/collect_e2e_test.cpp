@@ -109,6 +109,22 @@ TEST_F(CollectE2e, ThreePagesWriteOnePostEachWithTimesAuthorsKeysAndSavedPicture
     EXPECT_FALSE(c.picture_viewer().is_open());
 }
 
+// 内容替换 replaces only while its box is ticked.
+TEST_F(CollectE2e, TheReplacementAppliesOnlyWithItsBoxTicked) {
+    settings.set_text("text_replace_edit", "公园|花园");
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+        write_database({});
+        settings.set_bool("text_replace", ticked);
+        SimClient& c = client_with({album("小王", {album_post("周末去公园", {"p.png"})})});
+        ASSERT_TRUE(collect("小王", 1).has_value());
+        const Rows rows = database_rows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1][2], ticked ? "周末去花园" : "周末去公园");
+        c.main_window()->remove();
+    }
+}
+
 TEST_F(CollectE2e, StoredPostsAreOpenedAndSkippedWithBack) {
     const MomentsPost stored = album_post("已经采集过", {"old.png"});
     const MomentsPost fresh = album_post("新的一条", {"new.png"});
@@ -204,25 +220,42 @@ TEST_F(CollectE2e, ProposedNamesNeverLeaveTheImageFolderNorReplaceAFile) {
     EXPECT_TRUE(console.contains("⚠️ 建议的文件名不是单纯的文件名，改用: 逃出.png"));
 }
 
-TEST_F(CollectE2e, FriendOrAlbumThatCannotBeOpenedGivesTheFailure) {
+// Through the operations run, as its checkbox starts it: the failure reaches the message log
+// and the run's last line, never "朋友圈数据收集完成".
+TEST_F(CollectE2e, FriendOrAlbumThatCannotBeOpenedFailsTheStepAndTheRunSaysSo) {
     struct Case {
         const char* name;
         std::string target;
         std::vector<std::string> console_lines;
     };
     const Case cases[] = {
-        {"matches only by prefix", "小王", {"❌ 未找到联系人『小王』", "❌ 未找到 小王，请检查"}},
-        {"no album on the card", "没相册", {"✅ 找到联系人『没相册』", "未找到个人朋友圈", "❌ 未找到 没相册，请检查"}},
+        {"matches only by prefix", "小王", {"❌ 未找到联系人『小王』"}},
+        {"no album on the card", "没相册", {"✅ 找到联系人『没相册』", "未找到个人朋友圈"}},
     };
     SimClient& c = open_client();
     c.add_chat(person("小王八"));
     c.add_album(album("小王八", {album_post("不该被采集", {"x.png"})}));
     c.add_chat(person("没相册"));
+    settings.set_bool("collect_data", true);
+    settings.set_bool("collect_selected_circle", false);
+    settings.set_bool("collect_contacts", false);
+    settings.set_bool("wordpress", false);
+    settings.set_int("collect_mount", 1);
+    const auto steps = operations::standard_operations();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         console.clear();
-        EXPECT_FALSE(collect(k.target, 1).has_value());
+        log.clear();
+        settings.set_text("collect_object", k.target);
+        EXPECT_TRUE(operations::run_operations_worker(
+            flow_context, [&](flow::FlowContext& ctx) { return operations::run_operations(ctx, steps); }));
+        SCOPED_TRACE(log_text());
         for (const auto& l : k.console_lines) EXPECT_TRUE(console.contains(l)) << l << "\n" << console_text();
+        EXPECT_TRUE(logged_in_order({"开始收集朋友圈数据", "❌ 未找到 " + k.target + " 的朋友圈，请检查",
+                                     "❌ 朋友圈数据收集失败"}));
+        EXPECT_EQ(log.back(), "⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈");
+        EXPECT_FALSE(logged("朋友圈数据收集完成"));
+        EXPECT_FALSE(logged("微信运营任务操作完成..."));
         EXPECT_FALSE(c.album_window().is_open());
     }
     EXPECT_EQ(database_rows().size(), 1u);

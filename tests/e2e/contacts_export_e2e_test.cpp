@@ -12,6 +12,7 @@
 #include "utils/formats/csv.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
+#include "utils/contacts/contacts_workbook.h"
 #include "utils/operations/operations_run.h"
 
 namespace korvane::testing {
@@ -180,27 +181,89 @@ TEST_F(ContactsExportE2e, AStoppedExportResumesAndEndsWithEveryContactOnce) {
         EXPECT_EQ(std::count(raw_names.begin(), raw_names.end(), name), 1) << name;
 }
 
+// A deleted account is removed and the contact listed after it still read, on the first
+// screen (clicked by position) and on a later one (clicked by element). Contacts whose ID
+// cannot be read are kept once each, by their names.
 TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce) {
-    SimClient& client = open_client();
-    client.add_contact(numbered(1));
-    sim::SimContact gone = numbered(2);
-    gone.deleted = true;
-    client.add_contact(gone);
-    for (int i = 3; i <= 5; ++i) {
-        sim::SimContact no_id = numbered(i);
-        no_id.wechat_id.clear();
-        client.add_contact(no_id);
-    }
-    for (int i = 6; i <= 20; ++i) client.add_contact(numbered(i));
-    EXPECT_TRUE(run(client, "list"));
+    const int cases[] = {2, 12, 21};  // the deleted contact: first screen, second, third
+    for (const int deleted : cases) {
+        SCOPED_TRACE("deleted " + std::to_string(deleted));
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        std::filesystem::remove_all("exports");
+        console.clear();
+        SimClient& client = open_client();
+        for (int i = 1; i <= 30; ++i) {
+            sim::SimContact c = numbered(i);
+            c.deleted = i == deleted;
+            if (i >= 3 && i <= 5 && i != deleted) c.wechat_id.clear();
+            client.add_contact(c);
+        }
+        EXPECT_TRUE(run(client, "list"));
 
-    EXPECT_EQ(client.account().record.removed_contacts, std::vector<std::string>{"联系人002"});
-    EXPECT_TRUE(console_has("❌ 该账号已被系统删除"));
-    std::vector<std::string> expected = numbered_names(1, 20);
-    expected.erase(expected.begin() + 1);  // 联系人002
-    EXPECT_EQ(names(rows(raw_)), expected);
-    expected.erase(expected.begin() + 2, expected.begin() + 4);  // 联系人004 and 005 share the empty ID of 003
-    EXPECT_EQ(names(rows(dedup_)), expected);
+        EXPECT_EQ(client.account().record.removed_contacts, std::vector<std::string>{numbered(deleted).name});
+        EXPECT_TRUE(console_has("❌ 该账号已被系统删除"));
+        std::vector<std::string> expected = numbered_names(1, 30);
+        expected.erase(expected.begin() + (deleted - 1));
+        EXPECT_EQ(names(rows(raw_)), expected);
+        EXPECT_EQ(names(rows(dedup_)), expected);
+    }
+}
+
+// The rest after a batch is its own wait: a stop asked for as the batch line is written is
+// answered only after it.
+TEST_F(ContactsExportE2e, EachBatchIsFollowedByItsRest) {
+    SimClient& client = client_with(20);
+    settings.set_int("collect_contacts_period", 3);
+    double at_batch = -1, at_stop = -1;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line.rfind("✅ 已导出 ", 0) == 0 && at_batch < 0) {
+            at_batch = clock.slept_seconds();
+            stop = true;
+        }
+        if (line == "🔚 采集好友已停止!") at_stop = clock.slept_seconds();
+    };
+    EXPECT_FALSE(run(client, "list"));
+    SCOPED_TRACE(log_text());
+    ASSERT_GE(at_batch, 0);
+    ASSERT_GE(at_stop, 0);
+    EXPECT_EQ(at_stop - at_batch, 3.0);
+}
+
+// A screen that brings exactly a batch's worth of new contacts writes that batch before the
+// next screen, and the resume estimate counts 13 contacts a page.
+TEST_F(ContactsExportE2e, AFullBatchIsWrittenAfterItsScreenAndTheResumeCountsThirteenAPage) {
+    SimClient& client = client_with(40);
+    settings.set_int("collect_contacts_period", 8);  // the first screen shows 8 contacts
+    std::vector<std::size_t> at_batch;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line.rfind("✅ 已导出 ", 0) == 0) at_batch.push_back(rows(raw_).size() - 1);
+    };
+    EXPECT_TRUE(run(client, "list"));
+    ASSERT_FALSE(at_batch.empty());
+    EXPECT_EQ(at_batch[0], 8u);
+    EXPECT_TRUE(logged("✅ 已导出 8 位联系人，休息 8 秒..."));
+
+    struct Case {
+        int stored;
+        int pages;
+    };
+    const Case cases[] = {{12, 0}, {13, 1}, {27, 2}, {39, 3}, {40, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::filesystem::remove_all("exports");
+        contacts::prepare_contact_files(raw_);
+        std::vector<contacts::ContactDetails> batch;
+        for (int i = 1; i <= c.stored; ++i) batch.push_back({{"显示名称", numbered(i).name}, {"微信号", "wxid_" + std::to_string(i)}});
+        ASSERT_TRUE(contacts::append_contacts(raw_, batch, [](const std::string&) {}));
+        contacts::deduplicate_excel_contacts(raw_);
+        console.clear();
+        EXPECT_TRUE(run(client, "list"));
+        EXPECT_TRUE(console_has("从断点处继续需预翻页数: " + std::to_string(c.pages)));
+        EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 40));
+    }
 }
 
 // Contacts sharing a display name are each exported once more when a screen shows them

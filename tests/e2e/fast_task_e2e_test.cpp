@@ -3,6 +3,7 @@
 // monitoring loop expects.
 
 #include "chat_scenario.h"
+#include "sim/chat/chat_page.h"
 
 namespace korvane::testing {
 namespace {
@@ -169,23 +170,88 @@ TEST_F(FastTaskE2e, GroupSyncForwardsInBatchesWithRandomPausesAndNeverAnswers) {
     EXPECT_GE(clock.slept_seconds() - before, minutes * 60.0);
 }
 
-TEST_F(FastTaskE2e, AnEmptySyncKeywordSyncsEveryMessageAndAnswersNone) {
+TEST_F(FastTaskE2e, AStopDuringThePauseBetweenSyncBatchesEndsThePauseAndTheTask) {
     SimClient& a = open_client();
+    a.add_chat(person("老板", {"你好，今天的通知"}));
+    a.add_chat(person("张三", {"你好"}));
+    for (const char* g : {"群A", "群B"}) a.add_chat(group(g, {"甲", "乙", "丙"}));
+    settings.set_bool("sync_group", true);
+    settings.set_text("sync_group_edit", "老板");
+    settings.set_text("sync_group_list", "群A|群B");
+    settings.set_int("sync_pause_count", 1);
+    settings.set_int("sync_pause_min", 10);
+    settings.set_int("sync_pause_max", 30);
+    const long minutes = monitoring::seeded_uniform_int(seed)(10, 30);
+    stop_after_line = "⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...";
+
+    const double before = clock.slept_seconds();
+    fast_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(sent_texts(*a.chat("群A")), std::vector<std::string>{"你好，今天的通知"});
+    EXPECT_TRUE(a.chat("群B")->sent().empty());
+    EXPECT_TRUE(a.chat("张三")->sent().empty());
+    EXPECT_TRUE(logged_in_order({stop_after_line, "🔚 微信监控已停止!"}));
+    // The stop is answered at once, not after the whole pause.
+    EXPECT_LT(clock.slept_seconds() - before, minutes * 60.0);
+}
+
+TEST_F(FastTaskE2e, AnEmptySyncKeywordForwardsOnlyTheSourcesMessages) {
+    // The keyword box is empty by default: it must not turn every private chat into a sync.
+    struct Case {
+        const char* source;
+        std::vector<std::string> forwarded;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"李四", {"发我资料"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.source);
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        SimClient& a = open_client();
+        a.add_chat(person("张三", {"你好"}));
+        a.add_chat(person("李四", {"发我资料"}));
+        a.add_chat(group("群A", {"甲", "乙", "丙"}));
+        settings.set_bool("sync_group", true);
+        settings.set_text("sync_group_edit", k.source);
+        settings.set_text("sync_group_keyword", "  ");
+        settings.set_text("sync_group_list", "群A");
+
+        fast_pass();
+        SCOPED_TRACE(log_text());
+
+        EXPECT_EQ(sent_texts(*a.chat("群A")), k.forwarded);
+        // 张三 is no source: his message is answered from the template.
+        EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+        EXPECT_EQ(a.chat("李四")->sent().empty(), !k.forwarded.empty());
+    }
+}
+
+TEST_F(FastTaskE2e, AForwardThatPickedNoGroupIsCancelledAndTheNextChatIsAnsweredInItsOwnChat) {
+    SimClient& a = open_client();
+    a.add_chat(person("老板", {"今天的通知"}));
     a.add_chat(person("张三", {"你好"}));
     a.add_chat(person("李四", {"发我资料"}));
-    a.add_chat(group("群A", {"甲", "乙", "丙"}));
     settings.set_bool("sync_group", true);
-    settings.set_text("sync_group_keyword", "  ");
-    settings.set_text("sync_group_list", "群A");
+    settings.set_text("sync_group_edit", "老板");
+    settings.set_text("sync_group_list", "不存在的群");
 
     fast_pass();
     SCOPED_TRACE(log_text());
 
-    EXPECT_EQ(sent_texts(*a.chat("群A")), (std::vector<std::string>{"你好", "发我资料"}));
-    EXPECT_TRUE(a.chat("张三")->sent().empty());
-    EXPECT_TRUE(a.chat("李四")->sent().empty());
-    EXPECT_FALSE(logged("👤 未触发模版回复或群同步，忽略..."));
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind(">>>> 👤", 0) == 0; }), 0);
+    EXPECT_TRUE(logged_in_order({
+        "👣 转发到群『不存在的群』",
+        "⚠️ 群组『不存在的群』未找到，可能未加载或命名不一致",
+        "❌ 转发失败：没有找到任何目标群，已关闭转发窗口",
+    }));
+    for (const auto& line : log) EXPECT_EQ(line.rfind("👣 已转发到群", 0), std::string::npos) << line;
+    EXPECT_FALSE(a.chat_page().forward_dialog_open());
+    EXPECT_TRUE(a.chat("老板")->sent().empty());
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(sent_texts(*a.chat("李四")), std::vector<std::string>{"file:介绍.pdf"});
 }
 
 TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
@@ -212,7 +278,7 @@ TEST_F(FastTaskE2e, KeywordSyncWaitsForAFileToArriveAndUsesTheFileMenu) {
         "消息匹配到菜单项: 文件 mmui::ChatFileItemView",
         "👣 转发到群『不存在的群』",
         "⚠️ 群组『不存在的群』未找到，可能未加载或命名不一致",
-        "👣 已转发到群『['群A', '不存在的群']』",
+        "👣 已转发到群『['群A']』",
     }));
 }
 

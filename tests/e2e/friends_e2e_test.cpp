@@ -6,6 +6,7 @@
 #include "sim/contacts/contacts_page.h"
 #include "sim/contacts/remark_dialog.h"
 #include "sim/demo_scenario.h"
+#include "utils/automation/window_routines.h"
 #include "utils/friends/friend_verification.h"
 
 namespace korvane::testing {
@@ -227,6 +228,33 @@ TEST_F(FriendsE2e, AStopInTheTagLoopLeavesTheDialogOpenAndEndsTheSlowTask) {
                              ">> 未勾选自动点赞，跳过检查..."})
         EXPECT_FALSE(logged(line)) << line;
     EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("📨", 0) == 0; }));
+}
+
+// Another client's verification window, left in front always-on-top by an earlier step,
+// is not the one confirmed: each client's request is accepted in its own window.
+TEST_F(FriendsE2e, TheVerificationConfirmedIsTheServedClientsOwn) {
+    write_rules("不会匹配,A,,,,\n");
+    SimClient& a = client_with_requests({friend_request("张三", "想做代理")});
+    // The other client stands beside it, its verification window left open in front.
+    clients.push_back(std::make_unique<SimClient>(desktop, sim::scenario::account("客服2", "wxid_e2e_2"), 900, 0));
+    SimClient& b = *clients.back();
+    b.add_friend_request(friend_request("李四", "朋友介绍"));
+    b.contacts_page().open_verification(0);
+    clock.sleep(1.0);
+    MemoryNodePtr left_open;
+    for (const auto& w : desktop.windows())
+        if (w->name() == "通过朋友验证" && w->process_id() == b.pid()) left_open = w;
+    ASSERT_NE(left_open, nullptr);
+    UiElement(desktop, left_open).make_topmost(true);
+
+    flow_context.served_window = UiElement(desktop, a.main_window());
+    automation::bring_window_to_front(flow_context.served_window);
+    friends::FriendVerification(flow_context).friend_request_step();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
+    EXPECT_TRUE(b.account().record.accepted_requests.empty());
+    EXPECT_TRUE(left_open->is_alive());
 }
 
 TEST_F(FriendsE2e, NoWaitingRequestAndTheSettingOff) {

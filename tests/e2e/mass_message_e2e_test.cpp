@@ -10,6 +10,7 @@
 #include "chat_scenario.h"
 #include "utils/flow/desktop_lease.h"
 #include "utils/formats/file_io.h"
+#include "utils/massmsg/chat_bridge.h"
 #include "utils/massmsg/mass_messaging.h"
 #include "utils/massmsg/task_executor.h"
 
@@ -28,11 +29,6 @@ massmsg::ContactRecord contact(const std::string& name) { return {name, "", "wxi
 
 class ExecutorE2e : public ChatScenarioTest {
 protected:
-    // The chat actions of the controller's idle worker: their lines go nowhere.
-    std::atomic<bool> idle_stop{false};
-    flow::FlowContext idle_context{desktop, settings, idle_stop, {}};
-    chat::ChatActions chat{idle_context};
-
     SimClient* client = nullptr;
     std::string task_file;
     std::vector<std::string> searched;
@@ -55,20 +51,17 @@ protected:
         };
     }
 
+    // The run's own bridge, with hooks where a test looks in.
     massmsg::ChatBridge bridge() {
-        massmsg::ChatBridge b;
-        b.open_chat = [this](const std::string& name) {
+        massmsg::ChatBridge b = massmsg::chat_bridge(flow_context);
+        b.open_chat = [this, open = b.open_chat](const std::string& name) {
             searched.push_back(name);
-            return chat.open_chat(name);
+            return open(name);
         };
-        b.send_message = [this](const std::string& text) {
+        b.send_message = [this, send = b.send_message](const std::string& text) {
             if (on_send_message) on_send_message(text);
-            chat.send_message(text);
+            send(text);
         };
-        b.send_attachment = [this](const std::string& path, const std::string& name) {
-            chat.send_attachment(path, name);
-        };
-        b.last_messages = [this](int count) { return chat.last_messages(count); };
         return b;
     }
 
@@ -128,6 +121,33 @@ TEST_F(ExecutorE2e, EachRecipientReceivesTheMessagesWithARestAfterEveryBatch) {
     EXPECT_GE(clock.slept_seconds() - slept_before, 30.0);
     // The task file is read, never written.
     EXPECT_EQ(formats::read_file(task_file), massmsg::render_task_file({t}));
+}
+
+// A task written without its pace (a file from an earlier version, or edited by hand) sends
+// 10 a batch and rests 60 s.
+TEST_F(ExecutorE2e, ATaskWithoutItsPaceSendsTenABatchAndRestsAMinute) {
+    std::vector<std::string> names;
+    for (const char* letter : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}) {
+        names.push_back(std::string("客户") + letter);
+        client->add_chat(person(names.back(), {}));
+    }
+    Task t = task(1, names);
+    t.erase("send_count");
+    t.erase("rest_time");
+    write_tasks({t});
+    double at_rest = -1, after_rest = -1;
+    on_line = [&](const std::string& line) {
+        if (line.rfind("😴 ", 0) == 0) at_rest = clock.slept_seconds();
+        if (line == "🗣️ 打开 客户K 对话窗口...") after_rest = clock.slept_seconds();
+    };
+    run({1});
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(log.front(), "任务 1 开始执行... , 发送 10 次, 间隔 60 秒");
+    EXPECT_EQ(lines_starting("😴 "), 1);
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "😴 已发送 10 个，休息 60 秒...") != log.end());
+    ASSERT_GE(at_rest, 0);
+    EXPECT_GE(after_rest - at_rest, 60.0);
+    for (const auto& name : names) EXPECT_EQ(sent(name), std::vector<std::string>{"早上好"}) << name;
 }
 
 TEST_F(ExecutorE2e, UnsentContactsNeitherCountNorRest) {
@@ -398,7 +418,6 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
 
     std::atomic<bool> monitor_stop{false};
     std::atomic<bool> run_stop{false};
-    std::atomic<bool> idle_stop{false};
     std::vector<std::string> monitor_log;
     std::vector<std::string> run_log;
     const std::string task_file = (dir / "tasks.json").string();
@@ -422,13 +441,7 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
         join("run");
         flow::FlowContext context(desktop, settings, run_stop, [&](const std::string& l) { run_log.push_back(l); });
         context.journal = journal.get();
-        flow::FlowContext idle(desktop, settings, idle_stop, {});
-        chat::ChatActions actions(idle);
-        massmsg::ChatBridge bridge{[&](const std::string& n) { return actions.open_chat(n); },
-                                   [&](const std::string& t) { actions.send_message(t); },
-                                   [&](const std::string& p, const std::string& n) { actions.send_attachment(p, n); },
-                                   [&](int n) { return actions.last_messages(n); }};
-        massmsg::TaskExecutor(context, bridge, {}, task_file).run({1});
+        massmsg::TaskExecutor(context, massmsg::chat_bridge(context), {}, task_file).run({1});
     });
     run.join();
     // Let the loop answer whatever is left, then stop it.

@@ -235,6 +235,68 @@ TEST_F(TimedPostE2e, MatchingTimePublishesTheNextUnpostedRowWithItsPicturesAndSt
     EXPECT_EQ(without_zero_width(client.account().record.published[1].text), "第一条未发");
 }
 
+// Refuses every write while locked, as a spreadsheet program holding the file open does;
+// put in place for the database for the life of the object.
+class LockedWorkbook final : public moments::WorkbookFiles {
+public:
+    LockedWorkbook() { moments::set_default_workbook_files(this); }
+    ~LockedWorkbook() override { moments::set_default_workbook_files(nullptr); }
+    formats::Workbook read(const std::string& path) override { return moments::disk_workbook_files().read(path); }
+    void write(const std::string& path, const formats::Workbook& wb) override {
+        if (locked) throw formats::XlsxError(formats::XlsxError::Kind::Io, "cannot replace " + path + ": Permission denied", true);
+        moments::disk_workbook_files().write(path, wb);
+    }
+    bool locked = true;
+};
+
+TEST_F(TimedPostE2e, AStampTheLockedWorkbookRefusedKeepsThePostFromGoingOutAgain) {
+    const std::string a = picture("a.png"), b = picture("b.png");
+    write_database({row("第一条未发", a), row("读书会的第一次聚会", b)});
+    settings.set_text("post_time", "12:30");
+    at(12, 30);
+    SimClient& first = open_client();
+    SimClient& second = open_client();
+    LockedWorkbook workbook;
+
+    slow_pass();
+    SCOPED_TRACE(log_text());
+
+    std::vector<std::string> published;
+    for (SimClient* c : {&first, &second})
+        for (const auto& p : c->account().record.published) published.push_back(without_zero_width(p.text));
+    std::sort(published.begin(), published.end());
+    EXPECT_EQ(published, (std::vector<std::string>{"第一条未发", "读书会的第一次聚会"}));
+    EXPECT_EQ(lines_starting("⚠️ 朋友圈已发表，但跟圈状态未能写入 " + database).size(), 2u);
+
+    // Once the file can be written, the next read stores both stamps.
+    workbook.locked = false;
+    const Rows rows = database_rows();
+    EXPECT_EQ(rows[1][5], "2024-03-05 12:30");
+    EXPECT_EQ(rows[2][5], "2024-03-05 12:30");
+    EXPECT_EQ(moments::MomentsDatabase::pending_stamps(), 0u);
+    EXPECT_EQ(formats::read_xlsx(database).active_sheet().text(1, 5), "2024-03-05 12:30");
+}
+
+// A row typed in by hand, without its key: it goes out once, not at every time point.
+TEST_F(TimedPostE2e, AHandMadeRowGetsItsKeySoItIsPublishedOnce) {
+    std::vector<std::string> hand_made = row("手写的一条", picture("h.png"));
+    hand_made[6] = "";
+    write_database({hand_made});
+    settings.set_text("post_time", "12:30");
+    at(12, 30);
+    SimClient& client = open_client();
+
+    slow_pass();
+    slow_pass();
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(client.account().record.published.size(), 1u);
+    EXPECT_EQ(count("🔑 已为朋友圈数据库中 1 行内容补上键: " + database), 1u);
+    const Rows rows = database_rows();
+    EXPECT_EQ(rows[1][6], moments::post_key("手写的一条"));
+    EXPECT_EQ(rows[1][5], "2024-03-05 12:30");
+}
+
 TEST_F(TimedPostE2e, TimePointsThatDoNotMatchOnlyLog) {
     struct Case {
         std::string post_time;
@@ -350,17 +412,39 @@ TEST_F(PublishE2e, EachVisibilityChoice) {
     }
 }
 
-TEST_F(PublishE2e, MissingPictureLeavesTheDialogOpenAndFailsWithoutStamping) {
-    SimClient& client = open_client();
-    const std::string text = "图片不见了";
-    write_database({row(text, (dir / "dl" / "gone.png").string())});
+// A failed publication leaves the client as it found it: a file dialog left open would make
+// the next Moments step fail until a restart.
+TEST_F(PublishE2e, PicturesThatCannotBeAddedFailClearlyAndCloseWhatWasOpened) {
+    struct Case {
+        const char* what;
+        std::string pictures;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a missing picture", (dir / "dl" / "gone.png").string(), "图片未能添加（文件对话框找不到：\"gone.png\"），未发表"},
+        {"no picture at all", " , ", "这条朋友圈没有图片，未发表（纯文字朋友圈不能自动发表）"},
+    };
     picture("other.png");
-    moments::CirclePublisher publisher(flow_context);
-    EXPECT_THROW(publisher.publish_circle(text, (dir / "dl" / "gone.png").string(), moments::post_key(text)),
-                 platform::ElementNotFound);
-    EXPECT_TRUE(client.account().record.published.empty());
-    EXPECT_TRUE(client.moments_window().composer().file_dialog_open());
-    EXPECT_EQ(database_rows()[1][5], "未跟圈");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        console.clear();
+        SimClient& client = open_client();
+        const std::string text = std::string("动态 ") + k.what;
+        write_database({row(text, k.pictures)});
+        moments::CirclePublisher publisher(flow_context);
+        try {
+            publisher.publish_circle(text, k.pictures, moments::post_key(text));
+            ADD_FAILURE() << "published";
+        } catch (const moments::PublishFailed& e) {
+            EXPECT_EQ(e.what(), k.error);
+        }
+        EXPECT_TRUE(client.account().record.published.empty());
+        EXPECT_FALSE(client.moments_window().composer().file_dialog_open());
+        EXPECT_FALSE(client.moments_window().is_open());
+        EXPECT_FALSE(console.contains("✅ 已添加图片..."));
+        EXPECT_EQ(database_rows()[1][5], "未跟圈");
+        client.main_window()->remove();
+    }
 }
 
 }  // namespace

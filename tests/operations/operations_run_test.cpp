@@ -95,10 +95,10 @@ TEST_F(OperationsRunTest, TickedStepsRunInTheirOrder) {
          {"tags", "list"},
          {"导出联系人标签...", "获取好友..."},
          {"导出联系人标签", "导出好友"}},
-        // WordPress ticked without a password: skipped without a line.
+        // WordPress ticked without a password: not published, and the log says why.
         {{{"wordpress", true}, {"collect_contacts", true}, {"export_contact_tags", true}},
          {"tags"},
-         {"导出联系人标签..."},
+         {"导出联系人标签...", "❌ 已勾选启用API发布，但 WordPress 密码为空，未发布"},
          {"导出联系人标签"}},
     };
     settings_.set_int("post_mounts", 1);
@@ -109,7 +109,9 @@ TEST_F(OperationsRunTest, TickedStepsRunInTheirOrder) {
         log_.clear();
         calls_.clear();
         statuses_.clear();
+        context_.failed_steps.clear();
         EXPECT_TRUE(run());
+        EXPECT_EQ(context_.failed_steps.empty(), c.ticks.count("wordpress") == 0);
         EXPECT_EQ(calls_, c.calls);
         EXPECT_EQ(log_, c.lines);
         std::vector<std::string> shown;
@@ -125,13 +127,14 @@ TEST_F(OperationsRunTest, TickedStepsRunInTheirOrder) {
 TEST_F(OperationsRunTest, AStepThatIsNotAvailableFailsTheRunInsteadOfPassing) {
     struct Case {
         std::map<std::string, bool> ticks;
-        std::string first_line;
+        std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {{{"collect_data", true}}, "开始收集朋友圈数据"},
-        // Both ticked (only through the settings file): album collection only.
-        {{{"collect_data", true}, {"collect_selected_circle", true}}, "开始收集朋友圈数据"},
-        {{{"collect_selected_circle", true}}, "「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条"},
+        {{{"collect_data", true}}, {"开始收集朋友圈数据"}},
+        // Both ticked (only through the settings file): album collection only, and the log says so.
+        {{{"collect_data", true}, {"collect_selected_circle", true}},
+         {"⚠️ 同时勾选了采集朋友圈和采集指定朋友圈，只执行采集朋友圈", "开始收集朋友圈数据"}},
+        {{{"collect_selected_circle", true}}, {"「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条"}},
     };
     tick_wordpress(1);
     write_database(post("第一篇", image("a.jpg")));
@@ -139,7 +142,7 @@ TEST_F(OperationsRunTest, AStepThatIsNotAvailableFailsTheRunInsteadOfPassing) {
         for (const char* key : {"collect_data", "collect_selected_circle"}) settings_.set_bool(key, c.ticks.count(key) > 0);
         log_.clear();
         EXPECT_THROW(run(), std::runtime_error);
-        EXPECT_EQ(log_, std::vector<std::string>{c.first_line});
+        EXPECT_EQ(log_, c.lines);
     }
     steps_.export_contact_list = nullptr;
     settings_.set_bool("collect_data", false);
@@ -156,6 +159,7 @@ TEST_F(OperationsRunTest, CollectionGetsTheTargetAndPageCount) {
     steps_.collect_friend_circle = [&](flow::FlowContext&, const std::string& t, int p) {
         target = t;
         pages = p;
+        return true;
     };
     settings_.set_bool("collect_data", true);
     settings_.set_text("collect_object", " 小王 ");
@@ -164,6 +168,58 @@ TEST_F(OperationsRunTest, CollectionGetsTheTargetAndPageCount) {
     EXPECT_EQ(target, " 小王 ");
     EXPECT_EQ(pages, 7);
     EXPECT_EQ(log_, (std::vector<std::string>{"开始收集朋友圈数据", "朋友圈数据收集完成"}));
+}
+
+TEST_F(OperationsRunTest, WordpressWithAnEmptyFieldIsAFailedStepThatNamesTheField) {
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* api;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"", "pw", "x", "❌ 已勾选启用API发布，但 WordPress 用户名为空，未发布"},
+        {"editor", "", "", "❌ 已勾选启用API发布，但 WordPress 密码、API 地址为空，未发布"},
+    };
+    tick_wordpress(1);
+    for (const Case& c : cases) {
+        settings_.set_text("wordpress_username", c.user);
+        settings_.set_text("wordpress_password", c.password);
+        settings_.set_text("wordpress_api", c.api);
+        log_.clear();
+        context_.failed_steps.clear();
+        EXPECT_TRUE(run());
+        EXPECT_EQ(log_, std::vector<std::string>{c.line});
+        EXPECT_EQ(context_.failed_steps, std::vector<std::string>{"发布到WordPress"});
+    }
+    EXPECT_TRUE(site_.requests().empty());
+}
+
+// A stop that arrives while a collection works ends the run there: no claim that the
+// collection completed, and no later step.
+TEST_F(OperationsRunTest, AStopDuringACollectionEndsTheRunWithoutItsCompletionLine) {
+    steps_.collect_friend_circle = [this](flow::FlowContext&, const std::string&, int) {
+        stop_ = true;
+        return true;
+    };
+    steps_.collect_selected_friend_circle = [this](flow::FlowContext&) {
+        stop_ = true;
+        return true;
+    };
+    settings_.set_bool("collect_contacts", true);
+    settings_.set_bool("export_contact_list", true);
+    for (const char* key : {"collect_data", "collect_selected_circle"}) {
+        SCOPED_TRACE(key);
+        settings_.set_bool("collect_data", std::string(key) == "collect_data");
+        settings_.set_bool("collect_selected_circle", std::string(key) == "collect_selected_circle");
+        stop_ = false;
+        log_.clear();
+        calls_.clear();
+        EXPECT_FALSE(run());
+        EXPECT_EQ(log_.back(), flow::kStoppedLine);
+        EXPECT_EQ(std::count(log_.begin(), log_.end(), "朋友圈数据收集完成"), 0);
+        EXPECT_TRUE(calls_.empty());
+    }
 }
 
 TEST_F(OperationsRunTest, WordpressPassesPickAfresh) {

@@ -78,6 +78,9 @@ TEST_F(ConfigTest, SaveThenLoadThenSaveGivesTheSameBytes) {
     view->general_tab->save_general_config_button->click();
     const std::string first = read_file(config());
     EXPECT_EQ(credentials.secrets[kPasswordKey], "pw-1");
+    // Check boxes are written True / False, as the file has always held them.
+    EXPECT_NE(first.find("\nauto_reply = True\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\nauto_friend = False\n"), std::string::npos) << first;
 
     stop_app();
     start_app();
@@ -158,7 +161,7 @@ TEST_F(ConfigTest, LoadRules) {
              EXPECT_EQ(t.live().get_int("post_mounts"), 1);
          }},
         {"the page size reaches the controller", full_general + "[GroupMessage]\npage_size = 20\n",
-         {"配置文件已加载并更新UI。"}, [](ConfigTest& t) { EXPECT_EQ(t.controller->mass_messaging().book().page_size(), 20); }},
+         {"配置文件已加载并更新UI。"}, [](ConfigTest& t) { EXPECT_EQ(t.controller->mass_messaging().model().book().page_size(), 20); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,23 +179,26 @@ TEST_F(ConfigTest, LoadRules) {
     }
 }
 
-TEST_F(ConfigTest, FailedSavesLeaveTheFileAsItWas) {
+TEST_F(ConfigTest, PercentSignsSaveAndReadBackAsTyped) {
+    const QString typed = QStringLiteral("100%|a%%b|%(sync_group)s|%");
     start_app();
+    view->monitoring_tab->sync_group_list_edit->setText(typed);
     view->general_tab->save_general_config_button->click();
-    const std::string before = read_file(config());
-    boxes.clear();
+    EXPECT_EQ(boxes, QStringList{"提示|配置文件已保存！"});
+    EXPECT_NE(read_file(config()).find("sync_group_list = 100%%|a%%%%b|%%(sync_group)s|%%\n"), std::string::npos);
+    stop_app();
+    start_app();
+    EXPECT_EQ(view->monitoring_tab->sync_group_list_edit->text(), typed);
+    EXPECT_EQ(live().get_text("sync_group_list"), typed.toStdString());
+}
 
-    view->monitoring_tab->sync_group_list_edit->setText("100%");
-    view->general_tab->save_general_config_button->click();
-    EXPECT_EQ(lines().back().rfind("保存配置时出错: ", 0), 0u) << lines().back();
-    EXPECT_EQ(read_file(config()), before);
-
-    view->monitoring_tab->sync_group_list_edit->setText("a%%b");
+TEST_F(ConfigTest, AFailedSaveWritesNothingAndClaimsNoSuccess) {
+    start_app();
     QDir(QString::fromStdString(path("config"))).removeRecursively();
     view->general_tab->save_general_config_button->click();
     EXPECT_EQ(lines().back().rfind("保存配置时出错: ", 0), 0u) << lines().back();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config"))));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(boxes.contains(QStringLiteral("提示|配置文件已保存！")));
 }
 
 TEST_F(ConfigTest, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSaveAndTheOperatorIsTold) {
@@ -247,10 +253,33 @@ TEST_F(ConfigTest, WithoutAStoreThePasswordLivesForTheRunOnlyAndTheLogWarnsOnce)
         return l.rfind("⚠️ 系统凭据存储不可用", 0) == 0;
     });
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(boxes.size(), 2);
+    // Not "saved!": the operator learns that the password is not kept.
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QString& box : boxes) {
+        EXPECT_TRUE(box.startsWith(QStringLiteral("提示|配置文件已保存，但 WordPress 密码未能存入系统凭据存储")))
+            << box.toStdString();
+    }
     EXPECT_EQ(read_file(config()).find("run-only"), std::string::npos);
     EXPECT_EQ(live().get_text(kPasswordKey), "run-only");
     for (const std::string& l : all) EXPECT_EQ(l.find("run-only"), std::string::npos) << l;
+}
+
+TEST_F(ConfigTest, WithoutAStoreAPasswordInTheFileStaysThereUntilTheStoreHasIt) {
+    const std::string text =
+        "[General]\ntimer_task_fast = 1\ntimer_task_slow = 1\n\n[Operations]\nwordpress_password = s3cret-pw\n";
+    write_file(config(), text);
+    credentials.available = false;
+    start_app();
+    EXPECT_EQ(read_file(config()), text);
+    EXPECT_EQ(view->operations_tab->password_edit->text(), QStringLiteral("s3cret-pw"));
+    EXPECT_TRUE(has_line("⚠️ WordPress 密码仍留在 " + config() + " 中，系统凭据存储可用后再移出。"));
+    stop_app();
+
+    // The next start with the store answering moves it.
+    credentials.available = true;
+    start_app();
+    EXPECT_EQ(credentials.secrets[kPasswordKey], "s3cret-pw");
+    EXPECT_EQ(read_file(config()).find("s3cret-pw"), std::string::npos);
 }
 
 TEST_F(ConfigTest, EveryFieldChangeReachesLiveSettingsAndTheRulesHold) {

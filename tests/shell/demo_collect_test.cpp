@@ -83,7 +83,7 @@ TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {
         const auto all = lines();
         return std::count(all.begin(), all.end(), "🔨 开始转发这条新圈") >= 2;
     }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
 
     const Rows r = rows();
     ASSERT_GE(r.size(), 3u);
@@ -119,7 +119,7 @@ TEST_F(DemoCollectTest, MissingDatabasePathStopsTheRunAtAWarningBoxUntilItIsClos
         // The box is up: the worker waits for it and has not gone past the collection.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         QApplication::processEvents();
-        running_while_shown = controller->operations_thread->isRunning();
+        running_while_shown = controller->is_running(flow::Activity::Operations);
         ended_line_while_shown = has_line("朋友圈数据收集完成");
         box->accept();
     });
@@ -132,7 +132,11 @@ TEST_F(DemoCollectTest, MissingDatabasePathStopsTheRunAtAWarningBoxUntilItIsClos
     EXPECT_TRUE(running_while_shown);
     EXPECT_FALSE(ended_line_while_shown);
     EXPECT_TRUE(has_line("开始收集朋友圈数据"));
-    EXPECT_TRUE(has_line("朋友圈数据收集完成"));
+    // The collection did not happen: the run says so instead of claiming it.
+    EXPECT_TRUE(has_line("❌ 朋友圈数据收集失败"));
+    EXPECT_FALSE(has_line("朋友圈数据收集完成"));
+    EXPECT_TRUE(has_line("⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈"));
+    EXPECT_FALSE(has_line("微信运营任务操作完成..."));
     EXPECT_FALSE(fs::exists(path("dl")));
 }
 

@@ -22,7 +22,7 @@ TEST_F(ShellTest, StartWithTheDemoRulesAcceptsAndFilesTheDemoRequests) {
 
     view->monitoring_tab->start_automation_button->click();
     ASSERT_TRUE(wait_until([&] { return has_line("✅ 成功发送入群邀请"); }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
 
     EXPECT_TRUE(has_line("👨 发现新的好友申请：周杰，消息：你好，我是做代理的"));
     EXPECT_TRUE(has_line("👨已修改好友详细信息..."));

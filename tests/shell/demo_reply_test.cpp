@@ -22,7 +22,7 @@ TEST_F(ShellTest, StartWithTheDemoTemplateAnswersTheDemoChats) {
 
     view->monitoring_tab->start_automation_button->click();
     ASSERT_TRUE(wait_until([&] { return has_line("✅ 成功发送入群邀请"); }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
 
     EXPECT_TRUE(has_line("已发送消息：您好，我是小柯助手，请问有什么可以帮您？"));
     EXPECT_TRUE(has_line("✅ 已发送文件给『李四』"));

@@ -139,28 +139,6 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 3 个微信，已启动 3 个");
 }
 
-// A runner that holds the desktop lease until released.
-class LeaseHolder {
-public:
-    LeaseHolder() : thread_([this] {
-        const auto unit = flow::DesktopLease::process().acquire([] { return true; });
-        held_ = true;
-        while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }) {
-        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~LeaseHolder() { release(); }
-    void release() {
-        release_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::atomic<bool> held_{false};
-    std::atomic<bool> release_{false};
-    std::thread thread_;
-};
-
 TEST_F(InstancesTest, RefreshReadsTheClientsOffTheGuiThreadWhileTheWindowShowsWhatItDoes) {
     start_app();
     const std::thread::id gui = std::this_thread::get_id();
@@ -221,22 +199,25 @@ TEST_F(InstancesTest, MonitoringServesTheSimulatedClients) {
     view->monitoring_tab->start_automation_button->click();
     const std::string pid = std::to_string(demo->running_clients()[0]->pid());
     ASSERT_TRUE(wait_until([&] { return has_line("***开始执行微信窗口: " + pid + "慢速任务***"); }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
     EXPECT_EQ(lines().back(), "任务已停止...");
     for (auto* c : demo->running_clients())
         EXPECT_EQ(c->main_window()->bounding_rectangle(), (platform::Rect{0, 0, 692, 758}));
 }
 
-TEST(AccountCell, AccountNameIsTheFirstNonEmptyParenthesis) {
-    const std::pair<QString, QString> cases[] = {
-        {"张三 (wxid_abc)", "wxid_abc"},
-        {"张三", "张三"},
-        {" 张三 () ", "张三 ()"},
-        {"小(明) (wxid_x)", "明"},
-        {"a () (b)", "b"},
-        {"a (b", "a (b"},
-    };
-    for (const auto& [cell, account] : cases) EXPECT_EQ(view::account_name_from_cell(cell), account) << cell.toStdString();
+// A nickname with brackets of its own: the selection is still the account the refresh read,
+// so two such accounts never share one export file.
+TEST_F(InstancesTest, TheSelectedAccountIsTheOneReadNotTheFirstBrackets) {
+    for (sim::SimClient* c : demo->running_clients())
+        c->account().nickname = c->account().wechat_id == "wxid_korvane_demo1" ? "张三(销售)" : "李四(销售)";
+    start_app();
+    ASSERT_TRUE(refresh_instances());
+    EXPECT_EQ(cell(1, 2), QStringLiteral("张三(销售) (wxid_korvane_demo1)"));
+    tick_box(1)->setChecked(true);
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo1");
+    tick_box(1)->setChecked(false);
+    tick_box(0)->setChecked(true);
+    EXPECT_EQ(live().get_text(settings::kSelectedAccountKey), "wxid_korvane_demo2");
 }
 
 }  // namespace

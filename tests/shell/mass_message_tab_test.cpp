@@ -189,11 +189,21 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     // The front client's chats (运营小号: 孙八, 钱七) are in the workbook with the tag 客户.
     tab->label_filter->setCurrentText("客户");
     tab->select_all_checkbox->click();
-    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    const QList<QStringList> chosen = controller->mass_messaging().get_selected_contacts_data();
     ASSERT_FALSE(chosen.isEmpty());
 
     queue({text_row, file_row}, "6");
     EXPECT_EQ(boxes.back(), "时间格式错误|请输入完整的时间，格式为 HH:MM（例如 09:30）。");
+    // Typed, an impossible time stays as typed and is refused the same way.
+    for (const char* typed : {"25:99", "9:75"}) {
+        boxes.clear();
+        tab->start_time_edit->clear();
+        QTest::keyClicks(tab->start_time_edit, typed);
+        EXPECT_EQ(tab->start_time_edit->text(), typed);
+        tab->add_task_button->click();
+        EXPECT_EQ(boxes, QStringList{"时间格式错误|请输入完整的时间，格式为 HH:MM（例如 09:30）。"}) << typed;
+        EXPECT_EQ(tab->task_list_table->rowCount(), 0) << typed;
+    }
     tab->start_time_edit->setText("9:00");  // the virtual clock reads 09:00:00
     tab->add_task_button->click();
     ASSERT_EQ(tab->task_list_table->rowCount(), 1);
@@ -240,7 +250,7 @@ TEST_F(MassMessageTabTest, AStoppedTaskRunAgainSendsNobodyTwiceAndTheJournalShow
     tab->execute_tasks_button->click();
     ASSERT_TRUE(wait_until([&] { return has_line_starting("😴 已发送 1 个"); }));
     tab->stop_mass_message_button->click();
-    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running(); }));
     ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已取消"; }));
     ASSERT_NE(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // can run again
 
@@ -297,7 +307,7 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     EXPECT_TRUE(has_line("收到停止群发任务请求..."));
     EXPECT_TRUE(has_line("正在停止群发任务，请稍候..."));
     ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已取消"; }));
-    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running(); }));
     EXPECT_EQ(task_cell(1, 2), "待执行");
     EXPECT_FALSE(has_line("✅ 所有任务执行完成"));
 
@@ -333,14 +343,14 @@ TEST_F(MassMessageTabTest, StatusBarFollowsARunItsRestsAndItsStop) {
     load_demo();
     tab->label_filter->setCurrentText("客户");
     tab->select_all_checkbox->click();
-    const QList<QStringList> chosen = controller->get_selected_contacts_data();
+    const QList<QStringList> chosen = controller->mass_messaging().get_selected_contacts_data();
     ASSERT_EQ(chosen.size(), 2);
     tab->send_count_spinbox->setValue(1);
     tab->rest_time_spinbox->setValue(5);
     queue({0}, "9:01");  // 60 s away on the virtual clock
     tick(tab->task_list_table, 0);
     tab->execute_tasks_button->click();
-    ASSERT_TRUE(wait_until([&] { return !controller->is_mass_message_task_running() && index_of("群发：空闲 · 已结束") < long(seen.size()); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running() && index_of("群发：空闲 · 已结束") < long(seen.size()); }));
     SCOPED_TRACE(seen.back().toStdString());
     const QString first = chosen[0][0];
     const QString second = chosen[1][0];

@@ -2,8 +2,10 @@
 // publishing the ticked rows to the simulated client, the workbook staying whole.
 
 #include <QComboBox>
+#include <QTimer>
 
 #include "shell_fixture.h"
+#include "view/run_status_bar.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
@@ -156,9 +158,13 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
     ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     {
-        // Publishing drives the client from a thread of its own, never from the GUI thread.
+        // Publishing drives the client from a desktop job, never from the GUI thread, which
+        // only hears when the job has ended.
         TreeReaders readers(demo->memory());
         table().publish_button->click();
+        EXPECT_FALSE(table().publish_button->isEnabled());
+        ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
+        EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：已发布 2 条");
         EXPECT_TRUE(readers.any());
         EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
     }
@@ -199,6 +205,8 @@ TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
     table().select_all_checkbox->setChecked(true);
     table().publish_button->click();
+    ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
+    EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：失败，已发布 0 条");
 
     const auto all = lines();
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
@@ -206,6 +214,38 @@ TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
               1);
     EXPECT_FALSE(has_line("指定的朋友圈发布完成!"));
     for (auto* c : demo->running_clients()) EXPECT_TRUE(c->account().record.published.empty());
+}
+
+// 发布 while another runner holds the desktop (a group-sync pause may hold it for minutes): the
+// click returns at once and says that it waits, a second 发布 queues no second copy, the
+// window goes on answering, and once the desktop is free the rows go out once each.
+TEST_F(MomentsTableTest, PublishingWhileAnotherRunnerHoldsTheDesktopWaitsOffTheGuiThread) {
+    const std::string a = picture("a.png");
+    write_database({row("小王", "等一等", a, "未发布", "未跟圈")});
+    start_app();
+    load();
+    ASSERT_TRUE(refresh_instances());
+    qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
+    tick(0);
+    {
+        LeaseHolder other;
+        table().publish_button->click();
+        EXPECT_FALSE(table().publish_button->isEnabled());
+        ASSERT_TRUE(wait_until([&] { return view->run_status_bar->action_text() == "发布朋友圈：等待其他任务让出微信窗口…"; }));
+        table().publish_selected_data();  // a second 发布, as a click that got past the button
+        bool answered = false;
+        QTimer::singleShot(0, [&] { answered = true; });
+        ASSERT_TRUE(wait_until([&] { return answered; }));
+        for (auto* c : demo->running_clients()) EXPECT_TRUE(c->account().record.published.empty());
+        EXPECT_FALSE(other.expired()) << "the GUI thread waited for the desktop";
+    }
+    ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
+    EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：已发布 1 条");
+    std::size_t published = 0;
+    for (auto* c : demo->running_clients()) published += c->account().record.published.size();
+    EXPECT_EQ(published, 1u);
+    const auto all = lines();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "指定的朋友圈发布完成!"), 1);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "fake_wordpress.h"
 #include "shell_fixture.h"
 #include "platform/png_writer.h"
+#include "sim/client.h"
+#include "sim/moments/moments_window.h"
 #include "utils/formats/csv.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/md5.h"
@@ -36,7 +38,7 @@ protected:
     void run_and_wait(const std::string& last_line) {
         view->operations_tab->start_operations_button->click();
         ASSERT_TRUE(wait_until([&] { return has_line(last_line); })) << last_line;
-        ASSERT_TRUE(wait_until([&] { return !controller->operations_thread->isRunning(); }));
+        ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations); }));
         QApplication::processEvents();
     }
 };
@@ -78,7 +80,7 @@ TEST_F(OperationsShellTest, AFailingStepEndsTheRunWithItsError) {
         return false;
     };
     ASSERT_TRUE(wait_until(failure));
-    ASSERT_TRUE(wait_until([&] { return !controller->operations_thread->isRunning(); }));
+    ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations); }));
     QApplication::processEvents();
 
     EXPECT_TRUE(has_line("开始收集朋友圈数据"));
@@ -87,6 +89,49 @@ TEST_F(OperationsShellTest, AFailingStepEndsTheRunWithItsError) {
     EXPECT_TRUE(site.requests().empty());
     // No normal end: the start button waits for the operator's stop.
     EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
+}
+
+// 采集指定朋友圈 from its checkbox: the first fully shown post of the open Moments window is
+// collected, and with 并转发 published again by the same client and stamped.
+TEST_F(OperationsShellTest, TheSelectedPostIsCollectedAndForwardedFromItsCheckbox) {
+    const std::string text = "今天去公园散步，天气真好";
+    for (const bool forward : {false, true}) {
+        SCOPED_TRACE(forward ? "and forward" : "collect only");
+        formats::write_xlsx(path("朋友圈.xlsx"),
+                            formats::single_sheet_workbook(
+                                "Sheet1", {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}}));
+        start_app();
+        ASSERT_TRUE(refresh_instances());
+        sim::SimClient* client = nullptr;
+        auto* table = view->general_tab->table;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 2)->text().contains("wxid_korvane_demo1"))
+                qobject_cast<QCheckBox*>(table->cellWidget(row, 0))->setChecked(true);
+        for (sim::SimClient* c : demo->running_clients())
+            if (c->account().wechat_id == "wxid_korvane_demo1") client = c;
+        ASSERT_NE(client, nullptr);
+        const std::size_t published_before = client->account().record.published.size();
+        client->moments_window().open();
+        clock.sleep(sim::kWindowDelay);  // the operator opened it before the run
+        view->general_tab->circle_database_edit->setText(QString::fromStdString(path("朋友圈.xlsx")));
+        view->general_tab->image_save_edit->setText("dl");
+        auto* o = view->operations_tab;
+        o->collect_selected_circle_checkbox->setChecked(true);
+        o->collect_selected_and_forward_checkbox->setChecked(forward);
+        run_and_wait("任务已停止...");
+
+        EXPECT_TRUE(has_line("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条"));
+        EXPECT_TRUE(has_line("微信运营任务操作完成..."));
+        const formats::Workbook db = formats::read_xlsx(path("朋友圈.xlsx"));
+        ASSERT_EQ(db.active_sheet().rows.size(), 2u);
+        const auto row = db.active_sheet().row_texts(1, 7);
+        EXPECT_EQ(row[1], "陈一");
+        EXPECT_EQ(row[2], text);
+        EXPECT_EQ(row[5] == "未跟圈", !forward);
+        EXPECT_EQ(client->account().record.published.size(), published_before + (forward ? 1u : 0u));
+        EXPECT_EQ(has_line("🔨 开始转发这条新圈"), forward);
+        stop_app();
+    }
 }
 
 // The Linux demo's first client, ticked in the instance list: its tags and its whole contact list

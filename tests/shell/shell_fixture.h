@@ -27,11 +27,11 @@
 #include <sstream>
 #include <thread>
 
-#include "controller/weixin_automation_worker.h"
 #include "controller/weixin_controller.h"
 #include "platform/clock.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
+#include "utils/flow/desktop_lease.h"
 #include "view/general_tab.h"
 #include "view/message_log_file.h"
 #include "view/terminal_tab.h"
@@ -66,6 +66,32 @@ private:
     platform::memory::MemoryDesktop& desktop_;
     std::mutex mutex_;
     std::set<std::thread::id> threads_;
+};
+
+// Another runner holding the desktop lease until released, or for 5 s at most: a test whose
+// GUI thread waited for the lease goes on then, and expired() tells it.
+class LeaseHolder {
+public:
+    LeaseHolder() : thread_([this] {
+        const auto unit = flow::DesktopLease::process().acquire([] { return true; });
+        held_ = true;
+        for (int i = 0; i < 2500 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        expired_ = !release_;
+    }) {
+        while (!held_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~LeaseHolder() { release(); }
+    void release() {
+        release_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool expired() const { return expired_; }
+
+private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::atomic<bool> expired_{false};
+    std::thread thread_;
 };
 
 class FastClock final : public platform::Clock {
@@ -163,6 +189,18 @@ public:
     bool refresh_instances() {
         view->general_tab->refresh_button->click();
         return wait_until([this] { return view->general_tab->refresh_button->isEnabled(); });
+    }
+
+    // Clicks 停止 of 终端窗口 and runs the event loop until the runs have ended and the stop
+    // line is written; false when it did not come in time.
+    bool stop_runs() {
+        const auto stops = [this] {
+            const auto all = lines();
+            return std::count(all.begin(), all.end(), "任务已停止...");
+        };
+        const auto before = stops();
+        view->terminal_tab->stop_button->click();
+        return wait_until([&] { return stops() > before; });
     }
 
     // Runs the event loop until the condition holds or 10 s have passed.

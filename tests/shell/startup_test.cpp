@@ -54,21 +54,58 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(view->mass_message_tab->selected_count_label->text(), QStringLiteral("已选择: 0 个"));
     EXPECT_EQ(view->mass_message_tab->page_size_input->value(), 50);
     EXPECT_FALSE(view->mass_message_tab->next_page_button->isEnabled());
-    EXPECT_EQ(controller->mass_messaging().book().current_page(), 0);
-    EXPECT_EQ(controller->mass_messaging().book().total_pages(), 0);
+    EXPECT_EQ(controller->mass_messaging().model().book().current_page(), 0);
+    EXPECT_EQ(controller->mass_messaging().model().book().total_pages(), 0);
 }
 
-TEST_F(ShellTest, UpdateLauncherEndsARunningUpdaterAndStartsThePresentOnce) {
+// Only the updater of the working folder is ended, and the line says whether it was.
+TEST_F(ShellTest, UpdateLauncherEndsOnlyItsOwnUpdaterAndSaysWhetherItCould) {
+    struct Case {
+        const char* what;
+        bool own, other, refuses;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"its own updater", true, false, false, "已终止 update.exe 进程。"},
+        {"another program's updater", false, true, false, "没有找到 update.exe 进程，无需终止。"},
+        {"both", true, true, false, "已终止 update.exe 进程。"},
+        {"its own, which refuses to end", true, false, true, "无法终止 update.exe 进程: 结束进程失败（PID {pid}）"},
+    };
     write_file(path("update.exe"), "MZ");
-    demo->memory().add_process("update.exe");
-    start_app();
-    const auto all = lines();
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.begin() + 4),
-              (std::vector<std::string>{"已终止 update.exe 进程。", "正在调用 update.exe 执行更新检查...",
-                                        "update.exe 启动成功，PID: 4321"}));
-    EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
-    EXPECT_TRUE(demo->memory().list_processes("update.exe").empty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& memory = demo->memory();
+        for (const auto& p : memory.list_processes("update.exe")) memory.end_process(p.pid);
+        long own = 0, other = 0;
+        if (k.own) {
+            own = memory.add_process("update.exe");
+            memory.set_process_path(own, path("update.exe"));
+            if (k.refuses) memory.protect_process(own);
+        }
+        if (k.other) {
+            other = memory.add_process("update.exe");
+            memory.set_process_path(other, "/opt/另一个程序/update.exe");
+        }
+        started_programs.clear();
+        start_app();
+        const auto all = lines();
+        ASSERT_GE(all.size(), 4u);
+        std::string line = k.line;
+        if (auto at = line.find("{pid}"); at != std::string::npos) line.replace(at, 5, std::to_string(own));
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.begin() + 3),
+                  (std::vector<std::string>{line, "正在调用 update.exe 执行更新检查..."}));
+        EXPECT_EQ(all[3].rfind("update.exe 启动成功，PID: ", 0), 0u) << all[3];
+        EXPECT_EQ(started_programs, std::vector<std::string>{path("update.exe")});
+        std::vector<long> running;
+        for (const auto& p : memory.list_processes("update.exe")) running.push_back(p.pid);
+        std::vector<long> expected;
+        if (k.own && k.refuses) expected.push_back(own);
+        if (k.other) expected.push_back(other);
+        std::sort(running.begin(), running.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(running, expected);
+        stop_app();
+    }
 }
 
 TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
@@ -83,8 +120,8 @@ TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
     EXPECT_TRUE(view->terminal_tab->stop_button->isEnabled());
     ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
 
-    view->terminal_tab->stop_button->click();
-    EXPECT_FALSE(controller->automation_thread->isRunning());
+    ASSERT_TRUE(stop_runs());
+    EXPECT_FALSE(controller->is_running(flow::Activity::Monitoring));
     const auto all = lines();
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2], "🔚 微信监控已停止!");
@@ -108,8 +145,8 @@ TEST_F(ShellTest, CompletedOperationsRunStopsARunningMonitorToo) {
     EXPECT_TRUE(has_line("⚠️ 未选择微信进程，启用默认的微信客户端"));
     EXPECT_TRUE(has_line("微信运营任务操作完成..."));
     EXPECT_TRUE(has_line("🔚 微信监控已停止!"));
-    EXPECT_FALSE(controller->automation_thread->isRunning());
-    EXPECT_FALSE(controller->operations_thread->isRunning());
+    EXPECT_FALSE(controller->is_running(flow::Activity::Monitoring));
+    EXPECT_FALSE(controller->is_running(flow::Activity::Operations));
     EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
     EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
@@ -152,7 +189,7 @@ TEST_F(ShellTest, TheTaskQueueLoadedAtStartUpFillsTheTaskTable) {
               QStringLiteral("联系人: 5个, 消息: 一二三四五六七八九十一二三四五六七八九十 | [附件: 价目表.pdf]"));
     EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("4"));
     EXPECT_FALSE(table->item(1, 0)->flags() & Qt::ItemIsUserCheckable);
-    EXPECT_EQ(controller->mass_messaging().next_task_id(), 5);
+    EXPECT_EQ(controller->mass_messaging().model().next_task_id(), 5);
     EXPECT_FALSE(view->mass_message_tab->stop_mass_message_button->isEnabled());
 }
 

@@ -35,7 +35,9 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
     {
         // The tree is read on a thread of its own, never on the GUI thread.
         TreeReaders readers(demo->memory());
+        const auto shown = boxes.size();
         check->trigger();
+        ASSERT_TRUE(wait_until([&] { return boxes.size() > shown; }));
         EXPECT_TRUE(readers.any());
         EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
     }
@@ -50,7 +52,9 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
 
     // The first demo client as another version would name its chat input.
     node_of_class(demo->client_at(0).main_window(), "mmui::ChatInputField")->set_class_name("mmui::ChatInputFieldV2");
+    const auto shown = boxes.size();
     check->trigger();
+    ASSERT_TRUE(wait_until([&] { return boxes.size() > shown; }));
     const std::string pid = std::to_string(demo->client_at(0).pid());
     const auto after = lines();
     const std::string fails = "  chat: FAILS — missing pid " + pid + ": chat input (";
@@ -69,7 +73,7 @@ TEST_F(ShellTest, StartLogsTheProblemsOfTheTickedFeaturesFilesAndRunsAnyway) {
 
     view->monitoring_tab->start_automation_button->click();
     ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
-    view->terminal_tab->stop_button->click();
+    ASSERT_TRUE(stop_runs());
 
     const auto all = lines();
     ASSERT_GT(all.size(), before);

@@ -50,15 +50,24 @@ TEST(ContactsWorkbook, FirstRunCreatesBothFilesThenBatchesAreDeduplicated) {
     console.clear();
     EXPECT_EQ(deduplicate_excel_contacts(raw), dedup);
     const Rows kept = rows_of(dedup);
-    ASSERT_EQ(kept.size(), 4u);  // header, 甲 (wx1), 乙 (the first empty ID), 戊 (wx2)
+    // 甲 (wx1), then 乙 and 丁, whose IDs could not be read, by their names, and 戊 (wx2); the
+    // empty row is no contact.
+    ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept[1][0], "甲");
     EXPECT_EQ(kept[2][0], "乙");
-    EXPECT_EQ(kept[3][0], "戊");
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"✅ 去重后保存为: " + dedup + "（共 3 位联系人）"});
-    EXPECT_EQ(count_stored_contacts(dedup), 3u);
+    EXPECT_EQ(kept[3][0], "丁");
+    EXPECT_EQ(kept[4][0], "戊");
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"✅ 去重后保存为: " + dedup + "（共 4 位联系人）"});
+    EXPECT_EQ(count_stored_contacts(dedup), 4u);
+
+    // The same name without an ID twice is one contact.
+    ASSERT_TRUE(append_contacts(raw, {contact(" 乙 ", "")}, sink));
+    EXPECT_EQ(deduplicate_excel_contacts(raw), dedup);
+    EXPECT_EQ(rows_of(dedup).size(), 5u);
 
     EXPECT_TRUE(is_contact_in_excel(dedup, " 戊 "));
-    EXPECT_FALSE(is_contact_in_excel(dedup, "丁"));
+    EXPECT_TRUE(is_contact_in_excel(dedup, "丁"));
+    EXPECT_FALSE(is_contact_in_excel(dedup, "己"));
     EXPECT_FALSE(is_contact_in_excel(dedup, "")) << "empty cells never match";
     console.clear();
     EXPECT_FALSE(is_contact_in_excel(dedup, "甲", "没有"));

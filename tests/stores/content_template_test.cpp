@@ -75,6 +75,16 @@ TEST(ContentTemplate, FailuresBeforeTheTableIsTouched) {
     EXPECT_EQ(gone.refills, 0);
     EXPECT_EQ(gone.log, std::vector<std::string>{"❌ 群发内容文件不存在：" + missing});
 
+    // 文本,你好 saved in GBK, as Excel's "CSV" on Chinese Windows does.
+    const std::string gbk = dir.file("gbk.csv");
+    testing::write_bytes(gbk, "\xCE\xC4\xB1\xBE,\xC4\xE3\xBA\xC3\r\n");
+    const Loaded saved_as_gbk = load(gbk);
+    EXPECT_FALSE(saved_as_gbk.items);
+    EXPECT_EQ(saved_as_gbk.refills, 0);
+    EXPECT_EQ(saved_as_gbk.log, std::vector<std::string>{
+                                    "❌ 群发内容文件不是 UTF-8 编码，看起来是 GBK（Excel 在中文 Windows 上另存为“CSV”时的编码）："
+                                    "请在 Excel 中另存为“CSV UTF-8(逗号分隔)”后再加载：" + gbk});
+
     const Loaded folder = load(dir.path().string());  // exists but cannot be read as a file
     EXPECT_FALSE(folder.items);
     ASSERT_EQ(folder.log.size(), 2u);

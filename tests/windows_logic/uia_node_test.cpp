@@ -44,6 +44,7 @@ public:
     std::optional<std::string> clipboard_text() override { unused(); }
     std::vector<ProcessInfo> list_processes(const std::string&) override { unused(); }
     int kill_processes(const std::string&) override { unused(); }
+    bool kill_process(long) override { unused(); }
     bool start_program(const std::string&, const std::vector<std::string>&) override { unused(); }
     bool open_path(const std::string&) override { unused(); }
     bool capture_screen(const Rect&, const std::string&) override { unused(); }

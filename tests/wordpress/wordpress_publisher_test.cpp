@@ -28,8 +28,11 @@ TEST(WordpressEndpoints, OnlyTheFinalPostsSegmentIsReplaced) {
         // A host or folder named after posts stays where it is.
         {"https://posts.example.com/wp-json/wp/v2/posts", "https://posts.example.com/wp-json/wp/v2/media"},
         {"https://example.com/posts/wp-json/wp/v2/posts", "https://example.com/posts/wp-json/wp/v2/media"},
+        // The collection's closing slash is taken.
+        {"https://example.com/wp-json/wp/v2/posts/", "https://example.com/wp-json/wp/v2/media"},
         // Refused: the address does not end in the posts segment.
-        {"https://example.com/wp-json/wp/v2/posts/", ""},
+        {"https://example.com/wp-json/wp/v2/posts//", ""},
+        {"https://example.com/", ""},
         {"https://example.com/wp-json/wp/v2/myposts", ""},
         {"https://example.com/?rest_route=/wp/v2/posts", ""},
         {"https://example.com/wp-json/wp/v2/posts?x=posts", ""},
@@ -204,7 +207,7 @@ TEST_F(WordpressPublisherTest, UploadRequestOnTheWire) {
     EXPECT_EQ(upload.substr(upload.size() - kJpeg.size()), kJpeg);
     EXPECT_EQ(seen[1].rfind("GET /wp/wp-json/wp/v2/media/9 HTTP/1.1\r\n", 0), 0u);
     EXPECT_TRUE(console_has("请求失败，状态码: 404"));
-    EXPECT_TRUE(console_has("上传图片失败"));
+    EXPECT_TRUE(logged("❌ 图片地址获取失败，未放入文章: " + image("夏天.jpeg")));
     EXPECT_EQ(seen[2].rfind("POST /wp/wp-json/wp/v2/posts HTTP/1.1\r\n", 0), 0u);
     EXPECT_EQ(seen[2].substr(seen[2].find("\r\n\r\n") + 4), article_json(kText, kText));
 }
@@ -218,7 +221,8 @@ TEST_F(WordpressPublisherTest, AnImageRefusedFourTimesIsLeftOutOfTheArticle) {
     const std::string failure = R"(图片上传失败，状态码: 500, 错误信息: {"code":"rest_upload_unknown_error"})";
     EXPECT_EQ(std::count(log_.begin(), log_.end(), failure), 3);
     EXPECT_EQ(clock_.slept_seconds(), 6.0);
-    EXPECT_TRUE(logged("上传图片: " + summer));
+    EXPECT_TRUE(logged("❌ 图片上传失败，未放入文章: " + summer));
+    EXPECT_FALSE(logged("上传图片: " + summer));
     ASSERT_EQ(site_.articles.size(), 1u);
     EXPECT_EQ(site_.articles[0], article_json(kText, kText));
     EXPECT_EQ(publish_state(), "2024-03-05 14:07");
@@ -240,7 +244,7 @@ TEST_F(WordpressPublisherTest, OddUploadAnswersGiveNoImage) {
         const std::string path = image("a.jpg");
         EXPECT_EQ(publish({path}), PublishOutcome::published) << c.body;
         EXPECT_TRUE(console_has(c.console)) << c.body;
-        EXPECT_TRUE(logged("上传图片: " + path));
+        EXPECT_TRUE(logged("❌ 图片上传失败，未放入文章: " + path));
         EXPECT_EQ(site_.articles.back(), article_json(kText, kText));
     }
     EXPECT_EQ(requests_to("/wp-json/wp/v2/media/").size(), 0u);  // no look-up without an ID
@@ -249,8 +253,8 @@ TEST_F(WordpressPublisherTest, OddUploadAnswersGiveNoImage) {
 TEST_F(WordpressPublisherTest, RefusedArticleLeavesThePostUnpublished) {
     site_.post_status = 401;
     EXPECT_EQ(publish({image("a.jpg")}), PublishOutcome::refused);
-    EXPECT_TRUE(console_has(
-        R"(文章发布失败，状态码: 401, 错误信息: {"code":"rest_cannot_create","message":"Sorry, you are not allowed."})"));
+    EXPECT_TRUE(logged(
+        R"(❌ 文章发布失败，状态码: 401（用户名或密码不对，或该用户不能发文）, 错误信息: {"code":"rest_cannot_create","message":"Sorry, you are not allowed."})"));
     EXPECT_EQ(publish_state(), "未发布");
 }
 
@@ -272,6 +276,40 @@ TEST_F(WordpressPublisherTest, AnAddressThatIsNotAPostsEndpointSendsNothing) {
         EXPECT_EQ(log_, std::vector<std::string>{kRefusedAddressLine});
     }
     EXPECT_TRUE(site_.requests().empty());
+}
+
+// Basic credentials in the clear to another machine: the operator is warned once per run.
+TEST_F(WordpressPublisherTest, PlainHttpToAnotherHostIsWarnedOfOnce) {
+    struct RefusingSite final : HttpClient {
+        HttpResponse send(const HttpRequest&) override { return {401, "{}"}; }
+    };
+    struct Case {
+        std::string address;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"http://blog.example.com/wp-json/wp/v2/posts",
+         {"⚠️ WordPress 地址使用 http：用户名和密码将以明文发送到 blog.example.com，建议改用 https"}},
+        {"http://[2001:db8::1]:8080/wp/v2/posts",
+         {"⚠️ WordPress 地址使用 http：用户名和密码将以明文发送到 2001:db8::1，建议改用 https"}},
+        {"https://blog.example.com/wp-json/wp/v2/posts", {}},
+        {"http://localhost:8080/wp-json/wp/v2/posts", {}},
+        {"http://127.0.0.1/wp-json/wp/v2/posts/", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        settings_.set_text("wordpress_api", c.address);
+        log_.clear();
+        moments::MomentsDatabase db(database_path_, clock_);
+        RefusingSite site;
+        WordpressPublisher publisher(context_, site, db);
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(publisher.publish_wp_post(database_path_, kText, {}, kKey), PublishOutcome::refused);
+        std::vector<std::string> warnings;
+        for (const auto& l : log_)
+            if (l.rfind("⚠️ WordPress 地址使用 http", 0) == 0) warnings.push_back(l);
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 TEST_F(WordpressPublisherTest, UnreachableSiteAndUnreadableImageThrow) {

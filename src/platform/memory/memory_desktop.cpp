@@ -455,19 +455,37 @@ std::optional<std::string> MemoryDesktop::clipboard_text() {
 std::vector<ProcessInfo> MemoryDesktop::list_processes(const std::string& image_name) {
     Lock lock(mutex_);
     std::vector<ProcessInfo> out;
-    for (const auto& [pid, image] : processes_)
-        if (lower(image) == lower(image_name)) out.push_back({pid, image});
+    for (const auto& [pid, image] : processes_) {
+        if (lower(image) != lower(image_name)) continue;
+        const auto path = process_paths_.find(pid);
+        out.push_back({pid, image, path == process_paths_.end() ? std::string() : path->second});
+    }
     return out;
 }
 
 int MemoryDesktop::kill_processes(const std::string& image_name) {
     Lock lock(mutex_);
     int n = 0;
-    for (const auto& p : list_processes(image_name)) {
-        end_process(p.pid);
-        ++n;
-    }
+    for (const auto& p : list_processes(image_name))
+        if (kill_process(p.pid)) ++n;
     return n;
+}
+
+bool MemoryDesktop::kill_process(long pid) {
+    Lock lock(mutex_);
+    if (!processes_.count(pid) || protected_processes_.count(pid)) return false;
+    end_process(pid);
+    return true;
+}
+
+void MemoryDesktop::set_process_path(long pid, const std::string& path) {
+    Lock lock(mutex_);
+    process_paths_[pid] = path;
+}
+
+void MemoryDesktop::protect_process(long pid) {
+    Lock lock(mutex_);
+    protected_processes_.insert(pid);
 }
 
 bool MemoryDesktop::start_program(const std::string& path, const std::vector<std::string>& args) {
@@ -560,6 +578,8 @@ void MemoryDesktop::add_process(long pid, const std::string& image_name) {
 void MemoryDesktop::end_process(long pid) {
     Lock lock(mutex_);
     processes_.erase(pid);
+    process_paths_.erase(pid);
+    protected_processes_.erase(pid);
     auto wins = root_->children_;
     for (auto& w : wins)
         if (w->pid_ == pid) root_->remove_child(w);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -180,6 +181,7 @@ public:
     std::optional<std::string> clipboard_text() override;
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
     int kill_processes(const std::string& image_name) override;
+    bool kill_process(long pid) override;
     bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
     bool open_path(const std::string& path) override;
     bool capture_screen(const Rect& area, const std::string& png_path) override;
@@ -199,6 +201,10 @@ public:
     void add_process(long pid, const std::string& image_name);
     // Ends a process and closes its windows.
     void end_process(long pid);
+    // The program file a process was started from, as list_processes reports it.
+    void set_process_path(long pid, const std::string& path);
+    // A process this user may not end (another user's, or one running elevated).
+    void protect_process(long pid);
 
     using StartHook = std::function<bool(const std::string& path, const std::vector<std::string>& args)>;
     using MoveHook = std::function<void(MemoryNode& window)>;
@@ -248,6 +254,8 @@ private:
     std::vector<std::string> started_programs_;
     std::vector<std::pair<NativeHandle, unsigned>> language_requests_;
     std::map<long, std::string> processes_;
+    std::map<long, std::string> process_paths_;
+    std::set<long> protected_processes_;
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;

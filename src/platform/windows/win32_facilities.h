@@ -40,6 +40,7 @@ std::optional<std::string> clipboard_text(Clock& clock);
 // Processes (win32_processes.cpp). Empty image name: every process.
 std::vector<ProcessInfo> list_processes(const std::string& image_name);
 int kill_processes(const std::string& image_name);
+bool kill_process(long pid);
 bool start_program(const std::string& path, const std::vector<std::string>& args);
 bool open_path(const std::string& path);
 

@@ -22,6 +22,17 @@ void for_each_process(Visit visit) {
         visit(entry);
     CloseHandle(snapshot);
 }
+
+// The program file of a process; empty when the process does not let it be read.
+std::string image_path(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return {};
+    std::wstring buffer(32768, L'\0');
+    DWORD length = static_cast<DWORD>(buffer.size());
+    const BOOL ok = QueryFullProcessImageNameW(process, 0, buffer.data(), &length);
+    CloseHandle(process);
+    return ok ? narrow(buffer.c_str(), length) : std::string();
+}
 }  // namespace
 
 std::vector<ProcessInfo> list_processes(const std::string& image_name) {
@@ -29,7 +40,8 @@ std::vector<ProcessInfo> list_processes(const std::string& image_name) {
     std::vector<ProcessInfo> out;
     for_each_process([&](const PROCESSENTRY32W& e) {
         if (wanted.empty() || same_image(e.szExeFile, wanted))
-            out.push_back({static_cast<long>(e.th32ProcessID), narrow(e.szExeFile, wcslen(e.szExeFile))});
+            out.push_back({static_cast<long>(e.th32ProcessID), narrow(e.szExeFile, wcslen(e.szExeFile)),
+                           image_path(e.th32ProcessID)});
     });
     return out;
 }
@@ -37,13 +49,23 @@ std::vector<ProcessInfo> list_processes(const std::string& image_name) {
 int kill_processes(const std::string& image_name) {
     if (image_name.empty()) return 0;  // never "every process"
     int ended = 0;
-    for (const ProcessInfo& p : list_processes(image_name)) {
-        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(p.pid));
-        if (!process) continue;
-        // Counted only once the process has really ended.
-        if (TerminateProcess(process, 1) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0) ++ended;
+    for (const ProcessInfo& p : list_processes(image_name))
+        if (kill_process(p.pid)) ++ended;
+    return ended;
+}
+
+bool kill_process(long pid) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process) return false;
+    // A process that has ended already can still be opened while a handle to it lives
+    // somewhere; ending it again ends nothing.
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
         CloseHandle(process);
+        return false;
     }
+    // True only once the process has really ended.
+    const bool ended = TerminateProcess(process, 1) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    CloseHandle(process);
     return ended;
 }
 

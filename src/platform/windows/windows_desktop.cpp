@@ -139,6 +139,7 @@ public:
         return win32::list_processes(image_name);
     }
     int kill_processes(const std::string& image_name) override { return win32::kill_processes(image_name); }
+    bool kill_process(long pid) override { return win32::kill_process(pid); }
     bool start_program(const std::string& path, const std::vector<std::string>& args) override {
         return win32::start_program(path, args);
     }

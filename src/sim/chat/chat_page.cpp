@@ -55,6 +55,8 @@ void ChatPage::deliver(std::size_t index, const SimMessage& message) {
 
 void ChatPage::open_forward_dialog(std::size_t chat, std::size_t message) { forward_->open(chat, message); }
 
+bool ChatPage::forward_dialog_open() const { return forward_->is_open(); }
+
 void ChatPage::toggle_group_panel() { group_->toggle(); }
 
 }  // namespace korvane::sim

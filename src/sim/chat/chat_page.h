@@ -36,6 +36,7 @@ public:
     void deliver(std::size_t index, const SimMessage& message) override;
     void open_forward_dialog(std::size_t chat, std::size_t message) override;
     void toggle_group_panel() override;
+    bool forward_dialog_open() const;
 
 private:
     std::optional<std::size_t> open_;

@@ -42,6 +42,18 @@ void set_control_position(const UiElement* element, long x, long y, long width, 
     element->desktop()->move_window(element->NativeWindowHandle(), x, y, width, height);
 }
 
+std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std::string& name) {
+    for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
+        try {
+            if (w.GetControlType() == platform::ControlType::Window && w.Name() == name && w.ProcessId() == pid)
+                return w;
+        } catch (const platform::ElementUnavailable&) {
+            // a window closing meanwhile
+        }
+    }
+    return std::nullopt;
+}
+
 void bring_window_to_front(const UiElement& window) {
     try {
         if (!window.wait_exists(1.0, 0.5)) return;

@@ -2,6 +2,7 @@
 // Placing and raising windows, scrolling lists and the input language: the flows click at
 // fixed points, so every window they touch must stand at a known place, in front.
 
+#include <optional>
 #include <string>
 
 #include "platform/ui_element.h"
@@ -20,6 +21,10 @@ void set_control_position(const UiElement* element, long x, long y, long width, 
 
 // Makes the window always-on-top, active and focused if it exists within 1 s. Never throws.
 void bring_window_to_front(const UiElement& window);
+
+// The top-level Window of that name belonging to process pid: a client's own dialog, never
+// the same dialog of another client standing in front of it.
+std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std::string& name);
 
 // "down" moves the content down (shows what lies above), "up" the other way; method "key"
 // sends Page Up/Down, "mouse" turns the wheel by ±50 where the pointer is.

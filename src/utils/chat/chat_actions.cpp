@@ -193,8 +193,12 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         return false;
     }
     const LineSink sink = [this](const std::string& line) { log(line); };
+    std::vector<std::string> found;
     for (const std::string& g : groups) {
-        if (stopped_with_line()) return std::nullopt;
+        if (stopped_with_line()) {
+            dismiss_forward_dialog();
+            return std::nullopt;
+        }
         log("👣 转发到群『" + g + "』");
         search.set_text_value(g);
         wait(1.0);
@@ -217,24 +221,49 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
                 }
                 return std::nullopt;
             });
-        if (stopped) return std::nullopt;
-        if (box)
+        if (stopped) {
+            dismiss_forward_dialog();
+            return std::nullopt;
+        }
+        if (box) {
             box->click_centre();
-        else
+            found.push_back(g);
+        } else {
             log("⚠️ 群组『" + g + "』未找到，可能未加载或命名不一致");
+        }
         search.set_text_value("");
         wait(0.5);
     }
 
+    if (found.empty()) {
+        // Sending with nothing picked does nothing and leaves the dialog over the chat list.
+        dismiss_forward_dialog();
+        log("❌ 转发失败：没有找到任何目标群，已关闭转发窗口");
+        return false;
+    }
     const UiElement again = w.find_first(ControlType::Window, by_name(kForwardDialog));
     const auto detail = automation::find_control_by_class_stoppable(&again, kDetailViewClass, "", ctx_.stop_flag, sink, 3.0, 2);
     std::optional<UiElement> send;
     if (detail) send = automation::find_control_by_class_stoppable(&*detail, kOutlineButtonClass, kForwardSendName, ctx_.stop_flag, sink, 3.0, 2);
-    if (!send) throw platform::ElementNotFound("未找到转发对话框的发送按钮");
+    if (!send) {
+        dismiss_forward_dialog();
+        throw platform::ElementNotFound("未找到转发对话框的发送按钮");
+    }
     send->click_centre();
     wait(1.0);
-    log("👣 已转发到群『" + quoted_list(groups) + "』");
+    log("👣 已转发到群『" + quoted_list(found) + "』");
     return true;
+}
+
+void ChatActions::dismiss_forward_dialog() const {
+    const UiElement dialog = served().find_first(ControlType::Window, by_name(kForwardDialog));
+    if (!dialog.wait_exists(0, 0)) return;
+    if (const auto cancel = automation::find_control_by_class(dialog, kOutlineButtonClass, kForwardCancelName, 1.0, 3)) {
+        cancel->click_centre();
+    } else {
+        dialog.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName)).press_keys("{ESC}");
+    }
+    wait(0.5);
 }
 
 std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, std::string text) {

@@ -44,7 +44,8 @@ public:
     // left out; read only, nothing clicked.
     std::vector<std::string> last_messages(int count);
     void add_friend_into_group(const std::string& group, const std::string& person);
-    // Yes when the dialog's send button was clicked, no without its search box, nothing on a stop.
+    // Yes when the dialog's send button was clicked for the groups found; no without its search
+    // box or when no group was found (the dialog is then closed); nothing on a stop.
     std::optional<bool> forward_message(const std::vector<std::string>& groups);
     // Yes once the forward entry of the message's menu was clicked; no when the bounds above
     // ran out; nothing on a stop.
@@ -55,6 +56,7 @@ private:
     UiElement served() const;
     void wait(double seconds) const { ctx_.wait(seconds); }
     void click_at(long x, long y) const;
+    void dismiss_forward_dialog() const;
 
     flow::FlowContext& ctx_;
 };

@@ -21,5 +21,6 @@ inline constexpr const char* kSearchContactViewClass = "mmui::SearchContactView"
 inline constexpr const char* kDetailViewClass = "mmui::SPDetailView";
 inline constexpr const char* kContactCellClass = "mmui::SearchContentCellView";
 inline constexpr const char* kForwardSendName = "发送";
+inline constexpr const char* kForwardCancelName = "取消";
 
 }  // namespace korvane::chat

@@ -117,9 +117,16 @@ std::string deduplicate_excel_contacts(const std::string& raw_path, const std::s
         out.sheets.push_back(formats::Sheet{kContactsSheet, {}});
         formats::Sheet& kept = out.sheets[0];
         kept.rows.push_back(sheet.rows.empty() ? formats::Row{} : sheet.rows[0]);
+        // A contact whose ID could not be read is told apart by its display name, the name
+        // mass messaging addresses it by; a row with neither is no contact.
+        const std::size_t name = find_header(sheet, kContactHeaders[0]);
         std::set<std::string> seen;
         for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
-            if (seen.insert(trimmed(sheet.text(r, id))).second) kept.rows.push_back(sheet.rows[r]);
+            const std::string wxid = trimmed(sheet.text(r, id));
+            const std::string shown = name == std::string::npos ? std::string() : trimmed(sheet.text(r, name));
+            if (wxid.empty() && shown.empty()) continue;
+            const std::string key = wxid.empty() ? "name:" + shown : "id:" + wxid;
+            if (seen.insert(key).second) kept.rows.push_back(sheet.rows[r]);
         }
         formats::write_xlsx(dedup, out);
         console_line("✅ 去重后保存为: " + dedup + "（共 " + std::to_string(kept.rows.size() - 1) + " 位联系人）");

@@ -42,8 +42,9 @@ std::size_t count_stored_contacts(const std::string& path);
 // line that tells a damaged zip from a file that is not a workbook and gives false.
 bool append_contacts(const std::string& raw_path, const std::vector<ContactDetails>& batch, const LineSink& log);
 
-// Writes the deduplicated copy (first row of each trimmed ID kept, order kept). Gives its path,
-// or empty text on failure. Console lines.
+// Writes the deduplicated copy (first row of each trimmed ID kept, order kept; rows without an
+// ID by their trimmed display name; rows with neither left out). Gives its path, or empty text
+// on failure. Console lines.
 std::string deduplicate_excel_contacts(const std::string& raw_path, const std::string& id_header = "微信号");
 
 // Whether a row from row 2 holds, in the column, a non-empty cell equal to the name (both trimmed).

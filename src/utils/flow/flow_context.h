@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ui_element.h"
@@ -44,6 +45,8 @@ struct FlowContext {
     platform::UiElement served_window;
     // Where the runner's status goes (the status bar); empty: nowhere.
     std::function<void(const RunStatus&)> status_sink;
+    // The steps of a run that failed without ending it; the run's last line names them.
+    std::vector<std::string> failed_steps;
     // Shows a modal warning box over the main window and returns once the operator closed
     // it; empty: the box's text goes to the message log instead.
     std::function<void(const std::string& title, const std::string& text)> warning_box;
@@ -111,6 +114,15 @@ struct FlowContext {
         if (request_stop_tasks) request_stop_tasks();
     }
     void wait(double seconds) const { desktop.clock().sleep(seconds); }
+    // A pacing wait of minutes that answers a stop within a second: false when the stop flag
+    // was set before it ended.
+    bool pause(double seconds) const {
+        for (double left = seconds; left > 0; left -= 1.0) {
+            if (stop_requested()) return false;
+            wait(left < 1.0 ? left : 1.0);
+        }
+        return !stop_requested();
+    }
     // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
     // waiting for it.
     std::optional<DesktopLease::Hold> lease_unit() const { return DesktopLease::process().acquire(stop_flag); }

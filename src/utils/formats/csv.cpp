@@ -119,8 +119,8 @@ private:
     std::string field_;
 };
 
-// Whether bytes that are not UTF-8 read as GBK, the code page a spreadsheet program saves
-// "CSV" in on Chinese Windows: every byte above ASCII is part of a double-byte character.
+}  // namespace
+
 bool looks_like_gbk(std::string_view bytes) {
     bool pairs = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -133,8 +133,6 @@ bool looks_like_gbk(std::string_view bytes) {
     }
     return pairs;
 }
-
-}  // namespace
 
 std::vector<CsvRecord> parse_csv(std::string_view bytes, InvalidUtf8 invalid) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());

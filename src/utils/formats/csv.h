@@ -23,6 +23,10 @@ enum class InvalidUtf8 {
     Replace,  // read each ill-formed sequence as U+FFFD
 };
 
+// Whether bytes that are not UTF-8 read as GBK, the code page a spreadsheet program saves
+// "CSV" in on Chinese Windows: every byte above ASCII is part of a double-byte character.
+bool looks_like_gbk(std::string_view bytes);
+
 // Records in file order; record n of the file is element n - 1 (records, not lines: a quoted
 // field spanning two lines makes one record). A leading byte-order mark is skipped.
 std::vector<CsvRecord> parse_csv(std::string_view bytes, InvalidUtf8 invalid = InvalidUtf8::Fail);

@@ -10,6 +10,7 @@
 #include "utils/chat/chat_actions.h"
 #include "utils/contacts/contacts_view.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/friends/friend_surface.h"
 #include "utils/replies/reply_template.h"
 #include "utils/settings/setting_keys.h"
@@ -132,9 +133,15 @@ void FriendVerification::go_to_verify_friend() {
         ctx_.log("👨正在进入验证页面...");
         ctx_.wait(1.0);
     }
-    const UiElement verify = find_in(UiElement::desktop_root(ctx_.desktop), ControlType::Window, kVerifyWindow);
-    automation::bring_window_to_front(verify);
-    find_in(verify, ControlType::Button, kConfirmButton).click_centre();
+    // Another client's verification window may stand in front: take only the served client's.
+    const long pid = ctx_.served_window.ProcessId();
+    const auto verify = flow::retry_until(ctx_.clock(), UiElement::kSearchTimeout, UiElement::kSearchInterval, nullptr,
+                                          [&] { return automation::window_of_process(ctx_.desktop, pid, kVerifyWindow); });
+    if (!verify)
+        throw platform::ElementNotFound("element not found: Window [Name=\"" + std::string(kVerifyWindow) +
+                                        "\"] of process " + std::to_string(pid));
+    automation::bring_window_to_front(*verify);
+    find_in(*verify, ControlType::Button, kConfirmButton).click_centre();
     ctx_.log("👨已同意好友申请...");
     ctx_.wait(10.0);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "utils/core/utf8.h"
 #include "utils/formats/csv.h"
 #include "utils/formats/file_io.h"
 #include "utils/replies/reply_template.h"
@@ -23,7 +24,15 @@ std::optional<std::vector<MessageItem>> load_group_message_template(const std::s
     }
     std::vector<formats::CsvRecord> records;
     try {
-        records = formats::parse_csv(formats::read_file(file_path), formats::InvalidUtf8::Replace);
+        const std::string bytes = formats::read_file(file_path);
+        // Read with replacement characters, a GBK file gives only "invalid type" lines: the
+        // operator is told what the file is and how to save it instead.
+        if (!utf8::is_valid(bytes) && formats::looks_like_gbk(bytes)) {
+            log("❌ 群发内容文件不是 UTF-8 编码，看起来是 GBK（Excel 在中文 Windows 上另存为“CSV”时的编码）："
+                "请在 Excel 中另存为“CSV UTF-8(逗号分隔)”后再加载：" + file_path);
+            return std::nullopt;
+        }
+        records = formats::parse_csv(bytes, formats::InvalidUtf8::Replace);
     } catch (const std::exception& e) {
         const std::string error = e.what();
         log("❌ 加载群发内容文件时发生错误：" + error);

@@ -129,7 +129,6 @@ void TaskExecutor::report(const std::string& doing, double next_in_seconds) cons
 }
 
 void TaskExecutor::run(const std::vector<std::int64_t>& task_ids) {
-    auto scope = ctx_.desktop.enter_thread();
     Task tasks;
     try {
         tasks = Task::parse(formats::read_file(task_file_));

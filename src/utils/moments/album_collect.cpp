@@ -107,7 +107,7 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
 std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const std::string& target, long long pages) {
     if (!collection_settings_present(ctx, &target)) return std::nullopt;
     if (!open_friend_circle_by_Name(ctx, target)) {
-        ctx.console("❌ 未找到 " + target + "，请检查");
+        ctx.log("❌ 未找到 " + target + " 的朋友圈，请检查");
         return std::nullopt;
     }
     platform::Desktop& desktop = ctx.desktop;
@@ -119,7 +119,7 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
     const std::string folder = ready_image_folder(ctx);
     const std::string path = circle_database_path(ctx);
     MomentsDatabase database(path, ctx.clock());
-    const std::string replace = settings::keys::text_replace_edit.read(ctx.settings);
+    const std::string replace = text_replacement(ctx);
 
     CollectedPost last;
     for (long long page = 1; page <= pages; ++page) {

@@ -14,7 +14,7 @@
 
 namespace korvane::moments {
 
-using monitoring::StepOutcome;
+using flow::StepOutcome;
 using platform::Conditions;
 using platform::ControlType;
 using platform::UiElement;

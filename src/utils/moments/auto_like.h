@@ -6,7 +6,7 @@
 // message log.
 
 #include "utils/flow/flow_context.h"
-#include "utils/monitoring/step_outcome.h"
+#include "utils/flow/step_outcome.h"
 
 namespace korvane::moments {
 
@@ -15,6 +15,6 @@ inline constexpr int kLikeAttempts = 10;
 // How long a list with fewer than two children is read again before the pages end.
 inline constexpr double kShortListWait = 3.0;
 
-monitoring::StepOutcome auto_like_step(flow::FlowContext& ctx, const platform::UiElement& window);
+flow::StepOutcome auto_like_step(flow::FlowContext& ctx, const platform::UiElement& window);
 
 }  // namespace korvane::moments

@@ -25,6 +25,11 @@ std::string circle_database_path(const flow::FlowContext& ctx) {
     return settings::keys::circle_database.read_trimmed(ctx.settings);
 }
 
+std::string text_replacement(const flow::FlowContext& ctx) {
+    if (!settings::keys::text_replace.read(ctx.settings)) return {};
+    return settings::keys::text_replace_edit.read(ctx.settings);
+}
+
 std::string collection_done_line(const flow::FlowContext& ctx) {
     return "\n✅ 全部页面采集完成，数据已保存到 " + circle_database_path(ctx);
 }

@@ -29,6 +29,9 @@ std::string ready_image_folder(flow::FlowContext& ctx);
 // The trimmed circle_database setting.
 std::string circle_database_path(const flow::FlowContext& ctx);
 
+// The replacement pairs of 内容替换 when its box is ticked; empty (nothing replaced) otherwise.
+std::string text_replacement(const flow::FlowContext& ctx);
+
 // The line that ends a collection after its window was closed.
 std::string collection_done_line(const flow::FlowContext& ctx);
 

@@ -8,7 +8,7 @@
 
 namespace korvane::moments {
 
-using monitoring::StepOutcome;
+using flow::StepOutcome;
 using platform::Conditions;
 using platform::ControlType;
 using platform::UiElement;
@@ -21,6 +21,10 @@ StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random)
         ctx.log("跟圈已勾选，正在检查..." + name);
         const std::optional<CollectedPost> post = collect_friend_circle(ctx, name, 1);
         if (!post || post->empty()) continue;
+        if (!has_pictures(post->image_paths)) {
+            ctx.log("❌ 这条新圈没有图片，不能转发（纯文字朋友圈不能自动发表）");
+            continue;
+        }
         ctx.log("🔨 开始转发这条新圈");
         CirclePublisher(ctx, random).publish_circle(post->text, post->image_paths, post->key);
         ctx.record(journal::kind::kFollowPost, name, post->text);

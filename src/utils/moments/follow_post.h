@@ -6,10 +6,10 @@
 
 #include "utils/flow/flow_context.h"
 #include "utils/moments/moments_text.h"
-#include "utils/monitoring/step_outcome.h"
+#include "utils/flow/step_outcome.h"
 
 namespace korvane::moments {
 
-monitoring::StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random);
+flow::StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random);
 
 }  // namespace korvane::moments

@@ -19,6 +19,63 @@ public:
     }
 };
 
+// A stamp made after a post went out whose file refused the write. Guarded by the database mutex.
+struct PendingStamp {
+    std::string path, key, header, value;
+};
+std::vector<PendingStamp>& pending() {
+    static std::vector<PendingStamp> stamps;
+    return stamps;
+}
+
+WorkbookFiles* default_files = nullptr;
+
+std::optional<std::size_t> column_of(const formats::Sheet& sheet, const std::string& header) {
+    const std::size_t width = sheet.rows.empty() ? 0 : sheet.rows[0].size();
+    for (std::size_t c = 0; c < width; ++c)
+        if (sheet.text(0, c) == header) return c;
+    return std::nullopt;
+}
+
+// Puts the pending stamps of this file into the sheet; true when one changed a cell.
+bool apply_pending(const std::string& path, formats::Sheet& sheet) {
+    bool changed = false;
+    for (const PendingStamp& p : pending()) {
+        if (p.path != path) continue;
+        const auto column = column_of(sheet, p.header);
+        if (!column) continue;
+        for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+            if (sheet.text(r, kKey) != p.key) continue;
+            if (sheet.text(r, *column) != p.value) {
+                sheet.set_text(r, *column, p.value);
+                changed = true;
+            }
+            break;
+        }
+    }
+    return changed;
+}
+
+void forget_pending(const std::string& path) {
+    auto& p = pending();
+    p.erase(std::remove_if(p.begin(), p.end(), [&](const PendingStamp& s) { return s.path == path; }), p.end());
+}
+
+// The workbook as read, with the pending stamps in it; they are written when the file lets us.
+formats::Workbook read_with_pending(WorkbookFiles& files, const std::string& path) {
+    formats::Workbook wb = files.read(path);
+    if (apply_pending(path, wb.active_sheet())) {
+        try {
+            files.write(path, wb);
+            forget_pending(path);
+            console_line("✅ 已补写之前未能写入的状态: " + path);
+        } catch (const std::exception& e) {
+            console_line(std::string("❌ 补写状态仍未成功: ") + e.what());
+        }
+    }
+    return wb;
+}
+
 bool has_key(const formats::Sheet& sheet, const std::string& key) {
     for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
         if (sheet.text(r, kKey) == key) return true;
@@ -33,6 +90,14 @@ std::string post_key(const std::string& text) { return md5_hex(text); }
 WorkbookFiles& disk_workbook_files() {
     static DiskWorkbookFiles files;
     return files;
+}
+
+WorkbookFiles& default_workbook_files() { return default_files ? *default_files : disk_workbook_files(); }
+void set_default_workbook_files(WorkbookFiles* files) { default_files = files; }
+
+std::size_t MomentsDatabase::pending_stamps() {
+    std::lock_guard<std::mutex> lock(mutex());
+    return pending().size();
 }
 
 std::mutex& MomentsDatabase::mutex() {
@@ -93,41 +158,43 @@ std::optional<std::string> MomentsDatabase::write_to_excel(const std::string& da
     }
 }
 
-void MomentsDatabase::update_excel_status(const std::string& key, const std::string& header, const std::string& value,
+StampOutcome MomentsDatabase::update_excel_status(const std::string& key, const std::string& header, const std::string& value,
                                           const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex());
     try {
-        std::lock_guard<std::mutex> lock(mutex());
         formats::Workbook wb = files_.read(path);
         formats::Sheet& sheet = wb.active_sheet();
-        const std::size_t width = sheet.rows.empty() ? 0 : sheet.rows[0].size();
-        std::size_t column = width;
-        for (std::size_t c = 0; c < width; ++c) {
-            if (sheet.text(0, c) == header) {
-                column = c;
-                break;
-            }
-        }
-        if (column == width) {
+        const auto column = column_of(sheet, header);
+        if (!column) {
             console_line("❌ 未找到列名: " + header);
-            return;
+            return StampOutcome::NotStored;
         }
         for (std::size_t r = 1; r < sheet.rows.size() && !key.empty(); ++r) {
             if (sheet.text(r, kKey) != key) continue;
-            sheet.set_text(r, column, value);
-            files_.write(path, wb);
+            sheet.set_text(r, *column, value);
+            apply_pending(path, sheet);
+            try {
+                files_.write(path, wb);
+            } catch (const std::exception& e) {
+                pending().push_back({path, key, header, value});
+                console_line(std::string("❌ 更新 Excel 失败: ") + e.what());
+                return StampOutcome::Kept;
+            }
+            forget_pending(path);
             console_line("✅ 更新 Excel 中 " + header + " 为: " + value);
-            return;
+            return StampOutcome::Written;
         }
         console_line("❌ 没有找到对应的 unique_key: " + key);
     } catch (const std::exception& e) {
         console_line(std::string("❌ 更新 Excel 失败: ") + e.what());
     }
+    return StampOutcome::NotStored;
 }
 
 MomentsPost MomentsDatabase::read_one_post_from_excel(const std::string& path, const std::string& wanted_publish_state,
                                                       const std::string& wanted_post_state) {
     std::unique_lock<std::mutex> lock(mutex());
-    const formats::Workbook wb = files_.read(path);
+    const formats::Workbook wb = read_with_pending(files_, path);
     lock.unlock();
     const formats::Sheet& sheet = wb.active_sheet();
     MomentsPost chosen;
@@ -149,7 +216,7 @@ MomentsPost MomentsDatabase::read_one_post_from_excel(const std::string& path, c
 
 std::vector<std::vector<std::string>> MomentsDatabase::read_rows(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex());
-    const formats::Workbook wb = files_.read(path);
+    const formats::Workbook wb = read_with_pending(files_, path);
     lock.unlock();
     const formats::Sheet& sheet = wb.active_sheet();
     const std::size_t width = std::max<std::size_t>(sheet.max_column(), kKey + 1);

@@ -26,6 +26,10 @@ struct MomentsPost {
     bool empty() const { return text.empty() && image_paths.empty() && publish_state.empty() && post_state.empty() && key.empty(); }
 };
 
+// What became of a status stamp: in the file; kept in memory until the file can be written;
+// nowhere (no such column or row, or the file could not be read).
+enum class StampOutcome { Written, Kept, NotStored };
+
 // Where the workbooks come from; tests replace it to make a file refuse access.
 class WorkbookFiles {
 public:
@@ -34,11 +38,15 @@ public:
     virtual void write(const std::string& path, const formats::Workbook& workbook) = 0;
 };
 WorkbookFiles& disk_workbook_files();
+// The files a database uses when it is given none: the disk, or what a test put in place
+// (nullptr puts the disk back).
+WorkbookFiles& default_workbook_files();
+void set_default_workbook_files(WorkbookFiles* files);
 
 class MomentsDatabase {
 public:
     // database_path: the workbook new posts are appended to (the setting `circle_database`).
-    MomentsDatabase(std::string database_path, platform::Clock& clock, WorkbookFiles& files = disk_workbook_files());
+    MomentsDatabase(std::string database_path, platform::Clock& clock, WorkbookFiles& files = default_workbook_files());
 
     // The one mutex every operation on the database (and the Moments table's load) holds.
     static std::mutex& mutex();
@@ -52,9 +60,14 @@ public:
     // unreadable workbook in the first scan reaches the caller.
     std::optional<std::string> write_to_excel(const std::string& date_time, const std::string& author,
                                               const std::string& text, const std::string& image_paths);
-    // Stamps the column with the given header in the first row carrying the key. Swallows failures.
-    void update_excel_status(const std::string& key, const std::string& header, const std::string& value,
+    // Stamps the column with the given header in the first row carrying the key; a console
+    // line says why a stamp is not in the file. A stamp the file refused (held open by
+    // a spreadsheet program) is kept for the rest of the run: every read of the workbook sees
+    // it, and every later stamp or read tries to write it again.
+    StampOutcome update_excel_status(const std::string& key, const std::string& header, const std::string& value,
                              const std::string& path);
+    // The stamps still waiting for their file.
+    static std::size_t pending_stamps();
     // The last row from row 2 whose state equals the wanted one (WordPress state first, else
     // Moments state) and whose text and images are non-empty; five empty texts when none.
     MomentsPost read_one_post_from_excel(const std::string& path, const std::string& wanted_publish_state,

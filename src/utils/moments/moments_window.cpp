@@ -27,15 +27,7 @@ void close_left_open_moments(flow::FlowContext& ctx, const UiElement& served_win
                                                    std::nullopt, automation::kDefaultSearchTimeout, 1);
             inside && inside->GetControlType() == ControlType::Window)
             return inside;
-        for (const UiElement& w : UiElement::desktop_root(ctx.desktop).child_elements()) {
-            try {
-                if (w.GetControlType() == ControlType::Window && w.Name() == weixin::kMomentsWindowName &&
-                    w.ProcessId() == pid)
-                    return w;
-            } catch (const platform::ElementUnavailable&) {
-            }
-        }
-        return std::nullopt;
+        return automation::window_of_process(ctx.desktop, pid, weixin::kMomentsWindowName);
     });
     if (!left_open) return;
     automation::bring_window_to_front(*left_open);

@@ -23,6 +23,7 @@ namespace {
 constexpr long kLeft = 725, kTop = 0, kWidth = 550, kHeight = 1000;
 constexpr int kZeroWidthDistance = 6;
 const char* const kFileNameField = "文件名(N):";
+const char* const kFileDialogName = "打开";
 const char* const kAllowRadio = "谁可以看";
 const char* const kDenyRadio = "不给谁看";
 const char* const kTagSearchBox = "搜索";
@@ -50,6 +51,9 @@ CirclePublisher::CirclePublisher(flow::FlowContext& context, RandomInt random)
     : ctx_(context), random_(random ? std::move(random) : default_random()) {}
 
 bool CirclePublisher::publish_circle(const std::string& text, const std::string& image_paths, const std::string& key) {
+    // Posting goes through the file dialog, which only a picture gets past: a text-only row
+    // is refused before anything opens.
+    if (!has_pictures(image_paths)) throw PublishFailed("这条朋友圈没有图片，未发表（纯文字朋友圈不能自动发表）");
     platform::Desktop& desktop = ctx_.desktop;
     const UiElement root = UiElement::desktop_root(desktop);
     // The navigation element is looked up by its name alone, whatever control type the
@@ -82,7 +86,13 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     ctx_.wait(10.0);
 
     const std::string path = settings::keys::circle_database.read_trimmed(ctx_.settings);
-    MomentsDatabase(path, ctx_.clock()).update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()), path);
+    const StampOutcome stamp =
+        MomentsDatabase(path, ctx_.clock()).update_excel_status(key, kPostHeader, status_time(ctx_.clock().local_now()), path);
+    if (stamp == StampOutcome::Kept)
+        ctx_.log("⚠️ 朋友圈已发表，但跟圈状态未能写入 " + path +
+                 "（文件可能正被 Excel 打开）：本次运行不会再发表这条，文件可写时自动补写");
+    else if (stamp == StampOutcome::NotStored)
+        ctx_.log("⚠️ 朋友圈已发表，但跟圈状态未能写入 " + path + "（没有找到这一行），这条以后可能被再次发表");
     ctx_.console("✅ 发表朋友圈完成");
     return true;
 }
@@ -102,7 +112,22 @@ void CirclePublisher::add_pictures(const UiElement& moments, const std::string& 
     field.set_text_value(format_img_path_string(image_paths));
     field.press_keys("{ENTER}");
     ctx_.wait(0.5);
+    // The dialog gives way to the publish panel only when it found every picture.
+    const UiElement panel = moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass));
+    if (!panel.wait_exists(2.0, 0.5)) {
+        // Left open, the dialog would make the next Moments step fail until a restart.
+        const UiElement dialog = moments.find_first(ControlType::Window, Conditions::by_name(kFileDialogName));
+        if (dialog.wait_exists(0, 0)) dialog.find_first(ControlType::Button, Conditions::by_name(kCancelButton)).click_centre();
+        close_moments_window(moments);
+        throw PublishFailed("图片未能添加（文件对话框找不到：" + format_img_path_string(image_paths) + "），未发表");
+    }
     ctx_.console("✅ 已添加图片...");
+}
+
+bool has_pictures(const std::string& image_paths) {
+    for (const std::string& piece : utf8::split(image_paths, ","))
+        if (!utf8::trim(piece).empty()) return true;
+    return false;
 }
 
 void CirclePublisher::paste_text(const UiElement& moments, const std::string& text) {

@@ -85,7 +85,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         }
         const std::string author = get_friend_circle_name(ctx, post);
         const TimelinePost record = extract_info(post.Name(), author, ctx.clock().local_now(),
-                                                 settings::keys::text_replace_edit.read(ctx.settings));
+                                                 text_replacement(ctx));
         ctx.console("提取的朋友圈内容：{'from': '" + record.from + "', 'text': '" + record.text +
                     "', 'image_count': " + std::to_string(record.image_count) + ", 'now_time': '" + record.now_time +
                     "'}");

@@ -11,7 +11,7 @@
 
 namespace korvane::moments {
 
-using monitoring::StepOutcome;
+using flow::StepOutcome;
 using platform::Conditions;
 using platform::ControlType;
 using platform::UiElement;
@@ -25,7 +25,18 @@ std::string clock_text(const platform::LocalTime& t) {
 StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random) {
     ctx.log(">> 👫定时发朋友圈检查中...");
     const std::string path = settings::keys::circle_database.read(ctx.settings);
-    const MomentsPost post = MomentsDatabase(path, ctx.clock()).read_one_post_from_excel(path, "", kNotPosted);
+    MomentsDatabase database(path, ctx.clock());
+    // A row typed in by hand has no key, so its posting time could never be stamped and it
+    // would go out at every time point: it gets its key before anything is chosen.
+    try {
+        if (const int keyed = database.fix_keys(path); keyed > 0)
+            ctx.log("🔑 已为朋友圈数据库中 " + std::to_string(keyed) + " 行内容补上键: " + path);
+    } catch (const formats::XlsxError& e) {
+        if (!e.permission_denied()) throw;
+        ctx.log("❌ 朋友圈数据库有行缺少键，但文件无法写入（可能正被 Excel 打开），本次不发表: " + path);
+        return StepOutcome::EndSlowTask;
+    }
+    const MomentsPost post = database.read_one_post_from_excel(path, "", kNotPosted);
     if (post.text.empty() || post.image_paths.empty()) {
         ctx.log("❌ 未找到有效内容或图片路径");
         return StepOutcome::EndSlowTask;

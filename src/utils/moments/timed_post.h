@@ -5,11 +5,11 @@
 
 #include "utils/flow/flow_context.h"
 #include "utils/moments/moments_text.h"
-#include "utils/monitoring/step_outcome.h"
+#include "utils/flow/step_outcome.h"
 
 namespace korvane::moments {
 
-monitoring::StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random);
+flow::StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random);
 
 // "HH:MM" of a local time, 24-hour clock.
 std::string clock_text(const platform::LocalTime& t);

@@ -59,6 +59,14 @@ struct Settings {
                 static_cast<long>(settings::keys::sync_pause_max.read(s)),
                 settings::keys::reply_message_file.read_trimmed(s)};
     }
+
+    // An empty box matches nothing: an empty keyword would otherwise forward every private
+    // chat into the sync groups.
+    bool triggers_sync(const std::string& sender, const std::string& text) const {
+        if (!sync_group) return false;
+        if (!sync_source.empty() && sender == sync_source) return true;
+        return !sync_keyword.empty() && text.find(sync_keyword) != std::string::npos;
+    }
 };
 
 // One unread chat, from its opening to the last collected message. Returns no when the task
@@ -136,8 +144,7 @@ private:
         actions_.log("发现消息" + std::to_string(i) + ":内容：" + text);
 
         const Settings s = Settings::read(actions_.context().settings);
-        if (s.sync_group && (sender == s.sync_source || text.find(s.sync_keyword) != std::string::npos))
-            return sync(message, text, s);
+        if (s.triggers_sync(sender, text)) return sync(message, text, s);
         reply(text, sender, s);
         return true;
     }
@@ -157,10 +164,13 @@ private:
                                       forwarded.value_or(false) ? journal::Outcome::Done : journal::Outcome::Failed,
                                       !forwarded ? "已停止" : *forwarded ? "" : "转发对话框没有搜索框");
             if (b + 1 == batches.size()) break;
-            // The pause blocks the whole loop and is not cut short by a stop request.
+            // The pause blocks the whole loop for minutes; a stop ends it within a second.
             const long minutes = random_(s.pause_min, s.pause_max);
             actions_.log("⏳ 等待 " + std::to_string(minutes) + " 分钟后继续下一批...");
-            desktop_.clock().sleep(static_cast<double>(minutes) * 60.0);
+            if (!actions_.context().pause(static_cast<double>(minutes) * 60.0)) {
+                actions_.stopped_with_line();
+                return false;
+            }
             if (!actions_.sync_group_messages(message, text).value_or(false)) break;
         }
         return true;

@@ -43,7 +43,6 @@ bool MonitorLoop::guarded(const std::function<void()>& body) {
 }
 
 void MonitorLoop::run() {
-    auto scope = context_.desktop.enter_thread();
     guarded([this] {
         if (context_.stop_requested()) return;
         {
@@ -54,7 +53,6 @@ void MonitorLoop::run() {
         }
         if (!context_.stop_requested()) monitor_weixin();
     });
-    scope.reset();
 }
 
 bool MonitorLoop::run_pass(Pass pass, long interval) {

@@ -24,7 +24,7 @@ public:
 
     MonitorLoop(flow::FlowContext context, MonitorSteps steps);
 
-    // The thread body: platform set-up for this thread, the start-up screen set-up, the
+    // The run, on a thread that has entered the desktop: the start-up screen set-up, the
     // loop, and the catch-all that turns an escaping failure into "Error: {description}".
     void run();
     // The loop; returns when stopped, on unreadable intervals, or by an escaping failure.

@@ -11,10 +11,12 @@
 #include "platform/ui_element.h"
 #include "utils/flow/flow_context.h"
 #include "utils/monitoring/fast_task.h"
-#include "utils/monitoring/step_outcome.h"
+#include "utils/flow/step_outcome.h"
 #include "utils/settings/setting_keys.h"
 
 namespace korvane::monitoring {
+
+using flow::StepOutcome;
 
 enum class Cadence { Fast, Slow };
 

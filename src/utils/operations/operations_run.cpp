@@ -16,6 +16,8 @@ namespace korvane::operations {
 
 namespace {
 
+const char* const kWordpressStep = "发布到WordPress";
+
 void require(bool present, const char* what) {
     if (!present) throw std::runtime_error(std::string(what) + "尚未接入，无法执行");
 }
@@ -35,15 +37,25 @@ std::vector<std::string> image_list(const std::string& paths) {
 // The WordPress step; false when the run ends in it.
 bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
-    if (!settings::keys::wordpress.read(s) || settings::keys::wordpress_username.read(s).empty() ||
-        settings::keys::wordpress_password.read(s).empty() || settings::keys::wordpress_api.read(s).empty())
+    if (!settings::keys::wordpress.read(s)) return true;
+    std::vector<std::string> missing;
+    if (settings::keys::wordpress_username.read(s).empty()) missing.push_back("用户名");
+    if (settings::keys::wordpress_password.read(s).empty()) missing.push_back("密码");
+    if (settings::keys::wordpress_api.read(s).empty()) missing.push_back("API 地址");
+    if (!missing.empty()) {
+        std::string what;
+        for (const std::string& m : missing) what += (what.empty() ? "" : "、") + m;
+        context.log("❌ 已勾选启用API发布，但 WordPress " + what + "为空，未发布");
+        context.failed_steps.push_back(kWordpressStep);
         return true;
+    }
     context.log("检查到WordPress相关字段，准备读取Excel数据");
     std::shared_ptr<wordpress::HttpClient> http = steps.http;
     if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
     moments::MomentsDatabase database(settings::keys::circle_database.read(s), context.clock());
     wordpress::WordpressPublisher publisher(context, *http, database);
     const std::int64_t passes = settings::keys::post_mounts.read(s);
+    bool refused = false;
     for (std::int64_t pass = 0; pass < passes; ++pass) {
         if (context.stopped_with_line()) return false;
         report_step(context, "发布到WordPress", static_cast<long>(pass), static_cast<long>(passes));
@@ -55,11 +67,14 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
             case wordpress::PublishOutcome::stopped:
             case wordpress::PublishOutcome::address_refused:
                 return false;
-            case wordpress::PublishOutcome::published:
             case wordpress::PublishOutcome::refused:
+                refused = true;
+                break;
+            case wordpress::PublishOutcome::published:
                 break;
         }
     }
+    if (refused) context.failed_steps.push_back(kWordpressStep);
     return true;
 }
 
@@ -67,12 +82,11 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
 
 OperationsSteps standard_operations() {
     OperationsSteps steps;
-    // The run does not look at what the collections give back.
     steps.collect_friend_circle = [](flow::FlowContext& context, const std::string& target, int pages) {
-        moments::collect_friend_circle(context, target, pages);
+        return moments::collect_friend_circle(context, target, pages).has_value();
     };
     steps.collect_selected_friend_circle = [](flow::FlowContext& context) {
-        moments::collect_selected_friend_circle(context);
+        return moments::collect_selected_friend_circle(context);
     };
     steps.export_contact_tags = [](flow::FlowContext& c) { return contacts::export_contact_tags(c, c.served_window); };
     steps.export_contact_list = [](flow::FlowContext& c) { return contacts::export_contact_list(c, c.served_window); };
@@ -98,25 +112,41 @@ bool leased(flow::FlowContext& context, Step&& step) {
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
     if (settings::keys::collect_data.read(s)) {
+        if (settings::keys::collect_selected_circle.read(s))
+            context.log("⚠️ 同时勾选了采集朋友圈和采集指定朋友圈，只执行采集朋友圈");
         context.log("开始收集朋友圈数据");
         report_step(context, "采集朋友圈");
         require(static_cast<bool>(steps.collect_friend_circle), "朋友圈采集");
+        bool collected = false;
         if (!leased(context, [&] {
-                steps.collect_friend_circle(context, settings::keys::collect_object.read(s),
-                                            static_cast<int>(settings::keys::collect_mount.read(s)));
+                collected = steps.collect_friend_circle(context, settings::keys::collect_object.read(s),
+                                                        static_cast<int>(settings::keys::collect_mount.read(s)));
                 return true;
             }))
             return false;
-        context.log("朋友圈数据收集完成");
+        // A stop noticed by the step's searches ends the run here, not with a claim of success.
+        if (context.stopped_with_line()) return false;
+        if (collected) {
+            context.log("朋友圈数据收集完成");
+        } else {
+            context.log("❌ 朋友圈数据收集失败");
+            context.failed_steps.push_back("采集朋友圈");
+        }
     } else if (settings::keys::collect_selected_circle.read(s)) {
         context.log("「采集指定朋友圈」，确保要采集的朋友圈头像完整显示在第一条");
         report_step(context, "采集指定朋友圈");
         require(static_cast<bool>(steps.collect_selected_friend_circle), "指定朋友圈采集");
+        bool collected = false;
         if (!leased(context, [&] {
-                steps.collect_selected_friend_circle(context);
+                collected = steps.collect_selected_friend_circle(context);
                 return true;
             }))
             return false;
+        if (context.stopped_with_line()) return false;
+        if (!collected) {
+            context.log("❌ 指定朋友圈采集失败");
+            context.failed_steps.push_back("采集指定朋友圈");
+        }
     }
     if (settings::keys::collect_contacts.read(s)) {
         if (settings::keys::export_contact_tags.read(s)) {

@@ -15,9 +15,10 @@ namespace korvane::operations {
 // The steps a run calls. An empty step that is ticked fails the run (through the runner's
 // catch-all), never passes silently.
 struct OperationsSteps {
-    // Album collection: target name and page count.
-    std::function<void(flow::FlowContext&, const std::string& target, int pages)> collect_friend_circle;
-    std::function<void(flow::FlowContext&)> collect_selected_friend_circle;
+    // Album collection: target name and page count. False when the collection failed (its
+    // reason is in the message log or a warning box).
+    std::function<bool(flow::FlowContext&, const std::string& target, int pages)> collect_friend_circle;
+    std::function<bool(flow::FlowContext&)> collect_selected_friend_circle;
     // The exports work on the context's served window; false when the stop flag ended them.
     std::function<bool(flow::FlowContext&)> export_contact_tags;
     std::function<bool(flow::FlowContext&)> export_contact_list;
@@ -29,7 +30,8 @@ struct OperationsSteps {
 OperationsSteps standard_operations();
 
 // Runs what is ticked. False when the run ended early (a stop answered, an address refused);
-// failures of a step pass through to the caller's catch-all.
+// failures of a step pass through to the caller's catch-all. A step that failed without
+// ending the run says so in the message log and is added to the context's failed steps.
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps);
 
 }  // namespace korvane::operations

@@ -77,8 +77,15 @@ bool run_operations_worker(flow::FlowContext& context, const OperationsBody& bod
     }
     try {
         if (!body) throw std::runtime_error("运营任务未接入");
+        context.failed_steps.clear();
         if (!body(context)) return false;
-        context.log("微信运营任务操作完成...");
+        if (context.failed_steps.empty()) {
+            context.log("微信运营任务操作完成...");
+        } else {
+            std::string failed;
+            for (const std::string& step : context.failed_steps) failed += (failed.empty() ? "" : "、") + step;
+            context.log("⚠️ 微信运营任务已结束，以下步骤失败：" + failed);
+        }
         return true;
     } catch (const std::exception& e) {
         context.log(std::string("错误发生在: ") + e.what());

@@ -22,8 +22,12 @@ std::string value_text(const Setting& setting, const SettingValue& value) {
             return std::to_string(i ? *i : setting.min);
         }
         case Kind::Text: {
+            // The reader takes "%%" for one "%": every percent sign is doubled, so any text
+            // (a lone "%" too) reads back as it was typed.
             const std::string* s = std::get_if<std::string>(&value);
-            return s ? *s : std::string{};
+            std::string out;
+            for (const char c : s ? *s : std::string{}) out += c == '%' ? std::string("%%") : std::string(1, c);
+            return out;
         }
     }
     return {};
@@ -41,8 +45,11 @@ void ConfigFile::apply_section(const formats::IniDocument& doc, const std::strin
             // A secret found in the file moves to the store; the file is rewritten without it.
             if (raw && !raw->empty()) {
                 form_.set_field_value(key, *raw);
-                passwords_.save(*raw);
-                moved = true;
+                // Out of the file only once the store holds it: otherwise it would exist nowhere.
+                if (passwords_.save(*raw))
+                    moved = true;
+                else
+                    log_("⚠️ WordPress 密码仍留在 " + path_ + " 中，系统凭据存储可用后再移出。");
             } else {
                 form_.set_field_value(key, passwords_.load());
             }
@@ -136,11 +143,11 @@ bool ConfigFile::save() {
         load_error_.clear();
     }
     try {
-        // Rendering first: a value with a lone "%" fails the save before anything is written.
         const std::string text = render();
         const SettingValue password = form_.field_value(kPasswordKey);
         const std::string* secret = std::get_if<std::string>(&password);
-        passwords_.save(secret ? *secret : std::string{});
+        const std::string to_store = secret ? *secret : std::string{};
+        password_not_stored_ = !passwords_.save(to_store) && !to_store.empty();
         formats::write_file_atomically(path_, text);
     } catch (const std::exception& e) {
         log_("保存配置时出错: " + std::string(e.what()));

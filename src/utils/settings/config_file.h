@@ -30,6 +30,10 @@ public:
     // aside ("config.ini.unreadable"), and without that copy nothing is written.
     bool save();
 
+    // Whether the last save left a WordPress password unstored (the store did not answer):
+    // it lives in the form until the program ends.
+    bool password_not_stored() const { return password_not_stored_; }
+
     // Whether the file exists but its last load failed, and why.
     bool load_failed() const { return !load_error_.empty(); }
     const std::string& load_error() const { return load_error_; }
@@ -45,6 +49,7 @@ private:
     PasswordKeeper& passwords_;
     LineSink log_;
     std::string load_error_;
+    bool password_not_stored_ = false;
 };
 
 }  // namespace korvane::settings

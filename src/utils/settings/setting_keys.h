@@ -75,6 +75,7 @@ inline constexpr Text follow_friend_edit{"follow_friend_edit"};
 inline constexpr Flag allow_to_see{"allow_to_see"};
 inline constexpr Flag not_allow_to_see{"not_allow_to_see"};
 inline constexpr Text tag_privilege{"tag_privilege"};
+inline constexpr Flag text_replace{"text_replace"};
 inline constexpr Text text_replace_edit{"text_replace_edit"};
 inline constexpr Flag sync_group{"sync_group"};
 inline constexpr Text sync_group_edit{"sync_group_edit"};

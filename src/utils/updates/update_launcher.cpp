@@ -2,23 +2,45 @@
 
 #include <exception>
 #include <system_error>
+#include <vector>
 
 namespace korvane::updates {
 
 namespace {
 constexpr const char* kUpdater = "update.exe";
+
+// A path compared as Windows does: either slash, any case, "." and ".." resolved.
+std::string comparable(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return std::filesystem::u8path(path).lexically_normal().generic_u8string();
 }
+}  // namespace
 
 void check_for_updates(platform::Desktop& desktop, const std::filesystem::path& working_directory,
                        const DetachedStarter& start_detached, const LineSink& log) {
+    // Only the updater of this folder: another program's update.exe is none of ours to end.
+    const std::string own = comparable((working_directory / kUpdater).u8string());
     try {
-        bool running = false;
-        for (const platform::ProcessInfo& p : desktop.list_processes(kUpdater))
-            running = running || p.image_name.find(kUpdater) != std::string::npos;
-        if (!running) {
+        std::vector<long> ours;
+        for (const platform::ProcessInfo& p : desktop.list_processes(kUpdater)) {
+            if (!p.path.empty() && comparable(p.path) == own)
+                ours.push_back(p.pid);
+            else
+                console_line("跳过不属于本程序的 update.exe 进程: PID " + std::to_string(p.pid) +
+                             (p.path.empty() ? "" : "，" + p.path));
+        }
+        std::vector<long> refused;
+        for (const long pid : ours)
+            if (!desktop.kill_process(pid)) refused.push_back(pid);
+        if (ours.empty()) {
             log("没有找到 update.exe 进程，无需终止。");
-        } else if (desktop.kill_processes(kUpdater) < 0) {
-            log("无法终止 update.exe 进程: 结束进程失败");
+        } else if (!refused.empty()) {
+            std::string pids;
+            for (const long pid : refused) pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
+            log("无法终止 update.exe 进程: 结束进程失败（PID " + pids + "）");
         } else {
             log("已终止 update.exe 进程。");
         }

@@ -31,6 +31,20 @@ std::string stamp(const platform::LocalTime& t) {
            ":" + two_digits(t.minute);
 }
 
+// The host of an http(s) address, without port or brackets.
+std::string host_of(const std::string& url) {
+    const std::size_t start = url.find("://") + 3;
+    std::size_t end = url.find('/', start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    if (!authority.empty() && authority.front() == '[') return authority.substr(1, authority.find(']') - 1);
+    return authority.substr(0, authority.find(':'));
+}
+
+bool is_this_machine(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
 std::string last_component(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -47,10 +61,13 @@ std::optional<WordpressEndpoints> derive_endpoints(const std::string& posts_url)
     const std::size_t path_start = posts_url.find('/', scheme_end + 3);
     if (path_start == std::string::npos) return std::nullopt;
     static const std::string kSegment = "/posts";
-    if (posts_url.size() < path_start + kSegment.size() ||
-        posts_url.compare(posts_url.size() - kSegment.size(), kSegment.size(), kSegment) != 0)
+    // The collection's address is written with or without its closing slash.
+    const std::string trimmed =
+        posts_url.size() > path_start + 1 && posts_url.back() == '/' ? posts_url.substr(0, posts_url.size() - 1) : posts_url;
+    if (trimmed.size() < path_start + kSegment.size() ||
+        trimmed.compare(trimmed.size() - kSegment.size(), kSegment.size(), kSegment) != 0)
         return std::nullopt;
-    const std::string base = posts_url.substr(0, posts_url.size() - kSegment.size());
+    const std::string base = trimmed.substr(0, trimmed.size() - kSegment.size());
     return WordpressEndpoints{posts_url, base + "/media"};
 }
 
@@ -96,6 +113,11 @@ bool WordpressPublisher::read_site() {
     endpoints_ = *endpoints;
     user_ = settings::keys::wordpress_username.read(context_.settings);
     password_ = settings::keys::wordpress_password.read(context_.settings);
+    const std::string host = host_of(endpoints_.posts);
+    if (endpoints_.posts.rfind("http://", 0) == 0 && !is_this_machine(host) && !warned_plain_http_) {
+        warned_plain_http_ = true;
+        context_.log("⚠️ WordPress 地址使用 http：用户名和密码将以明文发送到 " + host + "，建议改用 https");
+    }
     return true;
 }
 
@@ -166,13 +188,16 @@ PublishOutcome WordpressPublisher::publish_wp_post(const std::string& workbook_p
     for (const std::string& path : image_paths) {
         if (context_.stopped_with_line()) return PublishOutcome::stopped;
         const std::optional<std::string> id = upload_image_to_wp(path);
-        context_.log("上传图片" + id.value_or("") + ": " + path);
-        if (!id) continue;
+        if (!id) {
+            context_.log("❌ 图片上传失败，未放入文章: " + path);
+            continue;
+        }
+        context_.log("上传图片" + *id + ": " + path);
         if (const std::optional<std::string> url = get_wp_image_url(*id)) {
             body += "<p><img src=\"" + *url + "\"/></p>";
             context_.console("上传图片成功，URL: " + *url);
         } else {
-            context_.console("上传图片失败");
+            context_.log("❌ 图片地址获取失败，未放入文章: " + path);
         }
     }
 
@@ -181,7 +206,10 @@ PublishOutcome WordpressPublisher::publish_wp_post(const std::string& workbook_p
     create.body = article_json(text, body);
     const HttpResponse response = http_.send(create);
     if (response.status != 201) {
-        context_.console("文章发布失败，状态码: " + std::to_string(response.status) + ", 错误信息: " + response.body);
+        const bool credentials = response.status == 401 || response.status == 403;
+        context_.log("❌ 文章发布失败，状态码: " + std::to_string(response.status) +
+                     (credentials ? "（用户名或密码不对，或该用户不能发文）" : "") + ", 错误信息: " +
+                     utf8::substr(response.body, 0, 300));
         return PublishOutcome::refused;
     }
     context_.log("文章 '" + body + "' 发布成功！");

@@ -59,6 +59,7 @@ public:
 
 private:
     // Refreshes the endpoints and credentials from the settings; false for a refused address.
+    // Credentials bound for another machine over plain http are warned of once.
     bool read_site();
     HttpRequest request(const std::string& method, const std::string& url) const;
 
@@ -68,6 +69,7 @@ private:
     WordpressEndpoints endpoints_;
     std::string user_;
     std::string password_;
+    bool warned_plain_http_ = false;
 };
 
 }  // namespace korvane::wordpress

@@ -1,0 +1,96 @@
+#pragma once
+// Mass messaging's Qt adapter: the 群发消息 tab's requests on the contacts book and the task
+// queue (utils/massmsg), and the run of ticked tasks as a job of the desktop runner, whose
+// reports come back as signals. GUI thread only.
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controller/desktop_runner.h"
+#include "controller/run_status_meta.h"
+#include "controller/view_port.h"
+#include "utils/core/live_settings.h"
+#include "utils/journal/journal.h"
+#include "utils/massmsg/mass_messaging.h"
+
+namespace korvane::controller {
+
+class MassMessagingController : public QObject {
+    Q_OBJECT
+public:
+    // `view` gives the main window once it exists; `log` writes a message-log line.
+    MassMessagingController(DesktopRunner& runner, platform::Desktop& desktop, LiveSettings& settings,
+                            std::string task_file, journal::Journal* journal, std::function<ViewPort*()> view,
+                            LineSink log, QObject* parent = nullptr);
+
+    massmsg::MassMessaging& model() { return *model_; }
+    LiveSettings& settings() { return settings_; }
+    ViewPort* view() { return view_(); }
+    void log(const QString& line) { log_(line.toStdString()); }
+
+    QList<QStringList> get_selected_contacts_data() const;
+    // The queue as the task table shows it.
+    QList<QVariantMap> task_list() const;
+    // A run is queued or running.
+    bool is_running() const;
+    // Runs the tasks in this order as a job of the desktop runner. False (with a box) while a
+    // run is queued or running.
+    bool execute(const std::vector<std::int64_t>& task_ids);
+
+public slots:
+    void load_contacts_from_excel(const QString& file_path, int page_size_input);
+    void filter_contacts(const QString& text_filters, const QMap<QString, QString>& dropdown_filters);
+    void go_to_page(const QString& page_num);
+    void go_first_page();
+    void go_previous_page();
+    void go_next_page();
+    void go_last_page();
+    void set_all_filtered_contacts_selection(bool select_all);
+    void toggle_contact_selection(const QString& wxid, bool is_selected);
+    void load_group_message_content();
+    void load_group_message_template(const QString& file_path);
+    void load_mass_message_tasks();
+    void add_mass_message_task(const QList<QStringList>& contacts, const QList<QStringList>& messages,
+                               const QString& start_time, int send_count, int rest_time);
+    void delete_selected_tasks();
+    void delete_completed_tasks();
+    // False when the file could not be written (the failure is logged).
+    bool save_mass_message_tasks();
+    void stop_all_mass_message_tasks();
+
+signals:
+    void filter_options_signal(const QMap<QString, QStringList>& options);
+    void filtered_contacts_signal(const QList<QStringList>& records, const QSet<QString>& selected);
+    void pagination_info_signal(int page, int total_pages, int page_size);
+    void selected_count_signal(int count);
+    void update_message_content_table_signal(const QList<QStringList>& items);
+    void update_task_list_signal(const QList<QVariantMap>& tasks);
+    // A run's reports on a task, after the queue took them.
+    void task_status_signal(qint64 task_id, const QString& status);
+    void task_progress_signal(qint64 task_id, const QString& progress);
+    void run_status_signal(const korvane::flow::RunStatus& status);
+
+private:
+    massmsg::MassMessagingEvents events();
+    // The run's body on its job's thread.
+    void run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids);
+
+    DesktopRunner& runner_;
+    platform::Desktop& desktop_;
+    LiveSettings& settings_;
+    journal::Journal* journal_;  // none: nothing recorded, no exactly-once
+    std::function<ViewPort*()> view_;
+    LineSink log_;
+    std::unique_ptr<massmsg::MassMessaging> model_;
+};
+
+}  // namespace korvane::controller

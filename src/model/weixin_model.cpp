@@ -1,1 +1,0 @@
-#include "model/weixin_model.h"
