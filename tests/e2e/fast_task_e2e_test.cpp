@@ -92,6 +92,31 @@ TEST_F(FastTaskE2e, OnePassAnswersEveryUnreadChatOfEveryWindow) {
     for (const auto& line : log) EXPECT_EQ(line.rfind("Error:", 0), std::string::npos) << line;
 }
 
+TEST_F(FastTaskE2e, UnreadChatsFillingTheWholeListAreEveryOneAnswered) {
+    // The blank point below the entries is an entry when they fill the list: a click there
+    // would open that chat unanswered and clear its unread mark.
+    for (const unsigned dpi : {platform::kDefaultDpi, 144u}) {
+        SCOPED_TRACE(dpi);
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        SimClient& a = open_client(dpi);
+        std::vector<std::string> names;
+        for (int i = 1; i <= 11; ++i) {
+            names.push_back("顾客" + std::to_string(i));
+            a.add_chat(person(names.back(), {"你好"}));
+        }
+
+        fast_pass();
+        SCOPED_TRACE(log_text());
+
+        for (const auto& name : names) {
+            EXPECT_EQ(sent_texts(*a.chat(name)), std::vector<std::string>{"您好，请问有什么可以帮您？"}) << name;
+            EXPECT_TRUE(logged("发现1条未读消息，来自" + name + "，时间：12:30")) << name;
+        }
+    }
+}
+
 TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
     // Windows front to back; true where the window has an unread chat.
     struct Case {

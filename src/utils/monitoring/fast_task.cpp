@@ -236,6 +236,20 @@ void click_sticky_folder_button(chat::ChatActions& actions) {
     actions.log("⚠️ 找到按钮但未显示（位置：" + std::to_string(r.left) + ", " + std::to_string(r.top) + "）");
 }
 
+void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& window, const UiElement& chat_list) {
+    // A point of the placed window (at 0, 0), which grows with the screen scaling.
+    const platform::Point p = automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY);
+    // When the entries reach that far down, the point is an entry: a click there would open
+    // that chat and clear its unread mark before it was answered.
+    for (const UiElement& entry : chat_list.child_elements())
+        if (entry.BoundingRectangle().contains(p.x, p.y)) {
+            actions.context().console("会话列表在 (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") 处是会话，不点击");
+            return;
+        }
+    actions.desktop().move_pointer(p);
+    actions.desktop().click(platform::MouseButton::Left);
+}
+
 void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
                                    const UniformInt& random) {
     chat::ChatActions actions(ctx);
@@ -267,7 +281,6 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
         });
     if (top == Scan::Stopped) return;
 
-    platform::Desktop& desktop = actions.desktop();
     for (const UiElement& entry : entries) {
         if (actions.stopped_with_line()) return;
         const std::string name = entry.Name();
@@ -278,9 +291,7 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
         const long unread = chat::unread_count(parsed->count_part);
         actions.log("发现" + std::to_string(unread) + "条未读消息，来自" + parsed->sender + "，时间：" + parsed->time);
         if (!UnreadChat(window, actions, random).handle(entry, parsed->sender, unread)) return;
-        // A point of the placed window (at 0, 0), which grows with the screen scaling.
-        desktop.move_pointer(automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY));
-        desktop.click(platform::MouseButton::Left);
+        click_blank_of_chat_list(actions, window, *chat_list);
     }
 }
 

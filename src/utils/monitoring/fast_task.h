@@ -31,6 +31,9 @@ inline constexpr long kBlankClickY = 700;
 // Clicks the fold button of the pinned chats when it is shown.
 void click_sticky_folder_button(chat::ChatActions& actions);
 
+// Clicks the chat list's blank point below its entries, unless an entry lies there.
+void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& window, const UiElement& chat_list);
+
 // window_counter is the loop's per-tick counter: the chat-list button is clicked only while
 // it is below 3, and an unread chat sets it back to 0. The context's served window is set to
 // `window` first; random draws the group-sync pauses. Answers come from the reply template,
