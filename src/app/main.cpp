@@ -1,10 +1,13 @@
-// Korvane: start-up. The log file first, then the application object, then the controller,
-// which builds and shows the window and loads the configuration; then the event loop.
+// Korvane: start-up. The application object, the claim of the working folder (a second copy
+// on the same folder stops here), the log file, then the controller, which builds and shows
+// the window and loads the configuration; then the event loop.
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <memory>
 
+#include "app/single_copy.h"
 #include "host/host_desktop.h"
 #include "controller/keychain_credential_store.h"
 #include "controller/weixin_controller.h"
@@ -15,10 +18,17 @@
 
 int main(int argc, char** argv) {
     using namespace korvane;
+    QApplication app(argc, argv);
+    // One copy per working folder, settled before any file there is opened (the log included).
+    const app::SingleCopy copy(QDir::currentPath());
+    if (!copy.claimed()) {
+        console_line(copy.refusal().toStdString());
+        QMessageBox::warning(nullptr, QStringLiteral("Korvane 已在运行"), copy.refusal());
+        return 1;
+    }
+
     platform::RealClock clock;
     view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
-
-    QApplication app(argc, argv);
     std::unique_ptr<host::HostDesktop> desktop = host::make_host_desktop(clock);
     console_line(desktop->description());
     // The GUI thread enters the platform like every worker does, for the whole run. It reads
@@ -36,6 +46,7 @@ int main(int argc, char** argv) {
         controller::WeixinController controller(std::move(services), [&](controller::WeixinController& c) {
             return std::make_unique<view::WeixinView>(c, log_file.is_open() ? &log_file : nullptr, clock);
         });
+        if (!copy.warning().isEmpty()) controller.log(copy.warning());
         code = app.exec();
     }
     log_file.close_and_prune();

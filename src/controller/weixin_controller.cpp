@@ -176,7 +176,17 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
     job.finished = [this, monitoring, activity, idle_word](bool) {
         (monitoring ? monitoring_active_ : operations_active_) = false;
         emit run_status_signal({activity, flow::RunStatus::State::Idle, idle_word});
-        finish_stop_when_idle();
+        if (stopping_) {
+            finish_stop_when_idle();
+            return;
+        }
+        // A run that ended by itself (a refusal, an error) gives its 开始 back at once, so the
+        // operator never has to press 停止 to start again.
+        if (monitoring)
+            view_->set_start_automation_enabled(true);
+        else
+            view_->set_start_operations_enabled(true);
+        if (!monitoring_active_ && !operations_active_) view_->set_stop_enabled(false);
     };
     view_->set_current_tab(kTerminalTab);
     // A second click while the run is queued or running starts nothing.

@@ -232,7 +232,8 @@ TEST_F(ContactsExportE2e, EachBatchIsFollowedByItsRest) {
 }
 
 // A screen that brings exactly a batch's worth of new contacts writes that batch before the
-// next screen, and the resume estimate counts 13 contacts a page.
+// next screen; the resume estimate counts 13 contacts a page, and the screen it scrolls to is
+// walked as a later screen, not by the first screen's row positions.
 TEST_F(ContactsExportE2e, AFullBatchIsWrittenAfterItsScreenAndTheResumeCountsThirteenAPage) {
     SimClient& client = client_with(40);
     settings.set_int("collect_contacts_period", 8);  // the first screen shows 8 contacts
@@ -263,6 +264,12 @@ TEST_F(ContactsExportE2e, AFullBatchIsWrittenAfterItsScreenAndTheResumeCountsThi
         EXPECT_TRUE(run(client, "list"));
         EXPECT_TRUE(console_has("从断点处继续需预翻页数: " + std::to_string(c.pages)));
         EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 40));
+        // The screen reached by the pre-scroll is a later screen: its cells are clicked as
+        // elements, and the stored contact right below the kept edge row is reported skipped
+        // (a page turn moves 10 rows; 联系人001 is the list's fourth row).
+        if (c.pages > 0) {
+            EXPECT_TRUE(console_has(" " + numbered(c.pages * 10 - 1).name + " 已导出，跳过"));
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <set>
 
 #include "fake_wordpress.h"
@@ -17,13 +19,17 @@
 #include "utils/moments/md5.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
+#include "view/monitoring_tab.h"
 #include "view/operations_tab.h"
+#include "view/terminal_tab.h"
+#include "utils/monitoring/monitor_steps.h"
+#include "utils/settings/setting_keys.h"
 
 namespace korvane::testing {
 namespace {
 
 class OperationsShellTest : public ShellTest {
-protected:
+public:
     void tick_wordpress(const FakeWordpress& site, int passes) {
         tick_wordpress(site.posts_endpoint(), "editor", "pw", passes);
     }
@@ -87,8 +93,125 @@ TEST_F(OperationsShellTest, AFailingStepEndsTheRunWithItsError) {
     EXPECT_FALSE(has_line("朋友圈数据收集完成"));
     EXPECT_FALSE(has_line("微信运营任务操作完成..."));
     EXPECT_TRUE(site.requests().empty());
-    // No normal end: the start button waits for the operator's stop.
-    EXPECT_FALSE(view->operations_tab->start_operations_button->isEnabled());
+    // The run has ended: 开始 is back without a press of 停止.
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+}
+
+// However a run ends, its 开始 comes back and 停止 goes grey once nothing runs; only a stop
+// (asked by the operator or by a completed run) writes "任务已停止...".
+TEST_F(OperationsShellTest, EveryEarlyEndOfARunGivesItsStartButtonBack) {
+    using Test = OperationsShellTest;
+    struct Case {
+        const char* name;
+        bool monitoring;
+        std::function<void(Test&)> arrange;
+        std::string last_line;  // a prefix of the run's last own line
+        bool stop_line;
+    };
+    const std::vector<Case> cases = {
+        {"no client on the desktop", false,
+         [](Test& t) {
+             for (sim::SimClient* c : t.demo->running_clients()) t.demo->memory().end_process(c->pid());
+         },
+         "❌ 未能在桌面上找到可用的微信窗口", false},
+        {"a step that fails", false,
+         [](Test& t) {
+             t.view->general_tab->circle_database_edit->setText("没有这个文件.xlsx");
+             t.view->general_tab->image_save_edit->setText("dl");
+             t.view->operations_tab->collect_data_checkbox->setChecked(true);
+             t.view->operations_tab->collect_object_edit->setText("钱七");
+         },
+         "错误发生在: ", false},
+        {"a refused WordPress address", false,
+         [](Test& t) {
+             formats::write_xlsx(t.path("朋友圈.xlsx"),
+                                 formats::single_sheet_workbook(
+                                     "Sheet1", {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"},
+                                                {"2024-03-01", "小王", "春游", t.path("a.jpg"), "未发布", "未跟圈",
+                                                 moments::md5_hex("春游")}}));
+             t.view->general_tab->circle_database_edit->setText(QString::fromStdString(t.path("朋友圈.xlsx")));
+             t.tick_wordpress("http://127.0.0.1:9/wp-json/wp/v2/posts?draft=1", "editor", "pw", 1);
+         },
+         "❌ WordPress 接口地址须以", false},
+        {"a monitoring step that throws", true,
+         [](Test& t) {
+             monitoring::MonitorSteps steps = t.controller->monitor_tasks();
+             steps.at(settings::keys::auto_reply).body = [](flow::FlowContext&, const platform::UiElement&, int&) {
+                 throw std::runtime_error("聊天列表不见了");
+                 return monitoring::StepOutcome::Continue;
+             };
+             t.controller->set_monitor_tasks(steps);
+             t.view->monitoring_tab->auto_reply_checkbox->setChecked(true);
+             t.view->monitoring_tab->timer_task_fast_edit->setValue(1);
+         },
+         "Error: 聊天列表不见了", false},
+        {"停止 while the run waits for the desktop", false, [](Test&) {}, "任务已停止...", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo = std::make_unique<sim::DemoScenario>(clock);
+        start_app();
+        c.arrange(*this);
+        QPushButton* start = c.monitoring ? view->monitoring_tab->start_automation_button
+                                          : view->operations_tab->start_operations_button;
+        const auto ended = [&] {
+            for (const auto& l : lines())
+                if (l.rfind(c.last_line, 0) == 0) return true;
+            return false;
+        };
+        if (c.stop_line) {
+            LeaseHolder other;
+            start->click();
+            view->terminal_tab->stop_button->click();
+            other.release();
+            ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+        } else {
+            start->click();
+            EXPECT_FALSE(start->isEnabled());
+            ASSERT_TRUE(wait_until(ended));
+        }
+        ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations) &&
+                                            !controller->is_running(flow::Activity::Monitoring); }));
+        QApplication::processEvents();
+
+        EXPECT_TRUE(ended());
+        EXPECT_TRUE(start->isEnabled());
+        EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
+        EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+        EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+        const auto all = lines();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "任务已停止..."), c.stop_line ? 1 : 0);
+        EXPECT_FALSE(has_line("微信运营任务操作完成..."));
+        stop_app();
+    }
+}
+
+// A run that ends by itself while the other runs leaves 停止 for the one still running.
+TEST_F(OperationsShellTest, AnOperationsRunEndingAloneLeavesStopForTheRunningMonitor) {
+    start_app();
+    view->monitoring_tab->timer_task_fast_edit->setValue(600);
+    view->monitoring_tab->timer_task_slow_edit->setValue(36000);
+    view->monitoring_tab->start_automation_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
+    tick_wordpress("ftp://127.0.0.1/wp-json/wp/v2/posts#x", "editor", "pw", 1);
+    formats::write_xlsx(path("朋友圈.xlsx"),
+                        formats::single_sheet_workbook(
+                            "Sheet1", {{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"},
+                                       {"2024-03-01", "小王", "春游", path("a.jpg"), "未发布", "未跟圈",
+                                        moments::md5_hex("春游")}}));
+    view->general_tab->circle_database_edit->setText(QString::fromStdString(path("朋友圈.xlsx")));
+    view->operations_tab->start_operations_button->click();
+    ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Operations); }));
+    QApplication::processEvents();
+
+    EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+    EXPECT_FALSE(view->monitoring_tab->start_automation_button->isEnabled());
+    EXPECT_TRUE(view->terminal_tab->stop_button->isEnabled());
+    EXPECT_TRUE(controller->is_running(flow::Activity::Monitoring));
+    EXPECT_FALSE(has_line("任务已停止..."));
+    ASSERT_TRUE(stop_runs());
+    EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
 }
 
 // 采集指定朋友圈 from its checkbox: the first fully shown post of the open Moments window is

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include <QTimer>
+
 #include "shell_fixture.h"
 #include "view/file_choosers.h"
 #include "view/mass_message_tab.h"
@@ -129,6 +131,59 @@ TEST_F(ShellTest, StartAndStopSwitchTheButtonsAndStopLogsAfterTheWorkerEnded) {
     EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
     EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
     EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+}
+
+// A second stop while the first still waits for the runs to end is answered by the first:
+// one "任务已停止..." and the buttons back once.
+TEST_F(ShellTest, ASecondStopWhileTheFirstIsStoppingWritesTheStopLineOnce) {
+    struct Case {
+        const char* name;
+        bool operations;  // the operations run, which asks for a stop itself when it completes
+        int clicks;
+    };
+    const Case cases[] = {{"two clicks on a monitoring run", false, 2},
+                          {"three clicks on a monitoring run", false, 3},
+                          {"a click and the completed run's own request", true, 1},
+                          {"two clicks and the completed run's own request", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo = std::make_unique<sim::DemoScenario>(clock);
+        start_app();
+        view->monitoring_tab->timer_task_fast_edit->setValue(600);
+        view->monitoring_tab->timer_task_slow_edit->setValue(36000);
+        std::atomic<bool> entered{false};
+        if (c.operations) {
+            // A run that completes just as the stop arrives, and so asks for a stop itself.
+            controller->set_operations_body([&entered](flow::FlowContext& context) {
+                entered = true;
+                while (!context.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            });
+            view->operations_tab->start_operations_button->click();
+            ASSERT_TRUE(wait_until([&] { return entered.load(); }));
+        } else {
+            view->monitoring_tab->start_automation_button->click();
+            ASSERT_TRUE(wait_until([&] { return has_line("开始监控微信..."); }));
+        }
+        // No event is handled between the clicks: the run's end has not reached the GUI thread.
+        for (int i = 0; i < c.clicks; ++i) view->terminal_tab->stop_button->click();
+        ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+        EXPECT_EQ(has_line("微信运营任务操作完成..."), c.operations);
+        ASSERT_TRUE(wait_until([&] { return !controller->is_running(flow::Activity::Monitoring) &&
+                                            !controller->is_running(flow::Activity::Operations); }));
+        // Whatever was still queued has arrived.
+        bool drained = false;
+        QTimer::singleShot(50, [&] { drained = true; });
+        ASSERT_TRUE(wait_until([&] { return drained; }));
+
+        const auto all = lines();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "任务已停止..."), 1);
+        EXPECT_EQ(all.back(), "任务已停止...");
+        EXPECT_TRUE(view->monitoring_tab->start_automation_button->isEnabled());
+        EXPECT_TRUE(view->operations_tab->start_operations_button->isEnabled());
+        EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+        stop_app();
+    }
 }
 
 TEST_F(ShellTest, CompletedOperationsRunStopsARunningMonitorToo) {

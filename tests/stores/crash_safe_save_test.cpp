@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "platform/clock.h"
@@ -36,14 +37,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tracer is told which stop is the child's exit: the number of file-changing calls of one
+// save is not the same from run to run (a workbook holds the time it was written, so its
+// compressed size and with it the count of buffered writes varies), and only the exit is sure
+// to come after the whole save.
+constexpr unsigned kExitStop = 1;
+
 // The system calls a save changes files with, and the child's exit (the point after the whole
 // save). The child stops before each of them (a seccomp filter hands only these to the tracer,
 // so everything else runs at full speed).
 void trap_file_changes() {
     static const unsigned calls[] = {SYS_open,   SYS_openat,    SYS_creat,  SYS_write,     SYS_pwrite64,
                                      SYS_writev, SYS_close,     SYS_fsync,  SYS_fdatasync, SYS_rename,
-                                     SYS_renameat, SYS_renameat2, SYS_unlink, SYS_unlinkat, SYS_ftruncate, SYS_exit_group};
+                                     SYS_renameat, SYS_renameat2, SYS_unlink, SYS_unlinkat, SYS_ftruncate};
     std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE | kExitStop));
     const auto n = static_cast<unsigned char>(std::size(calls));
     for (unsigned char i = 0; i < n; ++i) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, calls[i], static_cast<unsigned char>(n - i), 0));
@@ -56,10 +65,15 @@ void trap_file_changes() {
     }
 }
 
+struct TracedRun {
+    int calls = 0;           // file-changing calls reached, the exit included
+    bool whole_save = false;  // the child got to its exit: the save ran to its end
+};
+
 // Runs `save` in a traced child. With `kill_at` > 0 the child is killed with SIGKILL when it
-// is about to make its kill_at-th file-changing system call; gives the number of such calls it
-// reached (all of them when it finished).
-int traced_save(const std::function<void()>& save, int kill_at) {
+// is about to make its kill_at-th file-changing system call, or at its exit if the save makes
+// fewer calls than that.
+TracedRun traced_save(const std::function<void()>& save, int kill_at) {
     const pid_t pid = fork();
     if (pid == 0) {
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -75,7 +89,7 @@ int traced_save(const std::function<void()>& save, int kill_at) {
     int status = 0;
     waitpid(pid, &status, 0);
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESECCOMP | PTRACE_O_EXITKILL));
-    int calls = 0;
+    TracedRun run;
     int signal = 0;
     for (;;) {
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
@@ -83,17 +97,23 @@ int traced_save(const std::function<void()>& save, int kill_at) {
         waitpid(pid, &status, 0);
         if (WIFEXITED(status)) {
             EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed in the child (4: no seccomp)";
-            return calls;
+            run.whole_save = true;
+            return run;
         }
         if (WIFSIGNALED(status)) {
             ADD_FAILURE() << "the child died of signal " << WTERMSIG(status);
-            return calls;
+            run.whole_save = true;  // nothing more to trace
+            return run;
         }
         if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
-            if (++calls == kill_at) {
+            unsigned long stop = 0;
+            ptrace(PTRACE_GETEVENTMSG, pid, nullptr, &stop);
+            ++run.calls;
+            run.whole_save = stop == kExitStop;
+            if (run.calls == kill_at || (kill_at > 0 && run.whole_save)) {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
-                return calls;
+                return run;
             }
         } else if (WIFSTOPPED(status)) {
             signal = WSTOPSIG(status);  // a signal of the child's own: pass it on
@@ -132,15 +152,16 @@ protected:
         const std::string new_reading = c.reading();
         ASSERT_NE(old_reading, new_reading);
         c.make_old();
-        const int stops = traced_save(c.save, 0);
+        const int stops = traced_save(c.save, 0).calls;
         ASSERT_GT(stops, 0);
         ASSERT_EQ(c.reading(), new_reading);
-        // Long saves (a workbook's many buffered writes) are cut at about 30 evenly spread calls.
+        // Long saves (a workbook's many buffered writes) are cut at about 30 evenly spread calls;
+        // the last kill comes at the child's exit, however many calls this run made.
         const int stride = std::max(1, stops / 30);
         bool saw_old = false, saw_new = false;
         for (int at = 1;; at = std::min(at + stride, stops)) {
             c.make_old();
-            traced_save(c.save, at);
+            const TracedRun run = traced_save(c.save, at == stops ? std::numeric_limits<int>::max() : at);
             std::string now;
             try {
                 now = c.reading();
@@ -150,7 +171,7 @@ protected:
             ASSERT_TRUE(now == old_reading || now == new_reading) << "killed at stop " << at << " of " << stops;
             saw_old |= now == old_reading;
             saw_new |= now == new_reading;
-            if (at == stops) break;
+            if (run.whole_save) break;
         }
         // The kills spanned the save: some came before the replace, some after it.
         EXPECT_TRUE(saw_old);
