@@ -234,6 +234,26 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     EXPECT_EQ(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // finished: no tick box
 }
 
+// 加入队列 whose task the file cannot hold shows no row for it and says why in a box.
+TEST_F(MassMessageTabTest, ATaskTheFileCannotHoldGetsNoRowAndABox) {
+    load_demo();
+    tab->select_all_checkbox->click();
+    queue({0});
+    ASSERT_EQ(tab->task_list_table->rowCount(), 1);
+    // Root writes anywhere: a file where the config folder was refuses every writer.
+    QDir(QString::fromStdString(path("config"))).removeRecursively();
+    write_file(path("config"), "");
+    boxes.clear();
+    queue({0});
+
+    EXPECT_EQ(tab->task_list_table->rowCount(), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("加入队列失败|任务未能保存到 ")) << boxes[0].toStdString();
+    EXPECT_TRUE(has_line_starting("❌ 任务未能保存到 "));
+    EXPECT_FALSE(has_line("✅ 任务 ID 2 已加入队列。"));
+    QFile::remove(QString::fromStdString(path("config")));
+}
+
 TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     load_demo();
     tick(tab->contacts_table_widget, 0);
