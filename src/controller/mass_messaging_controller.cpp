@@ -39,11 +39,13 @@ QList<QStringList> to_qt(const std::vector<massmsg::ContactRecord>& records) {
 
 MassMessagingController::MassMessagingController(DesktopRunner& runner, platform::Desktop& desktop,
                                                  LiveSettings& settings, std::string task_file,
-                                                 std::function<ViewPort*()> view, LineSink log, QObject* parent)
+                                                 journal::Journal* journal, std::function<ViewPort*()> view,
+                                                 LineSink log, QObject* parent)
     : QObject(parent),
       runner_(runner),
       desktop_(desktop),
       settings_(settings),
+      journal_(journal),
       view_(std::move(view)),
       log_(std::move(log)),
       model_(std::make_unique<massmsg::MassMessaging>(std::move(task_file), events())) {}
@@ -173,6 +175,8 @@ void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
+    context.journal = journal_;
+    context.run_id = journal::run_id("群发", desktop_.clock().local_now());
     massmsg::ExecutorReports reports;
     reports.status = [this, &scope](std::int64_t id, const std::string& status) {
         scope.post([this, id, status] {

@@ -19,6 +19,7 @@
 #include "controller/run_status_meta.h"
 #include "controller/view_port.h"
 #include "utils/core/live_settings.h"
+#include "utils/journal/journal.h"
 #include "utils/massmsg/mass_messaging.h"
 
 namespace korvane::controller {
@@ -28,8 +29,8 @@ class MassMessagingController : public QObject {
 public:
     // `view` gives the main window once it exists; `log` writes a message-log line.
     MassMessagingController(DesktopRunner& runner, platform::Desktop& desktop, LiveSettings& settings,
-                            std::string task_file, std::function<ViewPort*()> view, LineSink log,
-                            QObject* parent = nullptr);
+                            std::string task_file, journal::Journal* journal, std::function<ViewPort*()> view,
+                            LineSink log, QObject* parent = nullptr);
 
     massmsg::MassMessaging& model() { return *model_; }
     LiveSettings& settings() { return settings_; }
@@ -86,6 +87,7 @@ private:
     DesktopRunner& runner_;
     platform::Desktop& desktop_;
     LiveSettings& settings_;
+    journal::Journal* journal_;  // none: nothing recorded, no exactly-once
     std::function<ViewPort*()> view_;
     LineSink log_;
     std::unique_ptr<massmsg::MassMessaging> model_;

@@ -34,18 +34,26 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
           return operations::run_operations(context, steps);
       }) {
     qRegisterMetaType<flow::RunStatus>();
+    // The journal opens before the window, whose 运行记录 tab shows it, and before the runs that
+    // write to it; its one warning goes to the message log once that exists.
+    journal_ = journal::open_journal(
+        QDir(services_.working_directory).filePath(QString::fromUtf8(journal::kJournalFile)).toStdString());
     runner_ = std::make_unique<DesktopRunner>(desktop());
     passwords_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink());
     mass_messaging_ = std::make_unique<MassMessagingController>(
         *runner_, desktop(), settings_,
         QDir(services_.working_directory).filePath(QString::fromUtf8(massmsg::kTaskDataFile)).toStdString(),
-        [this] { return view_.get(); }, log_sink());
+        journal_.get(), [this] { return view_.get(); }, log_sink());
     connect(mass_messaging_.get(), &MassMessagingController::run_status_signal, this,
             &WeixinController::run_status_signal);
 
     // The window connects its slots, builds the tabs and loads the task queue; the message
     // log exists from here on.
     view_ = make_view(*this);
+    if (journal_->is_open())
+        journal_->set_failure_sink(log_sink());
+    else
+        log("⚠️ 运行记录无法打开（" + journal_->error() + "），本次运行的操作不作记录。");
     view_->show_window();
     // The contacts-book count and the content table are connected only once the window shows.
     view_->connect_late_signals();
@@ -76,11 +84,13 @@ bool WeixinController::is_running(flow::Activity activity) const {
     return false;
 }
 
-flow::FlowContext WeixinController::job_context(JobScope& scope) {
+flow::FlowContext WeixinController::job_context(JobScope& scope, const char* run_name) {
     flow::FlowContext context(
         desktop(), settings_, scope.stop_flag(),
         [this, &scope](const std::string& line) { scope.post([this, line] { log(line); }); },
         [this, &scope] { scope.post([this] { stop_tasks(); }); });
+    context.journal = journal();
+    context.run_id = journal::run_id(run_name, desktop().clock().local_now());
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
@@ -98,7 +108,7 @@ bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEv
     job.lane = Lane::Actions;
     job.key = "moments-publish";
     job.work = [this, rows = std::move(rows), events](JobScope& scope) {
-        flow::FlowContext context = job_context(scope);
+        flow::FlowContext context = job_context(scope, "朋友圈表格发布");
         int published = 0;
         bool failed = false;
         for (const MomentsRow& row : rows) {
@@ -159,8 +169,8 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
     Job job;
     job.lane = monitoring ? Lane::Monitoring : Lane::Operations;
     job.key = monitoring ? "monitoring" : "operations";
-    job.work = [this, body = std::move(body)](JobScope& scope) {
-        flow::FlowContext context = job_context(scope);
+    job.work = [this, monitoring, body = std::move(body)](JobScope& scope) {
+        flow::FlowContext context = job_context(scope, monitoring ? "监控" : "运营");
         body(context);
     };
     job.finished = [this, monitoring, activity, idle_word](bool) {
@@ -303,5 +313,6 @@ void WeixinController::handle_close() {
     // A failed save has logged its own line and must not be reported as saved.
     if (mass_messaging_->save_mass_message_tasks()) console_line("任务数据已保存。");
 }
+
 
 }  // namespace korvane::controller

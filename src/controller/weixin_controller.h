@@ -18,6 +18,7 @@
 #include "platform/ui_element.h"
 #include "utils/core/live_settings.h"
 #include "utils/instances/wechat_instances.h"
+#include "utils/journal/journal.h"
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/operations/operations_runner.h"
 #include "utils/settings/config_file.h"
@@ -75,6 +76,8 @@ public:
 
     platform::Desktop& desktop() { return *services_.desktop; }
     LiveSettings& settings() { return settings_; }
+    // The journal of actions (config/journal.sqlite); one that could not be opened records nothing.
+    journal::Journal* journal() { return journal_.get(); }
     ViewPort* view() { return view_.get(); }
     QString config_path() const;
     DesktopRunner& runner() { return *runner_; }
@@ -130,7 +133,7 @@ signals:
 private:
     // A run's flow context on its job's thread: lines, status, stop requests and warning
     // boxes reach this thread through the runner.
-    flow::FlowContext job_context(JobScope& scope);
+    flow::FlowContext job_context(JobScope& scope, const char* run_name);
     // Starts the monitoring or the operations run as a job of its lane.
     void start_run(flow::Activity activity, std::function<void(flow::FlowContext&)> body, const char* idle_word);
     // Ends a stop request once neither run is left.
@@ -141,6 +144,8 @@ private:
 
     ControllerServices services_;
     LiveSettings settings_;
+    // Declared before the runner: every job that writes to it has ended before it closes.
+    std::unique_ptr<journal::Journal> journal_;
     std::unique_ptr<DesktopRunner> runner_;
     std::unique_ptr<settings::PasswordKeeper> passwords_;
     monitoring::MonitorSteps monitor_tasks_;

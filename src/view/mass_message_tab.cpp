@@ -222,7 +222,8 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
         const QString status = t.value(QStringLiteral("status")).toString();
         running = running || status == QStringLiteral("进行中");
         auto* tick = new QTableWidgetItem;
-        if (status == QStringLiteral("待执行") || status == QStringLiteral("进行中")) {
+        // A cancelled task can run again: the journal holds whom it already reached.
+        if (status == QStringLiteral("待执行") || status == QStringLiteral("进行中") || status == QStringLiteral("已取消")) {
             tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
             tick->setCheckState(Qt::Unchecked);
         } else {
@@ -440,7 +441,7 @@ void MassMessageTab::update_task_status(qint64 task_id, const QString& status) {
     auto* cell = new QTableWidgetItem(status);
     cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
     task_list_table->setItem(row, 2, cell);
-    if (status != QStringLiteral("待执行") && status != QStringLiteral("进行中")) {
+    if (status != QStringLiteral("待执行") && status != QStringLiteral("进行中") && status != QStringLiteral("已取消")) {
         // A finished task cannot be run again: its tick box goes at once, not at the next refill.
         auto* no_tick = new QTableWidgetItem;
         no_tick->setFlags(Qt::ItemIsEnabled);

@@ -28,6 +28,7 @@
 #include <exception>
 
 #include "controller/weixin_controller.h"
+#include "view/journal_tab.h"
 #include "platform/memory/memory_desktop.h"
 #include "utils/core/console.h"
 #include "utils/moments/moments_database.h"
@@ -126,6 +127,18 @@ void WeixinView::init_ui() {
     setup_tab03();
     setup_tab04();
     setup_tab05();
+    // 运行记录, after the tabs whose places the program refers to; a double click on a task
+    // shows that task's recipients there.
+    journal_tab = new JournalTab(controller_.journal(),
+                                 QDir::cleanPath(QFileInfo(controller_.config_path()).absoluteDir().filePath(QStringLiteral("../exports"))),
+                                 [this](const QString& line) { controller_.log(line); });
+    tab_widget->addTab(journal_tab, QStringLiteral("运行记录"));
+    connect(mass_message_tab->task_list_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (const QTableWidgetItem* id = mass_message_tab->task_list_table->item(row, 1)) {
+            journal_tab->show_task(id->text().toLongLong());
+            tab_widget->setCurrentWidget(journal_tab);
+        }
+    });
     bind_settings();
     // The message log is connected now, so the load's lines reach it.
     controller_.mass_messaging().load_mass_message_tasks();

@@ -28,6 +28,7 @@ class MonitoringTab;
 class OperationsTab;
 class MassMessageTab;
 class TerminalTab;
+class JournalTab;
 class SettingsBinding;
 class MessageLogFile;
 class InstanceTable;
@@ -63,6 +64,7 @@ public:
     MomentsTable* moments_table = nullptr;
     MassMessageTab* mass_message_tab = nullptr;
     TerminalTab* terminal_tab = nullptr;
+    JournalTab* journal_tab = nullptr;
     RunStatusBar* run_status_bar = nullptr;
 
     InstanceTable& instance_table() { return *instance_table_; }

@@ -12,6 +12,8 @@
 #include "python_oracle.h"
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/core/console.h"
+#include "utils/journal/journal.h"
+#include <sqlite3.h>
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/md5.h"
@@ -257,6 +259,56 @@ TEST_F(KorvaneCheck, BuiltExecutableExitCodes) {
     EXPECT_EQ(Json::parse(formats::read_file(out)), Json::parse(R"([["a","b"]])")) << "console lines stay off stdout";
     EXPECT_EQ(exit_code_of("'" + exe + "' config '" + dir_.file("none.ini") + "' >/dev/null 2>&1"), 1);
     EXPECT_EQ(exit_code_of("'" + exe + "' >/dev/null 2>&1"), 2);
+}
+
+}  // namespace
+}  // namespace korvane::check
+
+namespace korvane::check {
+namespace {
+
+// journal: a good file is summed up by day and kind; a damaged one or one of a newer schema
+// is a problem; an older one a warning.
+TEST_F(KorvaneCheck, JournalIsCheckedAndSummedUpByDayAndKind) {
+    const std::string path = dir_.file("journal.sqlite");
+    {
+        journal::Journal book(path);
+        ASSERT_TRUE(book.is_open());
+        const auto add = [&](const char* at, const char* kind, journal::Outcome o) {
+            journal::Row r;
+            r.at = at;
+            r.kind = kind;
+            r.target = "张三";
+            r.outcome = o;
+            book.record(r);
+        };
+        add("2024-03-05 09:00:00", journal::kind::kMassMessage, journal::Outcome::Done);
+        add("2024-03-05 09:01:00", journal::kind::kMassMessage, journal::Outcome::Done);
+        add("2024-03-05 09:02:00", journal::kind::kMassMessage, journal::Outcome::Failed);
+        add("2024-03-06 10:00:00", journal::kind::kReply, journal::Outcome::Done);
+    }
+    CheckRun r = run({"journal", path});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "schema version " + std::to_string(journal::current_schema_version()) + ", 4 rows"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "2024-03-05 群发消息: 完成 2 失败 1")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "2024-03-06 自动回复: 完成 1")) << r.out;
+    r = run({"journal", path, "--json"});
+    EXPECT_EQ(Json::parse(r.out)[0]["done"], 2);
+
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    r = run({"journal", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("problem: schema version 99 is newer"), std::string::npos) << r.out;
+
+    r = run({"journal", file("bad.sqlite", std::string(4096, 'x'))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("problem: cannot be opened"), std::string::npos) << r.out;
 }
 
 }  // namespace

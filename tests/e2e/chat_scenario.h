@@ -14,6 +14,7 @@
 #include "utils/core/live_settings.h"
 #include "utils/core/utf8.h"
 #include "utils/flow/flow_context.h"
+#include "utils/journal/journal.h"
 #include "utils/monitoring/fast_task.h"
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/monitoring/monitor_steps.h"
@@ -59,7 +60,25 @@ protected:
         settings.set_int("sync_pause_max", 3);
         write_template("你好,回复|您好，请问有什么可以帮您？\n资料,附件|D:\\资料\\介绍.pdf\n进群,加群|客户交流群\n");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        flow_context.journal = nullptr;
+        journal.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // The flows record into a journal in the test's folder from here on.
+    std::unique_ptr<journal::Journal> journal;
+    void record_into_journal() {
+        journal = journal::open_journal((dir / "journal.sqlite").string());
+        flow_context.journal = journal.get();
+    }
+    std::vector<journal::Row> journal_rows(const char* kind) const {
+        journal::Filter f;
+        f.kind = kind;
+        auto rows = journal->page(f, std::nullopt, 1000);
+        std::reverse(rows.begin(), rows.end());  // oldest first
+        return rows;
+    }
 
     void write_template(const std::string& rows) {
         const auto path = dir / "自动回复响应设置.csv";

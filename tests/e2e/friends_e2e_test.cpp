@@ -64,9 +64,15 @@ std::vector<std::string> filed(const sim::Account& account) {
 TEST_F(FriendsE2e, AMatchingRuleAcceptsFilesAndInvitesUnderTheNewRemark) {
     write_rules("标题行,,,,,\n代理,A,B,VIP|重点,老客户介绍,客户交流群\n*,新客,,,,\n");
     SimClient& a = client_with_requests({friend_request("张三", "你好我是张三，想做代理")});
+    record_into_journal();
 
     slow_pass();
     SCOPED_TRACE(log_text());
+    const auto accepted = journal_rows(journal::kind::kFriendAccepted);
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0].target, "张三");
+    EXPECT_EQ(accepted[0].preview, "备注: A 张三 B，标签: VIP|重点，拉群: 客户交流群");
+    EXPECT_EQ(accepted[0].account, "PID " + std::to_string(a.pid()));
 
     const sim::Account& account = a.account();
     EXPECT_EQ(account.record.accepted_requests, std::vector<std::string>{"张三"});

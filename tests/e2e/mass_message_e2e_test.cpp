@@ -4,6 +4,7 @@
 // at each point where it looks. Then two runners on one client under the desktop lease.
 
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "chat_scenario.h"
@@ -37,6 +38,7 @@ protected:
     std::function<void(const std::string& text)> on_send_message;
     std::function<void(const std::string& status)> on_status;
     std::function<void(const std::string& line)> on_line;
+    std::function<void(massmsg::SendPoint, const std::string& name)> on_point;
 
     void SetUp() override {
         ChatScenarioTest::SetUp();
@@ -82,6 +84,9 @@ protected:
         reports.progress = [this](std::int64_t id, const std::string& p) {
             progress.push_back(std::to_string(id) + " " + p);
         };
+        reports.checkpoint = [this](massmsg::SendPoint point, const std::string& name) {
+            if (on_point) on_point(point, name);
+        };
         massmsg::TaskExecutor executor(flow_context, bridge(), reports, task_file);
         executor.run(ids);
     }
@@ -112,7 +117,7 @@ TEST_F(ExecutorE2e, EachRecipientReceivesTheMessagesWithARestAfterEveryBatch) {
                                              "2024-03-05 09:00:10 ⏳ 距离任务 1 开始还有 0 秒...",
                                              "🗣️ 打开 张三 对话窗口...", "🗣️ 打开 李四 对话窗口...",
                                              "😴 已发送 2 个，休息 30 秒...", "🗣️ 打开 王五 对话窗口...",
-                                             "✅ 所有任务执行完成"}));
+                                             "任务 1 完成：发送 3/3", "✅ 所有任务执行完成"}));
     EXPECT_GE(clock.slept_seconds() - slept_before, 30.0);
     // The task file is read, never written.
     EXPECT_EQ(formats::read_file(task_file), massmsg::render_task_file({t}));
@@ -264,9 +269,108 @@ TEST_F(ExecutorE2e, BadFileUnknownIdsAndBadStartTimes) {
     run({9, 1, 2});
     EXPECT_EQ(log, (std::vector<std::string>{"❌ 未找到任务 ID: 9", "❌ 任务 1 的开始时间无效：6:，已跳过。",
                                              "任务 2 开始执行... , 发送 10 次, 间隔 60 秒",
-                                             "🗣️ 打开 李四 对话窗口...", "✅ 所有任务执行完成"}));
+                                             "🗣️ 打开 李四 对话窗口...", "任务 2 完成：发送 1/1",
+                                             "✅ 所有任务执行完成"}));
     EXPECT_EQ(statuses, (std::vector<std::string>{"2 进行中", "2 已完成"}));  // task 1 keeps its status
     EXPECT_EQ(sent("李四"), std::vector<std::string>{"到了"});
+}
+
+// What a killed process leaves: the run is abandoned at that point, nothing after it runs.
+struct Killed {};
+
+// The run is killed at each point of one recipient's send, then run again from a reopened
+// journal: every recipient holds the task's messages exactly once, and the second run's
+// progress starts from what the journal says was sent. Each contact once wrote 早上好 itself,
+// so a check that took any 早上好 in the chat for ours would leave 李四 without it.
+TEST_F(ExecutorE2e, ARunKilledAtAnyPointAndRunAgainSendsEachRecipientExactlyOnce) {
+    using P = massmsg::SendPoint;
+    struct Case {
+        const char* title;
+        P point;
+        const char* resumed_from;  // the second run's first progress
+    };
+    const Case cases[] = {
+        {"before the intent", P::BeforeIntent, "1 1/3"},
+        {"between intent and send", P::AfterIntent, "1 1/3"},
+        {"between two messages", P::BetweenMessages, "1 1/3"},
+        {"between send and outcome", P::AfterSend, "1 1/3"},
+        {"after the outcome", P::AfterOutcome, "1 2/3"},
+    };
+    const std::vector<std::string> both = {"早上好", "再见"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        client = &open_client();
+        for (const char* name : {"张三", "李四", "王五"}) client->add_chat(person(name, {"在吗"}));
+        const std::string journal_path = (dir / (std::string("journal_") + c.title + ".sqlite")).string();
+        write_tasks({task(1, {"张三", "李四", "王五"}, {{"文本", "早上好"}, {"文本", "再见"}})});
+        {
+            auto journal = journal::open_journal(journal_path);
+            flow_context.journal = journal.get();
+            on_point = [&](P point, const std::string& name) {
+                if (point == c.point && name == "李四") throw Killed{};
+            };
+            EXPECT_THROW(run({1}), Killed);
+            flow_context.journal = nullptr;
+        }
+        on_point = {};
+        log.clear();
+        progress.clear();
+        auto journal = journal::open_journal(journal_path);
+        flow_context.journal = journal.get();
+        run({1});
+        flow_context.journal = nullptr;
+        SCOPED_TRACE(log_text());
+        for (const char* name : {"张三", "李四", "王五"}) EXPECT_EQ(sent(name), both) << name;
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), c.resumed_from);
+        EXPECT_EQ(progress.back(), "1 3/3");
+        EXPECT_TRUE(logged("任务 1 完成：发送 3/3"));
+        const auto rows = journal->task_rows(massmsg::task_journal_key(1, task(1, {"张三", "李四", "王五"}, {{"文本", "早上好"}, {"文本", "再见"}})));
+        ASSERT_EQ(rows.size(), 3u);
+        for (const auto& [name, row] : rows) EXPECT_EQ(row.outcome, journal::Outcome::Done) << name;
+    }
+}
+
+// A recipient whose chat cannot be opened is recorded failed with its reason and named at
+// the task's end; running the task again tries only that one.
+TEST_F(ExecutorE2e, RecipientsNotReachedAreRecordedNamedAndTriedAgainAlone) {
+    auto journal = journal::open_journal((dir / "journal.sqlite").string());
+    flow_context.journal = journal.get();
+    write_tasks({task(1, {"张三", "不存在的人", "李四"}, {{"文本", "新品到店"}})});
+    run({1});
+    EXPECT_TRUE(logged("任务 1 完成：发送 2/3，未找到 1 个：不存在的人")) << log_text();
+    EXPECT_EQ(statuses.back(), "1 已完成");
+    journal::Filter failed;
+    failed.outcome = journal::Outcome::Failed;
+    const auto rows = journal->page(failed, std::nullopt, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].target, "不存在的人");
+    EXPECT_EQ(rows[0].kind, journal::kind::kMassMessage);
+    EXPECT_FALSE(rows[0].reason.empty());
+
+    searched.clear();
+    run({1});
+    flow_context.journal = nullptr;
+    EXPECT_EQ(searched, std::vector<std::string>{"不存在的人"});
+    EXPECT_EQ(sent("张三"), std::vector<std::string>{"新品到店"});
+    EXPECT_EQ(sent("李四"), std::vector<std::string>{"新品到店"});
+}
+
+// A journal that cannot be opened records nothing and the run sends as before.
+TEST_F(ExecutorE2e, AJournalThatCannotBeOpenedLeavesTheRunWorking) {
+    const auto bad = dir / "journal.sqlite";
+    std::ofstream(bad, std::ios::binary) << std::string(4096, 'x');
+    auto journal = journal::open_journal(bad.string());
+    ASSERT_FALSE(journal->is_open());
+    flow_context.journal = journal.get();
+    write_tasks({task(1, {"张三", "李四"}, {{"文本", "早上好"}})});
+    run({1});
+    flow_context.journal = nullptr;
+    EXPECT_EQ(sent("张三"), std::vector<std::string>{"早上好"});
+    EXPECT_EQ(sent("李四"), std::vector<std::string>{"早上好"});
+    EXPECT_EQ(statuses.back(), "1 已完成");
 }
 
 // Two runners on one client: the monitoring loop answering unread chats and a run sending
@@ -322,16 +426,21 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
     massmsg::save_mass_message_tasks(task_file,
                                      {massmsg::make_task(1, contacts, {{"文本", "新品到店"}, {"文本", "欢迎光临"}}, "", 100, 1)});
 
+    // Both runners record into the one journal, each from its own thread.
+    auto journal = journal::open_journal((dir / "journal.sqlite").string());
     std::thread monitor([&] {
         join("monitor");
-        monitoring::MonitorLoop loop(
-            flow::FlowContext(desktop, settings, monitor_stop, [&](const std::string& l) { monitor_log.push_back(l); }),
-            monitoring::standard_steps(monitoring::seeded_uniform_int(7)));
+        flow::FlowContext monitor_context(desktop, settings, monitor_stop,
+                                          [&](const std::string& l) { monitor_log.push_back(l); });
+        monitor_context.journal = journal.get();
+        monitoring::MonitorLoop loop(std::move(monitor_context),
+                                     monitoring::standard_steps(monitoring::seeded_uniform_int(7)));
         loop.monitor_weixin();
     });
     std::thread run([&] {
         join("run");
         flow::FlowContext context(desktop, settings, run_stop, [&](const std::string& l) { run_log.push_back(l); });
+        context.journal = journal.get();
         massmsg::TaskExecutor(context, massmsg::chat_bridge(context), {}, task_file).run({1});
     });
     run.join();
@@ -347,7 +456,18 @@ TEST(DesktopLeaseE2e, MonitoringAndARunInterleaveWithoutOverlapping) {
     }
     monitor_stop = true;
     monitor.join();
+    journal::Filter replies;
+    replies.kind = journal::kind::kReply;
+    journal::Filter sends;
+    sends.kind = journal::kind::kMassMessage;
+    sends.outcome = journal::Outcome::Done;
+    std::set<std::string> replied, reached;
+    for (const auto& r : journal->page(replies, std::nullopt, 100)) replied.insert(r.target);
+    for (const auto& r : journal->page(sends, std::nullopt, 100)) reached.insert(r.target);
+    journal.reset();
     std::filesystem::remove_all(dir);
+    EXPECT_EQ(replied, std::set<std::string>(askers.begin(), askers.end()));
+    EXPECT_EQ(reached, std::set<std::string>(recipients.begin(), recipients.end()));
 
     std::string trace;
     for (const auto& l : run_log) trace += "run: " + l + "\n";

@@ -204,10 +204,14 @@ TEST_F(TimedPostE2e, MatchingTimePublishesTheNextUnpostedRowWithItsPicturesAndSt
     settings.set_text("post_time", "08:00|12:30");
     at(12, 30);
     SimClient& client = open_client();
+    record_into_journal();
 
     slow_pass();
     SCOPED_TRACE(log_text());
 
+    const auto published_rows = journal_rows(journal::kind::kPublish);
+    ASSERT_EQ(published_rows.size(), 1u);
+    EXPECT_EQ(published_rows[0].preview, "最新的一条");
     ASSERT_EQ(client.account().record.published.size(), 1u);
     const auto& published = client.account().record.published[0];
     EXPECT_EQ(without_zero_width(published.text), "最新的一条");

@@ -18,6 +18,7 @@
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/formats/xlsx.h"
 #include "view/general_tab.h"
+#include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/run_status_bar.h"
 
@@ -252,6 +253,59 @@ TEST_F(MassMessageTabTest, ATaskTheFileCannotHoldGetsNoRowAndABox) {
     EXPECT_TRUE(has_line_starting("❌ 任务未能保存到 "));
     EXPECT_FALSE(has_line("✅ 任务 ID 2 已加入队列。"));
     QFile::remove(QString::fromStdString(path("config")));
+}
+
+// Stopped in its first rest and run again: the journal says who got the task, so nobody gets it
+// twice, and 运行记录 shows one 完成 row per recipient (also from a double click on the task).
+TEST_F(MassMessageTabTest, AStoppedTaskRunAgainSendsNobodyTwiceAndTheJournalShowsIt) {
+    load_demo();
+    const int text_row = column(tab->message_content_table, 1).indexOf("文本");
+    ASSERT_GE(text_row, 0);
+    tab->label_filter->setCurrentText("客户");
+    tab->select_all_checkbox->click();
+    tab->send_count_spinbox->setValue(1);
+    tab->rest_time_spinbox->setValue(200);
+    queue({text_row}, "9:00");
+    tick(tab->task_list_table, 0);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line_starting("😴 已发送 1 个"); }));
+    tab->stop_mass_message_button->click();
+    ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running(); }));
+    ASSERT_TRUE(wait_until([&] { return task_cell(0, 2) == "已取消"; }));
+    ASSERT_NE(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // can run again
+
+    tick(tab->task_list_table, 0);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("✅ 所有任务执行完成"); }));
+    EXPECT_TRUE(has_line_starting("📒 任务 1 的运行记录中已有 1 个联系人发送完成"));
+    EXPECT_TRUE(has_line_starting("任务 1 完成：发送 2/"));
+    for (const char* name : {"孙八", "钱七"}) {
+        const sim::SimChat* chat = demo->client_at(1).chat(name);
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(chat->sent().size(), 1u) << name;
+    }
+
+    view::JournalTab* journal = view->journal_tab;
+    journal->kind_filter->setCurrentIndex(journal->kind_filter->findData(QString("mass_message")));
+    journal->outcome_filter->setCurrentIndex(journal->outcome_filter->findData(QString("done")));
+    QStringList reached;
+    for (int r = 0; r < journal->journal_table->rowCount(); ++r) reached << journal->journal_table->item(r, 3)->text();
+    reached.sort();
+    EXPECT_EQ(reached, (QStringList{"孙八", "钱七"}));
+
+    // The task's own rows, failed ones too (contacts of the other client are not found).
+    view->tab_widget->setCurrentWidget(tab);
+    const QRect cell = tab->task_list_table->visualItemRect(tab->task_list_table->item(0, 1));
+    // A double click is a press, a release and the double-click event on the pressed cell.
+    QTest::mouseClick(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(tab->task_list_table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(view->tab_widget->currentWidget(), journal);
+    EXPECT_EQ(journal->outcome_filter->currentIndex(), 0);
+    ASSERT_GE(journal->journal_table->rowCount(), 2);
+    for (int r = 0; r < journal->journal_table->rowCount(); ++r) EXPECT_EQ(journal->journal_table->item(r, 8)->text(), "1");
+    journal->export_rows();
+    EXPECT_TRUE(has_line_starting("✅ 已导出 "));
 }
 
 TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {

@@ -39,7 +39,7 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Korvane 微信自动化工具 v1.1.9"));
     QStringList tabs;
     for (int i = 0; i < view->tab_widget->count(); ++i) tabs << view->tab_widget->tabText(i);
-    EXPECT_EQ(tabs, (QStringList{"通用配置", "微信监控", "微信运营", "群发消息", "终端窗口"}));
+    EXPECT_EQ(tabs, (QStringList{"通用配置", "微信监控", "微信运营", "群发消息", "终端窗口", "运行记录"}));
     QStringList menus;
     for (QAction* a : view->menuBar()->actions()) menus << a->text();
     // 查看 (the live view) is there because the app drives the simulated desktop.

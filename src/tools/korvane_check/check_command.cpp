@@ -15,9 +15,10 @@ const char* const kUsage =
     "       korvane-check moments FILE --fix-keys\n"
     "       korvane-check contacts RAW.xlsx --dedup\n"
     "       korvane-check surface [--json] [--dump FILE] [--depth N] [--from DUMP]\n"
-    "modes: config replies rules content tasks moments contacts csv xlsx\n"
+    "modes: config replies rules content tasks moments contacts csv xlsx journal\n"
     "Prints every problem the program would meet reading FILE, then a summary; with --json,\n"
     "prints what the program reads instead. Exit 0: read without a problem; 1: not; 2: usage.\n"
+    "journal checks the journal of actions (integrity, schema version) and sums it up by day and kind.\n"
     "surface reads the running WeChat clients without clicking or typing and tells, per flow,\n"
     "whether the controls it looks for are there; --dump writes their element trees as JSON\n"
     "(to depth N), --from checks such a dump instead of the desktop. Exit 0: all present.\n";
@@ -34,7 +35,8 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     static const std::map<std::string, std::function<Report(const std::string&)>> modes = {
         {"config", check_config},   {"replies", check_replies},   {"rules", check_rules},
         {"content", check_content}, {"tasks", check_tasks},       {"moments", check_moments},
-        {"contacts", check_contacts}, {"csv", check_csv},         {"xlsx", check_xlsx}};
+        {"contacts", check_contacts}, {"csv", check_csv},         {"xlsx", check_xlsx},
+        {"journal", check_journal}};
 
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << kUsage;

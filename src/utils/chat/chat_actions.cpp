@@ -7,6 +7,7 @@
 #include "utils/automation/screen_scale.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/chat/chat_entry.h"
 #include "utils/chat/chat_surface.h"
 #include "utils/chat/member_grid.h"
 #include "utils/chat/menu_offsets.h"
@@ -322,6 +323,18 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
     log("⚠️ 滚屏" + std::to_string(kMaxMenuScrollAttempts) + "次后仍未看到消息，放弃同步: " +
         utf8::substr(message.Name(), 0, 20));
     return false;
+}
+
+std::vector<std::string> ChatActions::last_messages(int count) {
+    const UiElement list = first_main_window().find_first(ControlType::List, by_name(weixin::kMessageListName));
+    std::vector<std::string> out;
+    for (const UiElement& item : list.child_elements()) {
+        const std::string name = utf8::trim(item.Name());
+        if (!is_time_separator(name)) out.push_back(name);
+    }
+    if (count >= 0 && out.size() > static_cast<std::size_t>(count))
+        out.erase(out.begin(), out.end() - count);
+    return out;
 }
 
 }  // namespace korvane::chat

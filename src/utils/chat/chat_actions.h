@@ -40,6 +40,9 @@ public:
     std::optional<bool> open_chat(const std::string& name);
     void send_message(const std::string& text);
     void send_attachment(const std::string& path, const std::string& name);
+    // The names of the open chat's newest `count` messages, oldest first, time separators
+    // left out; read only, nothing clicked.
+    std::vector<std::string> last_messages(int count);
     void add_friend_into_group(const std::string& group, const std::string& person);
     // Yes when the dialog's send button was clicked for the groups found; no without its search
     // box or when no group was found (the dialog is then closed); nothing on a stop.

@@ -279,6 +279,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
                 }
                 if (auto record = get_contact_details(ctx, profile_pane(window))) {
                     ctx.console("✅ 联系人 " + name + " 提取成功: " + record_text(*record));
+                    ctx.record(journal::kind::kExport, name, record_text(*record));
                     walk.add(name, std::move(*record));
                 } else {
                     ctx.console("❌ 联系人 " + name + " 已被删除");

@@ -16,6 +16,7 @@ Report check_tasks(const std::string& path);
 Report check_moments(const std::string& path);
 Report check_contacts(const std::string& path);
 Report check_xlsx(const std::string& path);
+Report check_journal(const std::string& path);
 
 // --fix-keys and --dedup: they change files, so they report what they did.
 Report fix_moments_keys(const std::string& path);

@@ -6,6 +6,7 @@ void print_report(const Report& report, const std::string& mode, const std::stri
     for (const auto& p : report.problems) out << "problem: " << p << '\n';
     for (const auto& w : report.warnings) out << "warning: " << w << '\n';
     for (const auto& d : report.done) out << "done: " << d << '\n';
+    for (const auto& n : report.notes) out << n << '\n';
     out << mode << ' ' << file << ": " << report.problems.size()
         << (report.problems.size() == 1 ? " problem, " : " problems, ") << report.warnings.size()
         << (report.warnings.size() == 1 ? " warning" : " warnings")

@@ -17,6 +17,7 @@ struct Report {
     std::vector<std::string> problems;
     std::vector<std::string> warnings;
     std::vector<std::string> done;  // what a fixing mode changed
+    std::vector<std::string> notes;  // what the file holds, in short
     Json reading;  // what the program reads, for --json (null when it reads nothing)
     // Makes `reading` only when --json asks for it (a large workbook's rows as JSON would cost
     // more than reading the workbook).
@@ -25,6 +26,7 @@ struct Report {
     void problem(const std::string& line) { problems.push_back(line); }
     void warning(const std::string& line) { warnings.push_back(line); }
     void did(const std::string& line) { done.push_back(line); }
+    void note(const std::string& line) { notes.push_back(line); }
 };
 
 // Prints the problems, the warnings and the one-line summary.

@@ -16,6 +16,7 @@
 #include "utils/core/console.h"
 #include "utils/core/live_settings.h"
 #include "utils/flow/run_status.h"
+#include "utils/journal/journal.h"
 
 namespace korvane::flow {
 
@@ -50,7 +51,40 @@ struct FlowContext {
     // it; empty: the box's text goes to the message log instead.
     std::function<void(const std::string& title, const std::string& text)> warning_box;
 
+    // Where the actions taken on a client are recorded; none: nothing is recorded.
+    journal::Journal* journal = nullptr;
+    // The run the recorded rows belong to; set by the runner.
+    std::string run_id;
+
     platform::Clock& clock() const { return desktop.clock(); }
+    // The client's account for a journal row: the ticked instance's when it is the served
+    // window's client (or no window is served), else the served window's process.
+    std::string account() const {
+        const std::string ticked = settings.get_text("selected_wechat_account");
+        if (served_window.is_empty()) return ticked;
+        try {
+            const long pid = served_window.ProcessId();
+            if (!ticked.empty() && settings.get_optional_int("selected_wechat_pid") == pid) return ticked;
+            return "PID " + std::to_string(pid);
+        } catch (const std::exception&) {
+            return ticked;
+        }
+    }
+    // One journal row for an action on the client; nothing without a journal.
+    void record(const char* kind, const std::string& target, const std::string& content,
+                journal::Outcome outcome = journal::Outcome::Done, const std::string& reason = {}) const {
+        if (journal == nullptr) return;
+        journal::Row row;
+        row.at = journal::stamp(clock().local_now());
+        row.account = account();
+        row.kind = kind;
+        row.target = target;
+        row.preview = journal::preview_of(content);
+        row.outcome = outcome;
+        row.reason = reason;
+        row.run = run_id;
+        journal->record(row);
+    }
     bool stop_requested() const { return stop_flag.load(); }
     void log(const std::string& line) const {
         if (log_sink) log_sink(line);

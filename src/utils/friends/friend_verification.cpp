@@ -68,6 +68,7 @@ void FriendVerification::friend_request_step() {
             .values;
     if (rule.empty()) {
         ctx_.log("👨分类好友验证消息没有规则对应，跳过...");
+        ctx_.record(journal::kind::kFriendAccepted, request.friend_name, "已通过，无对应规则，未设备注和标签");
         return;
     }
     const std::string &prefix = rule[0], &suffix = rule[1], &tags = rule[2], &description = rule[3], &group = rule[4];
@@ -77,6 +78,8 @@ void FriendVerification::friend_request_step() {
     std::string name = request.friend_name;
     if (!prefix.empty() || !suffix.empty() || !tags.empty() || !description.empty())
         name = add_friend_detail(name, prefix, suffix, tags, description);
+    ctx_.record(journal::kind::kFriendAccepted, request.friend_name,
+                "备注: " + name + (tags.empty() ? "" : "，标签: " + tags) + (group.empty() ? "" : "，拉群: " + group));
     // A stop noticed in the details (its line is written) leaves the invitation out.
     if (ctx_.stop_requested()) return;
     if (!group.empty()) chat::ChatActions(ctx_).add_friend_into_group(group, name);

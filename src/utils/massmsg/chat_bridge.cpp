@@ -25,6 +25,7 @@ ChatBridge chat_bridge(const flow::FlowContext& run) {
     bridge.send_attachment = [chat](const std::string& path, const std::string& name) {
         chat->actions.send_attachment(path, name);
     };
+    bridge.last_messages = [chat](int count) { return chat->actions.last_messages(count); };
     return bridge;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The chat actions a mass-message run sends with: the monitoring's open_chat, send_message and
-// send_attachment, on the run's desktop and settings, answering the run's stop flag. Their
+// The chat actions a mass-message run sends with: the monitoring's open_chat, send_message,
+// send_attachment and last_messages, on the run's desktop and settings, answering the run's stop flag. Their
 // own lines go nowhere, so a run's log shows only the run's lines.
 
 #include "utils/flow/flow_context.h"

@@ -1,5 +1,6 @@
 #include "utils/massmsg/task_executor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -24,6 +25,38 @@ std::int64_t setting(const Task& task, const char* key, std::int64_t fallback, s
 
 bool is_text_pair(const Task& entry) {
     return entry.is_array() && entry.size() == 2 && entry[0].is_string() && entry[1].is_string();
+}
+
+// The messages a recipient is sent, as (type, trimmed content), in order.
+std::vector<std::pair<std::string, std::string>> sendable(const Task& messages) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Task& m : messages) {
+        if (!is_text_pair(m)) continue;
+        const std::string type = m[0].get<std::string>();
+        if (type == "文本" || type == "附件") out.emplace_back(type, utf8::trim(m[1].get<std::string>()));
+    }
+    return out;
+}
+
+std::string file_name_of(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool shows(const std::string& item, const std::pair<std::string, std::string>& message) {
+    const std::string shown = utf8::trim(item);
+    if (message.first == "文本") return shown == message.second;
+    const std::string file = file_name_of(message.second);
+    return !file.empty() && shown.find(file) != std::string::npos;
+}
+
+std::string preview_of_messages(const Task& messages) {
+    std::string out;
+    for (const auto& [type, content] : sendable(messages)) {
+        if (!out.empty()) out += " | ";
+        out += type == "文本" ? content : "[附件: " + file_name_of(content) + "]";
+    }
+    return journal::preview_of(out);
 }
 
 }  // namespace
@@ -53,6 +86,33 @@ std::string executor_timestamp(const platform::LocalTime& t) {
         out += buf;
     }
     return out;
+}
+
+std::string task_journal_key(std::int64_t id, const Task& task) {
+    const std::string basis = std::to_string(id) + "\n" + (task.contains("contacts") ? task["contacts"].dump() : "") +
+                              "\n" + (task.contains("messages") ? task["messages"].dump() : "");
+    // FNV-1a, 64 bits: stable across builds and platforms.
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : basis) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%lld-%016llx", static_cast<long long>(id), static_cast<unsigned long long>(h));
+    return buf;
+}
+
+std::size_t messages_already_sent(const std::vector<std::string>& items, const Task& messages) {
+    const auto wanted = sendable(messages);
+    // The first j messages are the chat's newest j items. The list does not tell the
+    // contact's messages from ours, so the same text further up may be the contact's own.
+    for (std::size_t j = std::min(wanted.size(), items.size()); j > 0; --j) {
+        const std::size_t start = items.size() - j;
+        std::size_t k = 0;
+        while (k < j && shows(items[start + k], wanted[k])) ++k;
+        if (k == j) return j;
+    }
+    return 0;
 }
 
 TaskExecutor::TaskExecutor(flow::FlowContext& context, ChatBridge chat, ExecutorReports reports, std::string task_file)
@@ -125,11 +185,27 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
     const std::int64_t rest = setting(task, "rest_time", kDefaultRest, 0);
     const std::string total = std::to_string(names.size());
 
-    sent_ = 0;
+    // Recipients with a done row in the journal got the task in an earlier run and count as sent.
+    task_key_ = task_journal_key(id, task);
+    rows_ = ctx_.journal ? ctx_.journal->task_rows(task_key_) : std::map<std::string, journal::Row>{};
+    not_found_.clear();
+    failed_.clear();
+    const auto done_before = [&](const std::string& name) {
+        const auto it = rows_.find(name);
+        return it != rows_.end() && it->second.outcome == journal::Outcome::Done;
+    };
+    std::vector<bool> counted(names.size(), false);
+    std::int64_t sent_count = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (done_before(names[i])) counted[i] = true, ++sent_count;
+
+    sent_ = static_cast<long>(sent_count);
     total_ = static_cast<long>(names.size());
     const std::string doing = "任务 " + task_id + " · ";
     status(id, status::kRunning);
-    if (reports_.progress) reports_.progress(id, "0/" + total);
+    if (reports_.progress) reports_.progress(id, std::to_string(sent_count) + "/" + total);
+    if (sent_count > 0)
+        ctx_.log("📒 任务 " + task_id + " 的运行记录中已有 " + std::to_string(sent_count) + " 个联系人发送完成，不再重发。");
     ctx_.log("任务 " + task_id + " 开始执行... " + start_time + ", 发送 " + std::to_string(batch) + " 次, 间隔 " +
              std::to_string(rest) + " 秒");
 
@@ -144,12 +220,17 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
         if (!sleep_seconds(wait, doing + "等待开始")) return cancel();
     }
 
-    std::int64_t sent_count = 0;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (counted[i]) continue;
         if (ctx_.stop_requested()) return cancel();
-        report(doing + "发送给 " + name);
         bool sent = false;
-        if (!send_to(name, messages, sent)) return cancel();
+        if (done_before(name)) {
+            sent = true;  // the same name earlier in this list: one chat, sent once
+        } else {
+            report(doing + "发送给 " + name);
+            if (!send_to(id, name, messages, sent)) return cancel();
+        }
         if (!sent) continue;
         ++sent_count;
         sent_ = static_cast<long>(sent_count);
@@ -159,6 +240,15 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
             if (!sleep_seconds(rest, doing + "休息，下次发送")) return cancel();
         }
     }
+    std::string summary = "任务 " + task_id + " 完成：发送 " + std::to_string(sent_count) + "/" + total;
+    const auto named = [](const std::vector<std::string>& list) {
+        std::string out;
+        for (const std::string& n : list) out += (out.empty() ? "" : "、") + n;
+        return out;
+    };
+    if (!not_found_.empty()) summary += "，未找到 " + std::to_string(not_found_.size()) + " 个：" + named(not_found_);
+    if (!failed_.empty()) summary += "，发送失败 " + std::to_string(failed_.size()) + " 个：" + named(failed_);
+    ctx_.log(summary);
     status(id, status::kDone);
     report(doing + "已完成");
     return Outcome::Done;
@@ -175,24 +265,86 @@ bool TaskExecutor::sleep_seconds(long long seconds, const std::string& doing) {
     return true;
 }
 
-bool TaskExecutor::send_to(const std::string& name, const Task& messages, bool& sent) {
+void TaskExecutor::at(SendPoint point, const std::string& name) const {
+    if (reports_.checkpoint) reports_.checkpoint(point, name);
+}
+
+journal::Row TaskExecutor::row_for(std::int64_t id, const std::string& name, const Task& messages) const {
+    journal::Row row;
+    row.at = journal::stamp(ctx_.clock().local_now());
+    row.account = ctx_.account();
+    row.kind = journal::kind::kMassMessage;
+    row.target = name;
+    row.preview = preview_of_messages(messages);
+    row.run = ctx_.run_id;
+    row.task_id = id;
+    row.task_key = task_key_;
+    return row;
+}
+
+bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task& messages, bool& sent) {
     auto unit = ctx_.lease_unit();
     if (!unit) return false;
+    journal::Journal* const book = ctx_.journal;
+    const auto earlier = rows_.find(name);
+    // A row without done: an earlier run may have sent some or all before it ended.
+    const bool unsure = earlier != rows_.end();
+    std::int64_t row_id = unsure ? earlier->second.id : 0;
+    const auto outcome = [&](journal::Outcome o, const std::string& reason) {
+        const std::string now = journal::stamp(ctx_.clock().local_now());
+        if (book == nullptr) return;
+        if (row_id != 0) {
+            book->settle(row_id, o, reason, now, true);
+        } else {
+            journal::Row row = row_for(id, name, messages);
+            row.outcome = o;
+            row.reason = reason;
+            row_id = book->record(row, true);
+        }
+        journal::Row& kept = rows_[name];
+        kept = row_for(id, name, messages);
+        kept.id = row_id;
+        kept.outcome = o;
+    };
+    at(SendPoint::BeforeIntent, name);
     try {
-        if (!chat_.open_chat(name).value_or(false)) return true;
+        if (!chat_.open_chat(name).value_or(false)) {
+            not_found_.push_back(name);
+            outcome(journal::Outcome::Failed, "未找到联系人（或有重名、无搜索框）");
+            return true;
+        }
         ctx_.log("🗣️ 打开 " + name + " 对话窗口...");
-        for (const Task& m : messages) {
-            if (!is_text_pair(m)) continue;
-            const std::string type = m[0].get<std::string>();
-            const std::string content = utf8::trim(m[1].get<std::string>());
+        std::size_t skip = 0;
+        if (unsure && book != nullptr && chat_.last_messages) {
+            const std::size_t wanted = sendable(messages).size();
+            skip = messages_already_sent(chat_.last_messages(static_cast<int>(wanted) + 10), messages);
+            if (skip > 0)
+                ctx_.log("🔎 " + name + " 上次发送未确认，聊天中已有 " + std::to_string(skip) + "/" +
+                         std::to_string(wanted) + " 条，" + (skip == wanted ? "不再重发" : "只发其余的"));
+        }
+        if (book != nullptr && row_id == 0) {
+            journal::Row intent = row_for(id, name, messages);
+            intent.outcome = journal::Outcome::Intent;
+            row_id = book->record(intent, true);
+        }
+        at(SendPoint::AfterIntent, name);
+        std::size_t index = 0;
+        for (const auto& [type, content] : sendable(messages)) {
+            if (index++ < skip) continue;
+            if (index > skip + 1) at(SendPoint::BetweenMessages, name);
             if (type == "文本")
                 chat_.send_message(content);
-            else if (type == "附件")
+            else
                 chat_.send_attachment(content, name);
         }
+        at(SendPoint::AfterSend, name);
+        outcome(journal::Outcome::Done, skip > 0 ? "聊天中已有 " + std::to_string(skip) + " 条，未重发" : "");
+        at(SendPoint::AfterOutcome, name);
         sent = true;
     } catch (const std::exception& e) {
         ctx_.log("❌ 发送失败 " + name + ": " + e.what());
+        failed_.push_back(name);
+        outcome(journal::Outcome::Failed, e.what());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,17 +17,25 @@
 
 namespace korvane::massmsg {
 
-// The three chat actions a run drives the client with.
+// The chat actions a run drives the client with.
 struct ChatBridge {
     // Yes only when exactly one contact of that name was found and its chat opened.
     std::function<std::optional<bool>(const std::string& name)> open_chat;
     std::function<void(const std::string& text)> send_message;
     std::function<void(const std::string& path, const std::string& name)> send_attachment;
+    // The open chat's newest messages as the list shows them, oldest first; empty: the run
+    // cannot look and sends again after a send it did not see end.
+    std::function<std::vector<std::string>(int count)> last_messages;
 };
+
+// Points of one recipient's send, in order, where a test may abandon the run.
+enum class SendPoint { BeforeIntent, AfterIntent, BetweenMessages, AfterSend, AfterOutcome };
 
 struct ExecutorReports {
     std::function<void(std::int64_t task_id, const std::string& status)> status;
     std::function<void(std::int64_t task_id, const std::string& progress)> progress;
+    // Called as each recipient's send reaches each point.
+    std::function<void(SendPoint point, const std::string& name)> checkpoint;
 };
 
 class TaskExecutor {
@@ -42,9 +51,13 @@ private:
     // Sleeps whole seconds, testing the stop flag before each; false when it was set. The
     // status bar hears `doing` and the seconds left, each minute and in the last minute.
     bool sleep_seconds(long long seconds, const std::string& doing);
-    // One recipient: open the chat and send every message, under the lease. False when a
-    // stop came while waiting for the lease; `sent` tells whether the contact counts.
-    bool send_to(const std::string& name, const Task& messages, bool& sent);
+    // One recipient: open the chat and send every message, under the lease, with the journal's
+    // intent before and outcome after. False when a stop came while waiting for the lease;
+    // `sent` tells whether the contact counts.
+    bool send_to(std::int64_t id, const std::string& name, const Task& messages, bool& sent);
+    void at(SendPoint point, const std::string& name) const;
+    // A journal row of this task's recipient.
+    journal::Row row_for(std::int64_t id, const std::string& name, const Task& messages) const;
     void status(std::int64_t id, const std::string& word) const;
     // What the status bar shows: the task, what it does now, and sent / total.
     void report(const std::string& doing, double next_in_seconds = -1) const;
@@ -55,6 +68,12 @@ private:
     std::string task_file_;
     long sent_ = 0;    // of the task in hand
     long total_ = -1;
+    // The task in hand: its key in the journal, the newest row of each recipient, and the
+    // recipients this run could not reach (chat not opened / an error).
+    std::string task_key_;
+    std::map<std::string, journal::Row> rows_;
+    std::vector<std::string> not_found_;
+    std::vector<std::string> failed_;
 };
 
 // Seconds until the next start at hour:minute: 0 within the minute after it, else until it
@@ -62,5 +81,10 @@ private:
 double seconds_until_start(const platform::LocalTime& now, int hour, int minute);
 // "2024-05-01 06:17:03.250000", the fraction left out when it is zero.
 std::string executor_timestamp(const platform::LocalTime& now);
+// Which task a journal row belongs to: its ID with its recipients and messages, so that a
+// task ID given out again after a restart starts afresh.
+std::string task_journal_key(std::int64_t id, const Task& task);
+// How many of the messages, from the first, the chat's newest items already are, in order.
+std::size_t messages_already_sent(const std::vector<std::string>& items, const Task& messages);
 
 }  // namespace korvane::massmsg

@@ -156,8 +156,10 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
                 continue;
             }
             const std::string paths = save_post_pictures(ctx, post, parsed.image_count, folder);
-            if (const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths))
+            if (const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths)) {
                 last = CollectedPost{parsed.content, paths, *key};
+                ctx.record(journal::kind::kCollect, target, parsed.content);
+            }
             back.click_centre();
             break;
         }

@@ -94,7 +94,7 @@ private:
                 ctx_.desktop.move_pointer(at);
                 ctx_.desktop.click(platform::MouseButton::Left);
                 ctx_.log("点赞区可见，已打开点赞菜单");
-                press_like();
+                press_like(name);
                 return Like::Done;
             }
             if (zone == automation::kZoneBelow) {
@@ -111,7 +111,7 @@ private:
         return Like::Done;
     }
 
-    void press_like() {
+    void press_like(const std::string& post) {
         // The menu and its "赞" within one second; a liked post's menu has no "赞".
         const auto like = flow::retry_until(ctx_.clock(), 1.0, 0.2, &ctx_.stop_flag, [&]() -> std::optional<UiElement> {
             for (const UiElement& w : root_.child_elements()) {
@@ -132,6 +132,7 @@ private:
         }
         like->click_centre();
         ctx_.log("点赞成功！");
+        ctx_.record(journal::kind::kLike, utf8::substr(post, 0, kNameShown), post);
     }
 
     // The wheel turns where the pointer is, so the pointer goes over the list first.

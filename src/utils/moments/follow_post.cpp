@@ -27,6 +27,7 @@ StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random)
         }
         ctx.log("🔨 开始转发这条新圈");
         CirclePublisher(ctx, random).publish_circle(post->text, post->image_paths, post->key);
+        ctx.record(journal::kind::kFollowPost, name, post->text);
         ctx.console("✅ 转发完成，等待下一次跟圈任务");
         UiElement::desktop_root(ctx.desktop)
             .find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1)

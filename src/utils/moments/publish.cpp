@@ -82,6 +82,7 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
         .find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass))
         .click_centre();
     ctx_.console("✅ 已点击发表按钮...");
+    ctx_.record(journal::kind::kPublish, "朋友圈", text);
     ctx_.wait(10.0);
 
     const std::string path = settings::keys::circle_database.read_trimmed(ctx_.settings);

@@ -157,7 +157,12 @@ private:
             if (actions_.stopped_with_line()) return false;
             actions_.log("📤 正在转发第 " + std::to_string(b + 1) + " 批，共 " + std::to_string(batches[b].size()) +
                          " 个");
-            actions_.forward_message(batches[b]);
+            const std::optional<bool> forwarded = actions_.forward_message(batches[b]);
+            std::string groups;
+            for (const auto& g : batches[b]) groups += (groups.empty() ? "" : "、") + g;
+            actions_.context().record(journal::kind::kForward, groups, text,
+                                      forwarded.value_or(false) ? journal::Outcome::Done : journal::Outcome::Failed,
+                                      !forwarded ? "已停止" : *forwarded ? "" : "转发对话框没有搜索框");
             if (b + 1 == batches.size()) break;
             // The pause blocks the whole loop for minutes; a stop ends it within a second.
             const long minutes = random_(s.pause_min, s.pause_max);
@@ -195,8 +200,9 @@ private:
                 actions_.send_message(action.value);
                 break;
             case chat::TemplateAction::Kind::None:
-                break;
+                return;
         }
+        actions_.context().record(journal::kind::kReply, sender, answer);
     }
 
     const UiElement& window_;

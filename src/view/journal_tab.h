@@ -1,0 +1,75 @@
+#pragma once
+// Tab 运行记录: the journal of actions as a table, newest first, filtered by date range,
+// account, kind, outcome and text, paged by a cursor on the journal's index so a journal of a
+// million rows answers at once; 导出 writes the filtered rows to a workbook.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "utils/journal/journal.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace korvane::view {
+
+class JournalTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageRows = 100;
+
+    // `export_folder`: where 导出 writes; `log`: the message log.
+    JournalTab(journal::Journal* journal, QString export_folder, std::function<void(const QString&)> log,
+               QWidget* parent = nullptr);
+
+    // The filter the controls show now.
+    journal::Filter current_filter() const;
+    // Shows the first page of the current filter.
+    void refresh();
+    // Shows one mass-message task's recipients.
+    void show_task(qint64 task_id);
+    void next_page();
+    void previous_page();
+    // Writes every row of the current filter to exports/运行记录_{time}.xlsx; the path, or
+    // empty on failure (logged).
+    QString export_rows();
+
+    QCheckBox* date_checkbox;
+    QDateEdit* from_date_edit;
+    QDateEdit* to_date_edit;
+    QLineEdit* account_filter_edit;
+    QComboBox* kind_filter;
+    QComboBox* outcome_filter;
+    QLineEdit* text_filter_edit;
+    QPushButton* query_button;
+    QTableWidget* journal_table;
+    QPushButton* first_page_button;
+    QPushButton* previous_page_button;
+    QPushButton* next_page_button;
+    QLabel* page_label;
+    QPushButton* export_button;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void show_page();
+
+    journal::Journal* journal_;
+    QString export_folder_;
+    std::function<void(const QString&)> log_;
+    std::optional<qint64> task_;
+    // Where each page shown so far began; the last is the page on screen.
+    std::vector<std::optional<journal::Cursor>> starts_;
+    std::vector<journal::Row> rows_;
+};
+
+}  // namespace korvane::view
