@@ -208,6 +208,10 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     tab->add_task_button->click();
     ASSERT_EQ(tab->task_list_table->rowCount(), 1);
     EXPECT_EQ(task_cell(0, 2), "待执行");
+    EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(5)->text(), "开始时间");
+    EXPECT_EQ(task_cell(0, 5), "9:00");
+    EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(6)->text(), "首次发送");
+    EXPECT_EQ(task_cell(0, 6), "立即");
     EXPECT_EQ(task_cell(0, 3), QString("0/%1").arg(chosen.size()));
     EXPECT_EQ(task_cell(0, 4), QString("联系人: %1个, 消息: %2 | [附件: 产品介绍.pdf]")
                                    .arg(chosen.size())
