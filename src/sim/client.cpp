@@ -1,5 +1,8 @@
 #include "sim/client.h"
 
+#include <cstdlib>
+#include <mutex>
+
 #include "sim/chat/chat_page.h"
 #include "sim/contacts/contacts_page.h"
 #include "sim/moments/album_window.h"
@@ -13,12 +16,48 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
+ReactionPace initial_pace() {
+    ReactionPace pace;
+    if (const char* name = std::getenv("KORVANE_SIM_REACTIONS"))
+        pace.kind = reaction_kind_from_name(name).value_or(pace.kind);
+    return pace;
+}
+
+std::mutex& pace_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ReactionPace& default_pace() {
+    static ReactionPace pace = initial_pace();
+    return pace;
+}
+
 }  // namespace
 
+std::optional<ReactionPace::Kind> reaction_kind_from_name(const std::string& name) {
+    if (name == "quickest") return ReactionPace::Kind::Quickest;
+    if (name == "spread") return ReactionPace::Kind::Spread;
+    if (name == "slowest") return ReactionPace::Kind::Slowest;
+    return std::nullopt;
+}
+
+ReactionPace default_reaction_pace() {
+    std::lock_guard<std::mutex> lock(pace_mutex());
+    return default_pace();
+}
+
+void set_default_reaction_pace(const ReactionPace& pace) {
+    std::lock_guard<std::mutex> lock(pace_mutex());
+    default_pace() = pace;
+}
+
 SimClient::SimClient(MemoryDesktop& desktop, Account account, long left, long top, unsigned dpi)
-    : desktop_(desktop), account_(std::move(account)), dpi_(dpi) {
+    : desktop_(desktop), account_(std::move(account)), dpi_(dpi), pace_(default_reaction_pace()) {
     Lock lock(desktop_.mutex());
     pid_ = desktop_.add_process("Weixin.exe");
+    // Seeded by the process too, so two clients of one run do not react in step.
+    reactions_.seed(pace_.seed + static_cast<std::uint32_t>(pid_));
     const long scale_by = static_cast<long>(dpi_), at_100 = static_cast<long>(platform::kDefaultDpi);
     const Rect frame{left, top, left + kWidth * scale_by / at_100, top + kHeight * scale_by / at_100};
     main_window_ = desktop_.open_window(NodeProps{"微信", "mmui::MainWindow", "", ControlType::Window, frame}, pid_);
@@ -80,8 +119,23 @@ MemoryNodePtr SimClient::open_popup(NodeProps props, double delay) {
     Lock lock(desktop_.mutex());
     MemoryNodePtr window = desktop_.open_window(std::move(props), pid_);
     desktop_.set_window_dpi(window->native_window_handle(), dpi_);
-    window->appear_after(delay);
+    window->appear_after(reaction(delay));
     return window;
+}
+
+double SimClient::reaction(double base) {
+    Lock lock(desktop_.mutex());
+    double seconds = base;
+    if (pace_.kind == ReactionPace::Kind::Slowest) seconds = base * kSlowestReaction;
+    if (pace_.kind == ReactionPace::Kind::Spread)
+        seconds = std::uniform_real_distribution<double>(base, base * kSlowestReaction)(reactions_);
+    reaction_seconds_ += seconds;
+    return seconds;
+}
+
+double SimClient::reaction_seconds() const {
+    Lock lock(desktop_.mutex());
+    return reaction_seconds_;
 }
 
 void SimClient::open_album(const std::string& owner) {

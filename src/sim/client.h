@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     MemoryNodePtr open_popup(NodeProps props, double delay) override;
     void open_album(const std::string& owner) override;
     void open_picture(const std::string& picture) override;
+    double reaction(double base) override;
+    // The seconds of every reaction drawn so far: the client's own share of a flow's time.
+    double reaction_seconds() const;
 
     MemoryNodePtr main_window() const { return main_window_; }
     MemoryNodePtr navigation_bar() const { return navigation_bar_; }
@@ -117,6 +121,9 @@ private:
     int avatar_clicks_ = 0;
     int chat_list_clicks_ = 0;
     Page page_ = Page::Chats;
+    ReactionPace pace_;
+    std::mt19937 reactions_;
+    double reaction_seconds_ = 0;
     std::unique_ptr<ChatPage> chat_page_;
     std::unique_ptr<ContactsPage> contacts_page_;
     std::unique_ptr<MomentsWindow> moments_;

@@ -5,6 +5,8 @@
 // album or the picture viewer, which are surfaces of their own). Surfaces
 // include this header, never the client's, so they cannot reach each other directly.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -21,8 +23,25 @@ using platform::memory::NodeProps;
 
 // How long the client takes to show what a click opens, as a real one does: a pop-up, menu
 // or pane inside a window, and a window of its own. Until then lookups and clicks miss it.
+// These are the quickest reactions; each one takes between its base and 3 × its base.
 constexpr double kPopupDelay = 0.3;
 constexpr double kWindowDelay = 0.5;
+constexpr double kSlowestReaction = 3.0;  // × the base
+
+// How a client's reactions are drawn: each at its base; spread between its base and 3 × it,
+// from a generator seeded per client, so a run repeats; or each at 3 × its base, the case a
+// flow must survive.
+struct ReactionPace {
+    enum class Kind { Quickest, Spread, Slowest };
+    Kind kind = Kind::Quickest;
+    std::uint32_t seed = 1;
+};
+// "quickest", "spread", "slowest"; nothing for another word.
+std::optional<ReactionPace::Kind> reaction_kind_from_name(const std::string& name);
+// The pace clients started from now on get. The environment variable KORVANE_SIM_REACTIONS
+// ("quickest", "spread", "slowest") sets the default, so whole test suites can run at one.
+ReactionPace default_reaction_pace();
+void set_default_reaction_pace(const ReactionPace& pace);
 
 // The pages the navigation bar's buttons show.
 enum class Page { Chats, Contacts, Moments };
@@ -43,6 +62,8 @@ public:
     virtual void open_album(const std::string& owner) = 0;
     // The picture viewer on one picture of a post.
     virtual void open_picture(const std::string& picture) = 0;
+    // How long this reaction takes, for one whose quickest is `base` seconds.
+    virtual double reaction(double base) = 0;
 
     // A rectangle relative to where the main window stands now, so surfaces opened after a
     // move land inside it. The distances are those at 100 % scaling; the layout grows with

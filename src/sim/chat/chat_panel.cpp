@@ -54,7 +54,7 @@ void ChatPanel::open_file_dialog() {
     if (file_dialog_ || !client_.open_index()) return;
     file_dialog_ = client_.window()->add_child(
         NodeProps{"打开", "#32770", "", ControlType::Window, client_.at(120, 150, 620, 550)});
-    file_dialog_->appear_after(kWindowDelay);
+    file_dialog_->appear_after(client_.reaction(kWindowDelay));
     MemoryNodePtr field = file_dialog_->add_child(
         NodeProps{"文件名(N):", "Edit", "1148", ControlType::Edit, client_.at(220, 470, 520, 495)});
     auto accept = [this](MemoryNode& target) {

@@ -23,6 +23,7 @@ public:
     MemoryNodePtr window() const { return client_.window(); }
     Rect at(long left, long top, long right, long bottom) const { return client_.at(left, top, right, bottom); }
     double now() const { return client_.now(); }
+    double reaction(double base) const { return client_.reaction(base); }
 
     std::vector<SimChat>& chats() const { return client_.account().chats; }
     SimChat& chat_at(std::size_t index) const { return client_.account().chats[index]; }

@@ -23,7 +23,7 @@ void ContextMenu::open(std::size_t chat, std::size_t message, platform::Point at
     MemoryNodePtr menu = overlay_->add_child(
         NodeProps{"", "mmui::XMenu", "", ControlType::Menu, Rect{at.x, at.y, at.x + 140, at.y + height}});
     // The overlay grabs the mouse at once; the menu itself takes the client's time to draw.
-    menu->appear_after(kPopupDelay);
+    menu->appear_after(client_.reaction(kPopupDelay));
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const long top = at.y + kTopPadding + kItemHeight * static_cast<long>(i);
         menu->add_child(NodeProps{labels[i], "mmui::XMenuItem", "", ControlType::MenuItem,

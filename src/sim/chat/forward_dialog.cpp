@@ -9,7 +9,7 @@ ForwardDialog::ForwardDialog(ChatShell& client)
       picker_(
           [this](NodeProps props) {
               MemoryNodePtr dialog = client_.window()->add_child(std::move(props));
-              dialog->appear_after(kPopupDelay);
+              dialog->appear_after(client_.reaction(kPopupDelay));
               return dialog;
           },
           [this](const std::string& query) {

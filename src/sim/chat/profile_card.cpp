@@ -9,7 +9,7 @@ void ProfileCard::open(const std::string& friend_name) {
     // Left of the info panel, clear of "聊天信息", so that button still closes the panel.
     card_ = client_.window()->add_child(
         NodeProps{"Weixin", "mmui::ContactProfileView", "", ControlType::Window, client_.at(130, 60, 450, 420)});
-    card_->appear_after(kPopupDelay);
+    card_->appear_after(client_.reaction(kPopupDelay));
     MemoryNodePtr body =
         card_->add_child(NodeProps{"", "mmui::XView", "", ControlType::Pane, client_.at(130, 60, 450, 420)});
     body->add_child(NodeProps{friend_name, "mmui::XTextView", "", ControlType::Text, client_.at(230, 80, 440, 110)});

@@ -68,7 +68,7 @@ void SearchPanel::show_results(const std::string& query) {
     results_ = client_.window()->add_child(
         NodeProps{"", "mmui::SearchResultView", "", ControlType::List, client_.at(kLeft, kTop, kRight, kTop + height)});
     // The client looks the query up before it shows what it found.
-    results_->appear_after(kResultsDelay);
+    results_->appear_after(client_.reaction(kResultsDelay));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const long top = kTop + kRow * static_cast<long>(r);
         MemoryNodePtr cell = results_->add_child(

@@ -68,7 +68,7 @@ void Composer::start(const MemoryNodePtr& window) {
     window_ = window;
     const Rect w = window->bounding_rectangle();
     file_dialog_ = window->add_child(NodeProps{"打开", "#32770", "", ControlType::Window, within(w, 40, 120, 510, 520)});
-    file_dialog_->appear_after(kWindowDelay);
+    file_dialog_->appear_after(client_.reaction(kWindowDelay));
     MemoryNodePtr field = file_dialog_->add_child(
         NodeProps{"文件名(N):", "Edit", "1148", ControlType::Edit, within(w, 100, 450, 420, 475)});
     field->on_key([this](MemoryNode& target, Key key, unsigned) {

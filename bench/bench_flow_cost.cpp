@@ -1,0 +1,476 @@
+// What each flow costs per unit of work on the simulated client, on the virtual clock: the
+// virtual seconds it takes, the client's own share of them (its reaction delays), the calls
+// made on the desktop port, and the UI Automation requests the Windows adapter would make for
+// them. Each flow runs at two sizes; the figures per unit are the difference between the two
+// runs divided by the difference in units, so set-up costs fall out.
+//
+// Requests, by the Windows adapter's rules: a children listing, a live read (rectangle,
+// value, liveness, comparison) and an action (focus, value set) are one request each; a
+// search is one request within a window, one per top-level window tried from the desktop
+// root, and a walk (a type it cannot put as a condition, or a depth above 1) costs the
+// listings it makes; the name, class, automation ID, type and process are cached: free.
+// Synthetic input and window calls are desktop calls, not requests.
+//
+// Run: build with scripts/build.sh --bench, then build/bench/bench_flow_cost [quickest|spread|slowest]
+// (how the simulated client reacts; quickest by default). Not a test.
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/memory/memory_desktop.h"
+#include "sim/client.h"
+#include "sim/scenario.h"
+#include "utils/contacts/contact_export.h"
+#include "utils/core/console.h"
+#include "utils/flow/flow_context.h"
+#include "utils/formats/xlsx.h"
+#include "utils/massmsg/chat_bridge.h"
+#include "utils/massmsg/mass_messaging.h"
+#include "utils/massmsg/task_executor.h"
+#include "utils/moments/album_collect.h"
+#include "utils/moments/moments_database.h"
+#include "utils/moments/publish.h"
+#include "utils/monitoring/fast_task.h"
+#include "utils/monitoring/monitor_loop.h"
+#include "utils/monitoring/monitor_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using platform::ElementNode;
+using platform::NodePtr;
+
+struct Counts {
+    long calls = 0;
+    long requests = 0;
+};
+
+// The desktop port seen through a counter. Every node handed out is wrapped, so every read
+// and action on it is counted.
+class CountingDesktop;
+
+class CountingNode final : public ElementNode {
+public:
+    CountingNode(CountingDesktop& desktop, NodePtr inner, bool root) : desktop_(desktop), inner_(std::move(inner)), root_(root) {}
+
+    std::string name() const override { return free_read([&] { return inner_->name(); }); }
+    std::string class_name() const override { return free_read([&] { return inner_->class_name(); }); }
+    std::string automation_id() const override { return free_read([&] { return inner_->automation_id(); }); }
+    platform::ControlType control_type() const override { return free_read([&] { return inner_->control_type(); }); }
+    long process_id() const override { return free_read([&] { return inner_->process_id(); }); }
+    platform::NativeHandle native_window_handle() const override {
+        return free_read([&] { return inner_->native_window_handle(); });
+    }
+    platform::Rect bounding_rectangle() const override { return request([&] { return inner_->bounding_rectangle(); }); }
+    platform::Rect on_screen_rectangle() const override { return request([&] { return inner_->on_screen_rectangle(); }); }
+    bool is_alive() const override { return request([&] { return inner_->is_alive(); }); }
+    std::string value() const override { return request([&] { return inner_->value(); }); }
+    void set_focus() override {
+        request([&] { inner_->set_focus(); return 0; });
+    }
+    void set_value(const std::string& text) override {
+        request([&] { inner_->set_value(text); return 0; });
+    }
+    bool same_as(const ElementNode& other) const override;
+    std::vector<NodePtr> children() const override;
+    NodePtr find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const override;
+
+    const NodePtr& inner() const { return inner_; }
+
+private:
+    template <class F>
+    auto free_read(F f) const -> decltype(f());
+    template <class F>
+    auto request(F f) const -> decltype(f());
+
+    CountingDesktop& desktop_;
+    NodePtr inner_;
+    bool root_;
+};
+
+class CountingDesktop final : public platform::Desktop {
+public:
+    explicit CountingDesktop(platform::Desktop& inner) : inner_(inner) {}
+    Counts counts;
+
+    NodePtr wrap(NodePtr node, bool root = false) {
+        return node ? std::make_shared<CountingNode>(*this, std::move(node), root) : nullptr;
+    }
+
+    NodePtr root() override {
+        ++counts.calls;
+        return wrap(inner_.root(), true);
+    }
+    platform::Clock& clock() override { return inner_.clock(); }
+    std::unique_ptr<platform::ThreadScope> enter_thread() override { return inner_.enter_thread(); }
+    void move_pointer(platform::Point p) override { call([&] { inner_.move_pointer(p); }); }
+    platform::Point pointer_position() override { return call([&] { return inner_.pointer_position(); }); }
+    void click(platform::MouseButton b) override { call([&] { inner_.click(b); }); }
+    void wheel(int delta) override { call([&] { inner_.wheel(delta); }); }
+    void press_key(platform::Key key, unsigned modifiers) override { call([&] { inner_.press_key(key, modifiers); }); }
+    void type_text(const std::string& text) override { call([&] { inner_.type_text(text); }); }
+    platform::Size screen_size() override { return call([&] { return inner_.screen_size(); }); }
+    bool move_window(platform::NativeHandle w, long x, long y, long width, long height) override {
+        return call([&] { return inner_.move_window(w, x, y, width, height); });
+    }
+    bool set_topmost(platform::NativeHandle w, bool topmost) override {
+        return call([&] { return inner_.set_topmost(w, topmost); });
+    }
+    bool set_foreground(platform::NativeHandle w) override { return call([&] { return inner_.set_foreground(w); }); }
+    platform::NativeHandle foreground_window() override { return call([&] { return inner_.foreground_window(); }); }
+    bool post_input_language_request(platform::NativeHandle w, unsigned id) override {
+        return call([&] { return inner_.post_input_language_request(w, id); });
+    }
+    unsigned window_dpi(platform::NativeHandle w) override { return call([&] { return inner_.window_dpi(w); }); }
+    bool set_clipboard_text(const std::string& text) override { return call([&] { return inner_.set_clipboard_text(text); }); }
+    std::optional<std::string> clipboard_text() override { return call([&] { return inner_.clipboard_text(); }); }
+    std::vector<platform::ProcessInfo> list_processes(const std::string& image) override {
+        return call([&] { return inner_.list_processes(image); });
+    }
+    int kill_processes(const std::string& image) override { return call([&] { return inner_.kill_processes(image); }); }
+    bool kill_process(long pid) override { return call([&] { return inner_.kill_process(pid); }); }
+    bool start_program(const std::string& path, const std::vector<std::string>& args) override {
+        return call([&] { return inner_.start_program(path, args); });
+    }
+    bool open_path(const std::string& path) override { return call([&] { return inner_.open_path(path); }); }
+    bool capture_screen(const platform::Rect& area, const std::string& png) override {
+        return call([&] { return inner_.capture_screen(area, png); });
+    }
+
+private:
+    template <class F>
+    auto call(F f) -> decltype(f()) {
+        ++counts.calls;
+        return f();
+    }
+    platform::Desktop& inner_;
+};
+
+template <class F>
+auto CountingNode::free_read(F f) const -> decltype(f()) {
+    ++desktop_.counts.calls;
+    return f();
+}
+
+template <class F>
+auto CountingNode::request(F f) const -> decltype(f()) {
+    ++desktop_.counts.calls;
+    ++desktop_.counts.requests;
+    return f();
+}
+
+bool CountingNode::same_as(const ElementNode& other) const {
+    const auto* counted = dynamic_cast<const CountingNode*>(&other);
+    const ElementNode& target = counted ? *counted->inner_ : other;
+    if (&target == inner_.get()) return free_read([] { return true; });
+    return request([&] { return inner_->same_as(target); });
+}
+
+std::vector<NodePtr> CountingNode::children() const {
+    std::vector<NodePtr> kids = request([&] { return inner_->children(); });
+    for (auto& k : kids) k = desktop_.wrap(k);
+    return kids;
+}
+
+NodePtr CountingNode::find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const {
+    ++desktop_.counts.calls;
+    if (query.max_depth && *query.max_depth <= 0) return nullptr;
+    // What the adapter cannot search on the provider's side, it walks: the listings count.
+    if ((query.type && *query.type == platform::ControlType::Other) || (query.max_depth && *query.max_depth > 1))
+        return platform::search_by_walking(*this, query, deadline);
+    if (!root_ || query.max_depth) {
+        ++desktop_.counts.requests;
+        return desktop_.wrap(inner_->find_first(query, deadline));
+    }
+    // From the root: the listing of the windows, then one search per window until one answers.
+    ++desktop_.counts.requests;
+    for (const NodePtr& window : inner_->children()) {
+        ++desktop_.counts.requests;
+        if (query.matches(*window)) return desktop_.wrap(window);
+        if (NodePtr found = window->find_first(query, deadline)) return desktop_.wrap(found);
+    }
+    return nullptr;
+}
+
+// One run of a flow at one size.
+struct Figures {
+    double units = 0;
+    double seconds = 0;
+    double reaction = 0;
+    double calls = 0;
+    double requests = 0;
+};
+
+// A fresh desktop, clock and settings for each run; `build` sets up the clients and returns
+// the work, which is measured.
+struct Bed {
+    platform::VirtualClock clock;
+    platform::memory::MemoryDesktop memory{clock};
+    CountingDesktop desktop{memory};
+    LiveSettings settings;
+    std::atomic<bool> stop{false};
+    flow::FlowContext ctx{desktop, settings, stop, [](const std::string&) {}, {}, [](const std::string&) {}};
+    std::vector<std::unique_ptr<sim::SimClient>> clients;
+    fs::path dir;
+
+    explicit Bed(const std::string& name) {
+        dir = fs::temp_directory_path() / ("korvane_flow_cost_" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~Bed() {
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(dir);
+    }
+    sim::SimClient& client() {
+        clients.push_back(std::make_unique<sim::SimClient>(
+            memory, sim::scenario::account("客服" + std::to_string(clients.size() + 1), "wxid_bench"), 0, 0));
+        return *clients.back();
+    }
+    platform::UiElement window(sim::SimClient& c) { return platform::UiElement(desktop, desktop.wrap(c.main_window())); }
+    double reaction() const {
+        double sum = 0;
+        for (const auto& c : clients) sum += c->reaction_seconds();
+        return sum;
+    }
+    // Measures fn, which returns the units of work it did.
+    Figures measure(const std::function<double()>& fn) {
+        const double reaction_before = reaction();
+        desktop.counts = {};
+        const double start = clock.steady_seconds();
+        Figures f;
+        f.units = fn();
+        f.seconds = clock.steady_seconds() - start;
+        f.reaction = reaction() - reaction_before;
+        f.calls = static_cast<double>(desktop.counts.calls);
+        f.requests = static_cast<double>(desktop.counts.requests);
+        return f;
+    }
+    void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    void monitoring_pass(monitoring::Pass pass) {
+        monitoring::MonitorLoop loop(ctx, monitoring::standard_steps(monitoring::seeded_uniform_int(7)));
+        loop.run_pass(pass, 1);
+    }
+};
+
+void monitoring_settings(LiveSettings& s) {
+    for (const char* key : {"auto_reply", "auto_friend", "auto_like", "timed_post", "follow_friend", "sync_group",
+                            "strict_matching", "allow_to_see", "not_allow_to_see"})
+        s.set_bool(key, false);
+    s.set_int("sync_pause_count", 3);
+    s.set_int("sync_pause_min", 1);
+    s.set_int("sync_pause_max", 3);
+    s.set_int("auto_like_pages", 1);
+}
+
+// Auto-reply on, with a template that answers 你好.
+void auto_reply_settings(Bed& bed) {
+    monitoring_settings(bed.settings);
+    bed.settings.set_bool("auto_reply", true);
+    bed.write(bed.dir / "reply.csv", "你好,回复|您好\n");
+    bed.settings.set_text("reply_message_file", (bed.dir / "reply.csv").string());
+}
+
+Figures auto_reply(int chats) {
+    Bed bed("reply");
+    auto_reply_settings(bed);
+    sim::SimClient& c = bed.client();
+    for (int i = 0; i < chats; ++i) c.add_chat(sim::scenario::person("顾客" + std::to_string(i), {"你好"}));
+    return bed.measure([&] {
+        bed.monitoring_pass(monitoring::Pass::Fast);
+        double answered = 0;
+        for (const auto& chat : c.chats()) answered += chat.sent().empty() ? 0 : 1;
+        return answered;
+    });
+}
+
+Figures idle_fast_pass(int passes) {
+    Bed bed("idle");
+    auto_reply_settings(bed);
+    sim::SimClient& c = bed.client();
+    for (int i = 0; i < 8; ++i) c.add_chat(sim::scenario::person("顾客" + std::to_string(i)));
+    return bed.measure([&] {
+        for (int p = 0; p < passes; ++p) bed.monitoring_pass(monitoring::Pass::Fast);
+        return static_cast<double>(passes);
+    });
+}
+
+Figures friend_requests(int requests) {
+    Bed bed("friends");
+    monitoring_settings(bed.settings);
+    bed.settings.set_bool("auto_friend", true);
+    bed.write(bed.dir / "rules.csv", "代理,A,B,VIP|重点,老客户介绍,\n");
+    bed.settings.set_text("auto_pass_friend", (bed.dir / "rules.csv").string());
+    sim::SimClient& c = bed.client();
+    c.account().tags = {"VIP"};
+    for (int i = 0; i < requests; ++i)
+        c.add_friend_request(sim::scenario::friend_request("申请人" + std::to_string(i), "你好，想做代理"));
+    return bed.measure([&] {
+        for (int i = 0; i < requests; ++i) bed.monitoring_pass(monitoring::Pass::Slow);
+        return static_cast<double>(c.account().record.filed.size());
+    });
+}
+
+Figures moments_like(int pages) {
+    Bed bed("like");
+    monitoring_settings(bed.settings);
+    bed.settings.set_bool("auto_like", true);
+    bed.settings.set_int("auto_like_pages", pages);
+    sim::SimClient& c = bed.client();
+    for (int i = 0; i < 8 * pages + 10; ++i)
+        c.add_post(sim::scenario::post("好友" + std::to_string(i), "动态" + std::to_string(i)));
+    return bed.measure([&] {
+        bed.monitoring_pass(monitoring::Pass::Slow);
+        return static_cast<double>(c.account().record.likes.size());
+    });
+}
+
+std::string database_with(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& posts) {
+    std::vector<std::vector<std::string>> rows{{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
+    for (const auto& [text, pictures] : posts)
+        rows.push_back({"2024年03月01日 09:00", "小王", text, pictures, "未发布", "未跟圈", moments::post_key(text)});
+    const std::string path = (dir / "朋友圈数据库文件.xlsx").string();
+    formats::write_xlsx(path, formats::single_sheet_workbook("Sheet1", rows));
+    return path;
+}
+
+Figures moments_publish(int posts) {
+    Bed bed("publish");
+    monitoring_settings(bed.settings);
+    fs::create_directories(bed.dir / "dl");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < posts; ++i) {
+        const std::string picture = (bed.dir / "dl" / ("图" + std::to_string(i) + ".png")).string();
+        bed.write(picture, "\x89PNG");
+        rows.push_back({"动态" + std::to_string(i), picture});
+    }
+    bed.settings.set_text("circle_database", database_with(bed.dir, rows));
+    sim::SimClient& c = bed.client();
+    return bed.measure([&] {
+        moments::CirclePublisher publisher(bed.ctx, [](int low, int) { return low; });
+        for (const auto& [text, pictures] : rows) publisher.publish_circle(text, pictures, moments::post_key(text));
+        return static_cast<double>(c.account().record.published.size());
+    });
+}
+
+Figures album_collect(int pages) {
+    Bed bed("album");
+    monitoring_settings(bed.settings);
+    bed.settings.set_text("circle_database", database_with(bed.dir, {}));
+    bed.settings.set_text("image_save", (bed.dir / "采集图片").string());
+    bed.settings.set_text("text_replace_edit", "");
+    bed.settings.set_bool("collect_selected_and_forward", false);
+    sim::SimClient& c = bed.client();
+    std::vector<sim::MomentsPost> posts;
+    for (int i = 0; i < 5 * pages + 5; ++i) {
+        const std::string n = std::to_string(i);
+        posts.push_back(sim::scenario::post("", "第" + n + "条动态", {"p" + n + "a.png", "p" + n + "b.png"},
+                                            "2023年12月" + std::to_string(i % 28 + 1) + "日 08:30"));
+    }
+    c.add_chat(sim::scenario::person("小王"));
+    c.add_album(sim::scenario::album("小王", posts));
+    return bed.measure([&] {
+        moments::collect_friend_circle(bed.ctx, "小王", pages);
+        return static_cast<double>(c.account().record.saved_pictures.size()) / 2.0;
+    });
+}
+
+Figures contact_export(int contacts) {
+    Bed bed("export");
+    monitoring_settings(bed.settings);
+    bed.settings.set_int("collect_contacts_period", 30);
+    sim::SimClient& c = bed.client();
+    for (int i = 0; i < contacts; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "联系人%03d", i);
+        sim::SimContact k = sim::scenario::contact(name, "wxid_" + std::to_string(i), "上海");
+        k.remark = "客户";
+        k.tags = {"VIP"};
+        k.source = "通过搜索微信号添加";
+        c.add_contact(k);
+    }
+    return bed.measure([&] {
+        contacts::export_contact_list(bed.ctx, bed.window(c));
+        return static_cast<double>(contacts);
+    });
+}
+
+Figures mass_message(int recipients) {
+    Bed bed("mass");
+    monitoring_settings(bed.settings);
+    sim::SimClient& c = bed.client();
+    std::vector<massmsg::ContactRecord> contacts;
+    for (int i = 0; i < recipients; ++i) {
+        char name[32];  // no name is a part of another, so each search finds one chat
+        std::snprintf(name, sizeof name, "收件人%03d", i);
+        c.add_chat(sim::scenario::person(name));
+        contacts.push_back({name, "", "wxid_" + std::to_string(i), "", "", "", "", ""});
+    }
+    const std::string file = (bed.dir / "tasks.json").string();
+    massmsg::save_mass_message_tasks(file, {massmsg::make_task(1, contacts, {{"文本", "早上好"}}, "", 10, 60)});
+    return bed.measure([&] {
+        massmsg::TaskExecutor executor(bed.ctx, massmsg::chat_bridge(bed.ctx), {}, file);
+        executor.run({1});
+        double sent = 0;
+        for (const auto& chat : c.chats()) sent += chat.sent().empty() ? 0 : 1;
+        return sent;
+    });
+}
+
+struct Flow {
+    const char* name;
+    std::function<Figures(int)> run;
+    int small, large;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::ReactionPace pace;
+    if (argc > 1) {
+        const auto kind = sim::reaction_kind_from_name(argv[1]);
+        if (!kind) {
+            std::fprintf(stderr, "usage: bench_flow_cost [quickest|spread|slowest]\n");
+            return 2;
+        }
+        pace.kind = *kind;
+    }
+    sim::set_default_reaction_pace(pace);
+    // The flows' console lines would bury the table.
+    set_console_sink([](const std::string&) {});
+    const fs::path previous = fs::current_path();
+    const Flow flows[] = {
+        {"auto-reply, one text chat", auto_reply, 2, 6},
+        {"friend request: accept, remark, 2 tags, description", friend_requests, 1, 3},
+        {"Moments like", moments_like, 1, 2},
+        {"Moments publish, 1 picture", moments_publish, 1, 3},
+        {"album post with 2 pictures collected", album_collect, 2, 4},
+        {"contact exported", contact_export, 20, 40},
+        {"mass message to one contact", mass_message, 10, 20},
+        {"idle fast pass (nothing unread)", idle_fast_pass, 1, 3},
+    };
+    std::printf("| flow | units (small, large) | virtual s / unit | client's reaction s / unit | desktop calls / unit | UI Automation requests / unit |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Flow& flow : flows) {
+        const Figures a = flow.run(flow.small), b = flow.run(flow.large);
+        const double du = b.units - a.units;
+        if (du <= 0) {
+            std::printf("| %s | %.0f, %.0f | no work done | | | |\n", flow.name, a.units, b.units);
+            continue;
+        }
+        std::printf("| %s | %.0f, %.0f | %.1f | %.1f | %.0f | %.0f |\n", flow.name, a.units, b.units,
+                    (b.seconds - a.seconds) / du, (b.reaction - a.reaction) / du, (b.calls - a.calls) / du,
+                    (b.requests - a.requests) / du);
+    }
+    fs::current_path(previous);
+    return 0;
+}
