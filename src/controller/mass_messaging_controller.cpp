@@ -144,12 +144,13 @@ void MassMessagingController::load_mass_message_tasks() { model_->load_mass_mess
 
 void MassMessagingController::add_mass_message_task(const QList<QStringList>& contacts,
                                                     const QList<QStringList>& messages, const QString& start_time,
-                                                    int send_count, int rest_time) {
+                                                    int send_count, int rest_time, const QString& account) {
     std::vector<massmsg::ContactRecord> records;
     for (const QStringList& c : contacts) records.push_back(from_qt(c));
     std::vector<massmsg::MessageItem> items;
     for (const QStringList& m : messages) items.emplace_back(m.value(0).toStdString(), m.value(1).toStdString());
-    model_->add_mass_message_task(records, items, start_time.toStdString(), send_count, rest_time);
+    model_->add_mass_message_task(records, items, start_time.toStdString(), send_count, rest_time,
+                                  account.toStdString());
 }
 
 void MassMessagingController::delete_selected_tasks() { model_->delete_selected_tasks(view()->ticked_task_ids()); }
@@ -162,7 +163,7 @@ bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids)
     Job job;
     job.lane = Lane::MassMessaging;
     job.key = kRunKey;
-    job.work = [this, task_ids](JobScope& scope) { run_tasks(scope, task_ids); };
+    job.work = [this, task_ids, accounts = accounts_](JobScope& scope) { run_tasks(scope, task_ids, accounts); };
     job.finished = [this](bool) {
         emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Idle, "已结束"});
     };
@@ -175,7 +176,8 @@ bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids)
     return true;
 }
 
-void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids) {
+void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids,
+                                        const massmsg::AccountProcesses& accounts) {
     flow::FlowContext context(desktop_, settings_, scope.stop_flag(), [this, &scope](const std::string& line) {
         scope.post([this, line] { log_(line); });
     });
@@ -197,7 +199,7 @@ void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::
             emit task_progress_signal(id, QString::fromStdString(progress));
         });
     };
-    massmsg::TaskExecutor executor(context, massmsg::chat_bridge(context), std::move(reports), model_->task_file());
+    massmsg::TaskExecutor executor(context, massmsg::chat_bridge(context, accounts), std::move(reports), model_->task_file());
     try {
         executor.run(task_ids);
     } catch (const std::exception& e) {

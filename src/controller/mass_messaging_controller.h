@@ -20,6 +20,7 @@
 #include "controller/view_port.h"
 #include "utils/core/live_settings.h"
 #include "utils/journal/journal.h"
+#include "utils/massmsg/chat_bridge.h"
 #include "utils/massmsg/mass_messaging.h"
 
 namespace korvane::controller {
@@ -59,8 +60,12 @@ public slots:
     void load_group_message_content();
     void load_group_message_template(const QString& file_path);
     void load_mass_message_tasks();
+    // `account`: the account (wxid) that sends it; empty: the client in front when it runs.
     void add_mass_message_task(const QList<QStringList>& contacts, const QList<QStringList>& messages,
-                               const QString& start_time, int send_count, int rest_time);
+                               const QString& start_time, int send_count, int rest_time,
+                               const QString& account = {});
+    // The running clients' accounts and processes, as the last refresh of the list found them.
+    void set_account_processes(const massmsg::AccountProcesses& accounts) { accounts_ = accounts; }
     void delete_selected_tasks();
     void delete_completed_tasks();
     // False when the file could not be written (the failure is logged).
@@ -82,7 +87,7 @@ signals:
 private:
     massmsg::MassMessagingEvents events();
     // The run's body on its job's thread.
-    void run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids);
+    void run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids, const massmsg::AccountProcesses& accounts);
 
     DesktopRunner& runner_;
     platform::Desktop& desktop_;
@@ -91,6 +96,7 @@ private:
     std::function<ViewPort*()> view_;
     LineSink log_;
     std::unique_ptr<massmsg::MassMessaging> model_;
+    massmsg::AccountProcesses accounts_;  // GUI thread; a run takes a copy
 };
 
 }  // namespace korvane::controller

@@ -27,6 +27,9 @@ namespace korvane::view {
 
 namespace {
 
+// Without a refresh there is no account to choose and a task goes to the client in front.
+const QString kNoAccountsTip = QStringLiteral("先在『通用配置』中刷新微信列表才能选择发送账号；未选择时任务由运行时在最前面的微信发送");
+
 constexpr int kWxidColumn = 3;  // column of 微信号 in the contacts table
 constexpr int kWxidField = 2;   // position of the WeChat ID in a contact record
 
@@ -59,6 +62,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     now_button = ui.now_button;
     send_count_spinbox = ui.send_count_spinbox;
     rest_time_spinbox = ui.rest_time_spinbox;
+    send_account_combo = ui.send_account_combo;
     add_task_button = ui.add_task_button;
     task_list_table = ui.task_list_table;
     execute_tasks_button = ui.execute_tasks_button;
@@ -76,9 +80,32 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    send_account_combo->setToolTip(kNoAccountsTip);
     for (int c = 0; c < task_list_table->columnCount(); ++c)
         task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+}
+
+void MassMessageTab::set_send_accounts(const QList<std::tuple<QString, QString, long>>& clients,
+                                       const QString& ticked) {
+    send_account_combo->clear();
+    massmsg::AccountProcesses processes;
+    for (const auto& [nickname, account, pid] : clients) {
+        if (account.isEmpty()) continue;  // a client whose account could not be read
+        send_account_combo->addItem(nickname.isEmpty() ? account : QStringLiteral("%1 (%2)").arg(nickname, account),
+                                    account);
+        processes[account.toStdString()] = pid;
+    }
+    send_account_combo->setToolTip(send_account_combo->count() > 0
+                                       ? QStringLiteral("发送此任务的微信账号（来自上次『刷新微信列表』）")
+                                       : kNoAccountsTip);
+    preselect_send_account(ticked);
+    if (controller_ != nullptr) controller_->set_account_processes(processes);
+}
+
+void MassMessageTab::preselect_send_account(const QString& account) {
+    const int index = send_account_combo->findData(account);
+    if (index >= 0) send_account_combo->setCurrentIndex(index);
 }
 
 void MassMessageTab::update_filter_dropdowns(const QMap<QString, QStringList>& options) {
@@ -237,8 +264,9 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
                                  task_description(t), t.value(QStringLiteral("start_time")).toString(),
                                  // Only a task that can still run has a first send to come.
                                  (tick->flags() & Qt::ItemIsUserCheckable) ? t.value(QStringLiteral("first_send")).toString()
-                                                                           : QString()};
-        for (int c = 0; c < 6; ++c) {
+                                                                           : QString(),
+                                 t.value(QStringLiteral("account")).toString()};
+        for (int c = 0; c < 7; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c == 1 && status_colour(status).isValid()) item->setForeground(status_colour(status));
@@ -390,7 +418,7 @@ void MassMessageTab::add_task_to_queue() {
         return;
     }
     controller_->add_mass_message_task(contacts, messages, start_time, send_count_spinbox->value(),
-                                       rest_time_spinbox->value());
+                                       rest_time_spinbox->value(), send_account_combo->currentData().toString());
 }
 
 std::vector<std::int64_t> MassMessageTab::ticked_task_ids() const {

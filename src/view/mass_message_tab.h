@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 class QCheckBox;
@@ -61,6 +62,7 @@ public:
     QPushButton* now_button;
     QSpinBox* send_count_spinbox;
     QSpinBox* rest_time_spinbox;
+    QComboBox* send_account_combo;
     QPushButton* add_task_button;
 
     QTableWidget* task_list_table;
@@ -77,6 +79,11 @@ public slots:
     void update_selected_count_label(int count);
     void populate_message_content_table(const QList<QStringList>& items);
     void populate_task_list_table(const QList<QVariantMap>& tasks);
+    // The accounts a task can be sent from: (nickname, account, process) of each client the
+    // last refresh listed; `ticked` is preselected. Also where a run finds their clients.
+    void set_send_accounts(const QList<std::tuple<QString, QString, long>>& clients, const QString& ticked);
+    // Preselects this account when it is in the list.
+    void preselect_send_account(const QString& account);
 
     // Control handlers.
     void trigger_combined_filter();

@@ -366,6 +366,10 @@ void WeixinView::show_instances(const instances::InstanceListing& listing, bool 
     // A refresh that failed midway keeps its rows but neither switches the start button nor
     // reports success.
     if (listing.complete) update_start_button_state();
+    QList<std::tuple<QString, QString, long>> clients;
+    for (const instances::InstanceRow& r : listing.rows)
+        clients.append({QString::fromStdString(r.info.nickname), QString::fromStdString(r.info.account), r.pid});
+    mass_message_tab->set_send_accounts(clients, instance_table_->get_selected_account_name());
     publish_selection();
     if (listing.complete && announce)
         show_information(QStringLiteral("提示"),
@@ -391,6 +395,7 @@ void WeixinView::publish_selection() {
     else
         live.clear(settings::kSelectedPidKey);
     live.set_text(settings::kSelectedAccountKey, instance_table_->get_selected_account_name().toStdString());
+    if (mass_message_tab != nullptr) mass_message_tab->preselect_send_account(instance_table_->get_selected_account_name());
 }
 
 // Menus

@@ -51,9 +51,12 @@ protected:
         };
     }
 
+    // Where the run finds each account's client.
+    massmsg::AccountProcesses accounts;
+
     // The run's own bridge, with hooks where a test looks in.
     massmsg::ChatBridge bridge() {
-        massmsg::ChatBridge b = massmsg::chat_bridge(flow_context);
+        massmsg::ChatBridge b = massmsg::chat_bridge(flow_context, accounts);
         b.open_chat = [this, open = b.open_chat](const std::string& name) {
             searched.push_back(name);
             return open(name);
@@ -413,6 +416,47 @@ TEST_F(ExecutorE2e, AJournalThatCannotBeOpenedLeavesTheRunWorking) {
     EXPECT_EQ(sent("张三"), std::vector<std::string>{"早上好"});
     EXPECT_EQ(sent("李四"), std::vector<std::string>{"早上好"});
     EXPECT_EQ(statuses.back(), "1 已完成");
+}
+
+// Each task goes to the client of its account, whichever client is in front; a task whose
+// account's client is not running sends nothing from another; a task without an account (a
+// file from before accounts) goes to the client in front.
+TEST_F(ExecutorE2e, ATaskSendsFromItsAccountsClientOnly) {
+    SimClient& second = open_client();  // now in front
+    second.add_chat(person("孙七", {}));
+    second.add_chat(person("张三", {}));  // a namesake in the other account
+    accounts = {{"wxid_e2e_1", client->pid()}, {"wxid_e2e_2", second.pid()}, {"wxid_gone", 99999}};
+    record_into_journal();
+    Task legacy = task(4, {"孙七"}, {{"文本", "旧任务"}});
+    legacy.erase(massmsg::kTaskAccountKey);
+    std::vector<Task> tasks{
+        massmsg::make_task(1, {contact("张三"), contact("李四")}, {{"文本", "早上好"}}, "", 10, 60, "wxid_e2e_1"),
+        massmsg::make_task(2, {contact("张三")}, {{"文本", "晚上好"}}, "", 10, 60, "wxid_e2e_2"),
+        massmsg::make_task(3, {contact("张三")}, {{"文本", "不该发"}}, "", 10, 60, "wxid_gone"),
+        massmsg::make_task(5, {contact("张三")}, {{"文本", "不该发"}}, "", 10, 60, "wxid_never_listed"),
+        legacy,
+    };
+    write_tasks(tasks);
+    run({4, 1, 3, 5, 2});
+    SCOPED_TRACE(log_text());
+
+    EXPECT_EQ(sent_texts(*second.chat("孙七")), std::vector<std::string>{"旧任务"});
+    EXPECT_EQ(sent("张三"), std::vector<std::string>{"早上好"});
+    EXPECT_EQ(sent("李四"), std::vector<std::string>{"早上好"});
+    EXPECT_EQ(sent_texts(*second.chat("张三")), std::vector<std::string>{"晚上好"});
+    EXPECT_EQ(statuses, (std::vector<std::string>{"4 进行中", "4 已完成", "1 进行中", "1 已完成", "3 进行中", "3 失败",
+                                                  "5 进行中", "5 失败", "2 进行中", "2 已完成"}));
+    EXPECT_TRUE(logged("❌ 任务 3 的发送账号 wxid_gone 未在运行，未发送"));
+    EXPECT_TRUE(logged("❌ 任务 5 的发送账号 wxid_never_listed 未在运行，未发送"));
+    EXPECT_EQ(log.back(),
+              "⚠️ 群发任务执行结束：任务 3 的发送账号 wxid_gone 未在运行；任务 5 的发送账号 wxid_never_listed 未在运行");
+
+    // The journal names the account each send went from.
+    std::vector<std::string> rows;
+    for (const journal::Row& r : journal_rows(journal::kind::kMassMessage))
+        if (r.outcome == journal::Outcome::Done) rows.push_back(std::to_string(r.task_id.value_or(0)) + " " + r.target + " " + r.account);
+    EXPECT_EQ(rows, (std::vector<std::string>{"4 孙七 " + flow_context.account(), "1 张三 wxid_e2e_1",
+                                              "1 李四 wxid_e2e_1", "2 张三 wxid_e2e_2"}));
 }
 
 // Two runners on one client: the monitoring loop answering unread chats and a run sending

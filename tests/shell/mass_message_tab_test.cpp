@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "shell_fixture.h"
+#include "platform/ui_element.h"
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/formats/xlsx.h"
 #include "view/general_tab.h"
@@ -237,6 +238,56 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     EXPECT_NE(file.find("\"progress\": 2"), std::string::npos) << file;
     EXPECT_EQ(task_cell(0, 3), QString("2/%1").arg(chosen.size()));
     EXPECT_EQ(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // finished: no tick box
+}
+
+// 发送账号 lists the accounts of the last refresh; a task keeps the one chosen and is sent from
+// that client although the other client is in front. Before a refresh a task has no account.
+TEST_F(MassMessageTabTest, ATaskIsSentFromTheAccountChosenForIt) {
+    load_demo();
+    EXPECT_EQ(tab->send_account_combo->count(), 0);
+    EXPECT_TRUE(tab->send_account_combo->toolTip().contains("刷新微信列表")) << tab->send_account_combo->toolTip().toStdString();
+    const int text_row = column(tab->message_content_table, 1).indexOf("文本");
+    ASSERT_GE(text_row, 0);
+    const QString text = tab->message_content_table->item(text_row, 2)->text();
+    tab->name_filter->setText("张三");
+    tab->filter_button->click();
+    tab->select_all_checkbox->click();
+    queue({text_row}, "9:00");
+    ASSERT_EQ(tab->task_list_table->rowCount(), 1);
+    EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(7)->text(), "发送账号");
+    EXPECT_EQ(task_cell(0, 7), "");
+    EXPECT_EQ(read_file(path("config/mass_message_tasks.json")).find("\"account\""), std::string::npos);
+
+    ASSERT_TRUE(refresh_instances());
+    ASSERT_EQ(tab->send_account_combo->count(), 2);
+    const int first = tab->send_account_combo->findData("wxid_korvane_demo1");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(tab->send_account_combo->itemText(first), "小柯助手 (wxid_korvane_demo1)");
+    tab->send_account_combo->setCurrentIndex(first);
+    queue({text_row}, "9:00");
+    ASSERT_EQ(tab->task_list_table->rowCount(), 2);
+    EXPECT_EQ(task_cell(1, 7), "wxid_korvane_demo1");
+    EXPECT_NE(read_file(path("config/mass_message_tasks.json")).find("\"account\": \"wxid_korvane_demo1\""),
+              std::string::npos);
+
+    // The other client in front: the task without an account goes there and finds nobody.
+    for (const platform::UiElement& w : platform::UiElement::desktop_root(demo->memory()).child_elements())
+        if (w.ProcessId() == demo->client_at(1).pid() && w.Name() == "微信") w.activate();
+    ASSERT_EQ(platform::UiElement::desktop_root(demo->memory()).find_first(platform::ControlType::Window,
+                                                                           platform::Conditions::by_name("微信"), 1)
+                  .ProcessId(),
+              demo->client_at(1).pid());
+    const std::size_t before = demo->client_at(0).chat("张三")->sent().size();
+    tick(tab->task_list_table, 0);
+    tick(tab->task_list_table, 1);
+    tab->execute_tasks_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line_starting("⚠️ 群发任务执行结束") || has_line("✅ 所有任务执行完成"); }));
+    ASSERT_TRUE(wait_until([&] { return task_cell(1, 2) == "已完成"; }));
+    EXPECT_EQ(task_cell(0, 2), "失败");
+    const sim::SimChat* chat = demo->client_at(0).chat("张三");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->sent().size(), before + 1);
+    EXPECT_EQ(chat->sent().back().text, text.toStdString());
 }
 
 // 加入队列 whose task the file cannot hold shows no row for it and says why in a box.

@@ -134,7 +134,8 @@ void MassMessaging::load_mass_message_tasks() {
 
 void MassMessaging::add_mass_message_task(const std::vector<ContactRecord>& contacts,
                                           const std::vector<MessageItem>& messages, const std::string& start_time,
-                                          std::int64_t send_count, std::int64_t rest_time) {
+                                          std::int64_t send_count, std::int64_t rest_time,
+                                          const std::string& account) {
     if (contacts.empty()) {
         log("⚠️ 未选择联系人，无法创建任务。");
         return;
@@ -144,7 +145,7 @@ void MassMessaging::add_mass_message_task(const std::vector<ContactRecord>& cont
         return;
     }
     const std::int64_t id = next_task_id_;
-    tasks_.push_back(make_task(id, contacts, messages, start_time, send_count, rest_time));
+    tasks_.push_back(make_task(id, contacts, messages, start_time, send_count, rest_time, account));
     // A task counts as queued only once the file holds it: one that was not stored would be
     // lost at the next start, so it is taken back and the table keeps showing the file.
     const std::string failure = store_tasks();

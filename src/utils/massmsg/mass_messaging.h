@@ -71,8 +71,10 @@ public:
     std::int64_t next_task_id() const { return next_task_id_; }
     const std::string& task_file() const { return task_file_; }
     void load_mass_message_tasks();
+    // `account`: the account that sends the task; empty: the client in front when it runs.
     void add_mass_message_task(const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,
-                               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time);
+                               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time,
+                               const std::string& account = {});
     // The IDs of the ticked rows of the task table.
     void delete_selected_tasks(const std::vector<std::int64_t>& ticked_ids);
     void delete_completed_tasks();

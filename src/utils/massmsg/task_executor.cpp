@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "utils/core/utf8.h"
 #include "utils/formats/file_io.h"
@@ -173,6 +174,8 @@ void TaskExecutor::run(const std::vector<std::int64_t>& task_ids) {
         const Outcome outcome = run_task(id, *found);
         if (outcome == Outcome::Cancelled) return;
         if (outcome == Outcome::ReachedNobody) problems.push_back("任务 " + std::to_string(id) + " 未送达任何联系人");
+        if (outcome == Outcome::AccountNotRunning)
+            problems.push_back("任务 " + std::to_string(id) + " 的发送账号 " + task_account(*found) + " 未在运行");
     }
     // The run's last line claims success only when every task was there and reached someone.
     if (problems.empty()) {
@@ -250,6 +253,19 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
         if (!sleep_seconds(wait, doing + "等待开始")) return cancel();
     }
 
+    account_ = task_account(task);
+    if (!account_.empty() && sent_count < static_cast<std::int64_t>(names.size())) {
+        // Checked before the first send: no recipient gets the task from another account.
+        const auto unit = ctx_.lease_unit();
+        if (!unit) return cancel();
+        if (!serves_account()) {
+            ctx_.log("❌ 任务 " + task_id + " 的发送账号 " + account_ + " 未在运行，未发送");
+            status(id, status::kFailed);
+            report(doing + "失败");
+            return Outcome::AccountNotRunning;
+        }
+    }
+
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         if (counted[i]) continue;
@@ -303,6 +319,8 @@ bool TaskExecutor::sleep_seconds(long long seconds, const std::string& doing) {
     return true;
 }
 
+bool TaskExecutor::serves_account() const { return chat_.serve && chat_.serve(account_); }
+
 void TaskExecutor::at(SendPoint point, const std::string& name) const {
     if (reports_.checkpoint) reports_.checkpoint(point, name);
 }
@@ -310,7 +328,7 @@ void TaskExecutor::at(SendPoint point, const std::string& name) const {
 journal::Row TaskExecutor::row_for(std::int64_t id, const std::string& name, const Task& messages) const {
     journal::Row row;
     row.at = journal::stamp(ctx_.clock().local_now());
-    row.account = ctx_.account();
+    row.account = account_.empty() ? ctx_.account() : account_;
     row.kind = journal::kind::kMassMessage;
     row.target = name;
     row.preview = preview_of_messages(messages);
@@ -346,6 +364,9 @@ bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task&
     };
     at(SendPoint::BeforeIntent, name);
     try {
+        // Another runner may have brought a different client forward since the last send.
+        if (!account_.empty() && !serves_account())
+            throw std::runtime_error("发送账号 " + account_ + " 未在运行");
         if (!chat_.open_chat(name).value_or(false)) {
             not_found_.push_back(name);
             outcome(journal::Outcome::Failed, "未找到联系人（或有重名、无搜索框）");

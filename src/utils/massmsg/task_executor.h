@@ -26,6 +26,9 @@ struct ChatBridge {
     // The open chat's newest messages as the list shows them, oldest first; empty: the run
     // cannot look and sends again after a send it did not see end.
     std::function<std::vector<std::string>(int count)> last_messages;
+    // Brings the client signed in with this account to the front and sends from it; false when
+    // that client is not running. Empty: tasks with an account cannot be sent.
+    std::function<bool(const std::string& account)> serve;
 };
 
 // Points of one recipient's send, in order, where a test may abandon the run.
@@ -46,7 +49,7 @@ public:
     void run(const std::vector<std::int64_t>& task_ids);
 
 private:
-    enum class Outcome { Done, ReachedNobody, Cancelled };
+    enum class Outcome { Done, ReachedNobody, AccountNotRunning, Cancelled };
     Outcome run_task(std::int64_t id, const Task& task);
     // Sleeps whole seconds, testing the stop flag before each; false when it was set. The
     // status bar hears `doing` and the seconds left, each minute and in the last minute.
@@ -56,6 +59,8 @@ private:
     // `sent` tells whether the contact counts.
     bool send_to(std::int64_t id, const std::string& name, const Task& messages, bool& sent);
     void at(SendPoint point, const std::string& name) const;
+    // Whether the task's account's client is running; it is then in front and served.
+    bool serves_account() const;
     // A journal row of this task's recipient.
     journal::Row row_for(std::int64_t id, const std::string& name, const Task& messages) const;
     void status(std::int64_t id, const std::string& word) const;
@@ -71,6 +76,7 @@ private:
     // The task in hand: its key in the journal, the newest row of each recipient, and the
     // recipients this run could not reach (chat not opened / an error).
     std::string task_key_;
+    std::string account_;  // the task's sending account; empty: the client in front
     std::map<std::string, journal::Row> rows_;
     std::vector<std::string> not_found_;
     std::vector<std::string> failed_;

@@ -88,7 +88,8 @@ TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log, 
 }
 
 Task make_task(std::int64_t id, const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,
-               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time) {
+               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time,
+               const std::string& account) {
     Task t = Task::object();
     t["ID"] = id;
     t["contacts"] = Task::array();
@@ -102,7 +103,13 @@ Task make_task(std::int64_t id, const std::vector<ContactRecord>& contacts, cons
     t["progress"] = 0;
     t["total_to_send"] = static_cast<std::int64_t>(contacts.size());
     t["failed_count"] = 0;
+    if (!account.empty()) t[kTaskAccountKey] = account;
     return t;
+}
+
+std::string task_account(const Task& task) {
+    if (!task.is_object() || !task.contains(kTaskAccountKey) || !task[kTaskAccountKey].is_string()) return {};
+    return task[kTaskAccountKey].get<std::string>();
 }
 
 std::string render_task_file(const std::vector<Task>& tasks) {

@@ -29,9 +29,16 @@ struct TaskQueue {
 // `keep_unreadable` = false leaves an unreadable file alone (for checks that must not write).
 TaskQueue load_mass_message_tasks(const std::string& path, const LineSink& log, bool keep_unreadable = true);
 
-// The record of a new task, members in creation order.
+// The record of a new task, members in creation order. `account`: the account that sends it;
+// empty leaves the key out and the task goes to whichever client is in front.
 Task make_task(std::int64_t id, const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,
-               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time);
+               const std::string& start_time, std::int64_t send_count, std::int64_t rest_time,
+               const std::string& account = {});
+
+// The member that names the account sending a task.
+inline constexpr const char* kTaskAccountKey = "account";
+// The task's sending account; empty when the task has none.
+std::string task_account(const Task& task);
 
 // The exact text of the file.
 std::string render_task_file(const std::vector<Task>& tasks);
