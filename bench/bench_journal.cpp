@@ -37,6 +37,7 @@ const std::string& journal_path() {
         { Journal create(p); }
         sqlite3* db = nullptr;
         sqlite3_open(p.c_str(), &db);
+        korvane::journal::add_journal_functions(db);
         sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
         sqlite3_prepare_v2(db,

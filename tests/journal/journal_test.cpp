@@ -85,10 +85,13 @@ TEST_F(JournalTest, AnOlderFileIsMigratedWithItsRows) {
     Journal j(path);
     ASSERT_TRUE(j.is_open()) << j.error();
     EXPECT_EQ(j.schema_version(), current_schema_version());
-    Filter f;
-    f.text = "欢迎光临";
-    // Rare text: the short scan may finish first; either way the row is found once.
-    ASSERT_EQ(j.page(f, std::nullopt, 10).size(), 1u);
+    // The old row is in both text indexes.
+    j.set_text_scan_budget(std::chrono::milliseconds(0));
+    for (const char* text : {"欢迎光临", "欢迎", "临", "王"}) {
+        Filter f;
+        f.text = text;
+        EXPECT_EQ(j.page(f, std::nullopt, 10).size(), 1u) << text;
+    }
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeOpenedRecordsNothingAndLeavesTheFileAlone) {
@@ -134,7 +137,8 @@ TEST_F(JournalTest, AJournalThatCannotBeOpenedRecordsNothingAndLeavesTheFileAlon
 }
 
 // 500 rows over three days, two accounts, three kinds, every fifth failed; pages of 7 walked
-// with the cursor give every matching row once, newest first, for each filter.
+// with the cursor give every matching row once, newest first, for each filter, whether the
+// text is found by the scan or by an index (a scan budget of zero).
 TEST_F(JournalTest, FiltersAndKeysetPagingWalkEveryMatchingRowOnce) {
     Journal j(path);
     ASSERT_TRUE(j.is_open());
@@ -146,6 +150,7 @@ TEST_F(JournalTest, FiltersAndKeysetPagingWalkEveryMatchingRowOnce) {
         Row r = row(at, kinds[i % 3], "客户" + std::to_string(i % 40), i % 5 == 0 ? Outcome::Failed : Outcome::Done,
                     i % 2 ? "wxid_a" : "wxid_b");
         if (i % 5 == 0) r.reason = "未找到联系人";
+        if (i % 7 == 3) r.preview = "新品，到店 Ab-" + std::to_string(i % 4);  // punctuation, blanks, ASCII
         if (i % 50 == 7) r.at = all.empty() ? r.at : all.back().at;  // equal times: the id breaks the tie
         r.id = j.record(r);
         all.push_back(r);
@@ -164,11 +169,27 @@ TEST_F(JournalTest, FiltersAndKeysetPagingWalkEveryMatchingRowOnce) {
     combined = account;
     combined.from_day = "2024-03-07";
     combined.text = "找到";
-    const Case cases[] = {{"none", {}},           {"one day", day},          {"account", account},
-                          {"kind and outcome", kind_outcome}, {"short text", text_short},
-                          {"long text", text_long}, {"combined", combined}};
+    const auto text = [](const char* t) {
+        Filter f;
+        f.text = t;
+        return f;
+    };
+    const Case cases[] = {{"none", {}},
+                          {"one day", day},
+                          {"account", account},
+                          {"kind and outcome", kind_outcome},
+                          {"short text", text_short},
+                          {"long text", text_long},
+                          {"combined", combined},
+                          {"one character, also last in its column", text("7")},
+                          {"a pair with punctuation", text("，到")},
+                          {"an ASCII pair at the end", text("-1")},
+                          {"a pair with a blank", text("店 ")},
+                          {"three with a blank", text("店 A")}};
+    for (const auto budget : {std::chrono::milliseconds(15), std::chrono::milliseconds(0)})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
+        j.set_text_scan_budget(budget);
+        SCOPED_TRACE(std::string(c.title) + (budget.count() ? ", scanned first" : ", index only"));
         const Filter& f = c.filter;
         std::vector<std::int64_t> expected;
         for (const Row& r : all) {

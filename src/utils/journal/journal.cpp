@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +52,21 @@ const std::vector<const char*>& migrations() {
         "INSERT INTO actions_text(actions_text) VALUES ('rebuild');",
         // 3: a mass-message task's rows, newest first, for the tab.
         "CREATE INDEX actions_task_id_at ON actions(task_id, at);",
+        // 4: text search by one or two characters, which the trigram index cannot answer.
+        "CREATE VIRTUAL TABLE actions_grams USING fts5(grams, content='', detail='none', columnsize=0,"
+        " tokenize='ascii');"
+        "CREATE TRIGGER actions_grams_insert AFTER INSERT ON actions BEGIN"
+        " INSERT INTO actions_grams(rowid, grams) VALUES (new.id, korvane_grams(new.target, new.preview,"
+        " new.reason)); END;"
+        "CREATE TRIGGER actions_grams_update AFTER UPDATE ON actions BEGIN"
+        " INSERT INTO actions_grams(actions_grams, rowid, grams) VALUES ('delete', old.id,"
+        " korvane_grams(old.target, old.preview, old.reason));"
+        " INSERT INTO actions_grams(rowid, grams) VALUES (new.id, korvane_grams(new.target, new.preview,"
+        " new.reason)); END;"
+        "CREATE TRIGGER actions_grams_delete AFTER DELETE ON actions BEGIN"
+        " INSERT INTO actions_grams(actions_grams, rowid, grams) VALUES ('delete', old.id,"
+        " korvane_grams(old.target, old.preview, old.reason)); END;"
+        "INSERT INTO actions_grams(rowid, grams) SELECT id, korvane_grams(target, preview, reason) FROM actions;",
     };
     return steps;
 }
@@ -101,6 +117,36 @@ Row read_row(const Statement& s) {
     if (!s.null(9)) r.task_id = s.integer(9);
     r.task_key = s.text(10);
     return r;
+}
+
+bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x3000; }
+
+void append_hex(std::string& out, char32_t c) {
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned char b : utf8::encode(c)) {
+        out += digits[b >> 4];
+        out += digits[b & 0xf];
+    }
+}
+
+// korvane_grams(target, preview, reason): every character that is not a blank starts one
+// token, the hex of its UTF-8 bytes followed by the next character's (or alone before a
+// blank or the end). A two-character text is then one token, and a one-character text the
+// prefix of the tokens it starts; hex keeps punctuation from splitting a token.
+void grams_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    std::string out;
+    for (int a = 0; a < argc; ++a) {
+        const unsigned char* raw = sqlite3_value_text(argv[a]);
+        if (raw == nullptr) continue;
+        const std::u32string text = utf8::decode(reinterpret_cast<const char*>(raw));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (is_blank(text[i])) continue;
+            if (!out.empty()) out += ' ';
+            append_hex(out, text[i]);
+            if (i + 1 < text.size() && !is_blank(text[i + 1])) append_hex(out, text[i + 1]);
+        }
+    }
+    sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
 // Stops a statement that runs past its budget (the text scan falls back to the index then).
@@ -177,6 +223,7 @@ Journal::Journal(const std::string& path, Mode mode) : path_(path) {
         return;
     }
     sqlite3_busy_timeout(db_, 5000);
+    add_journal_functions(db_);
     // The first read tells a file that is not a database (or a damaged one) apart.
     if (!exec("SELECT count(*) FROM sqlite_master") ||
         (mode == Mode::Write &&
@@ -363,7 +410,7 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
         if (!filter.text.empty()) s.bind(i++, filter.text), s.bind(i++, filter.text), s.bind(i++, filter.text);
         if (after) s.bind(i++, after->at), s.bind(i++, after->id);
         s.bind(i, static_cast<std::int64_t>(limit));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+        auto deadline = std::chrono::steady_clock::now() + text_scan_budget_;
         if (budget) sqlite3_progress_handler(db_, 500, past_deadline, &deadline);
         std::vector<Row> rows;
         int rc;
@@ -380,18 +427,31 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
     }
     const std::string contains =
         " AND (instr(actions.target, ?) > 0 OR instr(actions.preview, ?) > 0 OR instr(actions.reason, ?) > 0)";
-    // A common text fills the page within a short scan; a rare one of three characters or
-    // more is looked up in the trigram index instead, whose hits are few.
-    const bool indexed = utf8::length(filter.text) >= 3;
-    if (run(std::string("SELECT ") + kRowColumns + " FROM actions WHERE 1" + where + contains + order, nullptr, indexed) ||
-        !indexed)
-        return out;
-    std::string phrase = "\"";
-    for (char c : filter.text) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
-    phrase += "\"";
-    run(std::string("SELECT ") + kRowColumns +
-            " FROM actions_text CROSS JOIN actions ON actions.id = actions_text.rowid WHERE actions_text MATCH ?" +
-            where + contains + order,
+    // A common text fills the page within a short scan; a rare one is looked up in an index
+    // instead, whose hits are few: the trigram index from three characters on, the index of
+    // character pairs below that. A short text with a blank inside is found by the scan alone.
+    const std::u32string chars = utf8::decode(filter.text);
+    const bool trigram = chars.size() >= 3;
+    const bool paired = !trigram && std::none_of(chars.begin(), chars.end(), is_blank);
+    const bool indexed = trigram || paired;
+    if (!indexed || text_scan_budget_.count() > 0) {
+        if (run(std::string("SELECT ") + kRowColumns + " FROM actions WHERE 1" + where + contains + order, nullptr,
+                indexed) ||
+            !indexed)
+            return out;
+    }
+    const char* table = trigram ? "actions_text" : "actions_grams";
+    std::string phrase;
+    if (trigram) {
+        phrase = "\"";
+        for (char c : filter.text) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+        phrase += "\"";
+    } else {
+        for (char32_t c : chars) append_hex(phrase, c);
+        if (chars.size() == 1) phrase += '*';
+    }
+    run(std::string("SELECT ") + kRowColumns + " FROM " + table + " CROSS JOIN actions ON actions.id = " + table +
+            ".rowid WHERE " + table + " MATCH ?" + where + contains + order,
         &phrase, false);
     return out;
 }
@@ -437,6 +497,17 @@ std::vector<DayKindCount> Journal::summary_by_day_and_kind() const {
         out.back().by_outcome[s.text(2)] = s.integer(3);
     }
     return out;
+}
+
+void add_journal_functions(sqlite3* db) {
+    // The short-text index's triggers call it on every write.
+    sqlite3_create_function(db, "korvane_grams", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, grams_function,
+                            nullptr, nullptr);
+}
+
+void Journal::set_text_scan_budget(std::chrono::milliseconds budget) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_scan_budget_ = budget;
 }
 
 std::unique_ptr<Journal> open_journal(const std::string& path) {

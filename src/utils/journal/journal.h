@@ -5,6 +5,7 @@
 // mutex. Never required: a journal that cannot be opened answers every call with nothing and
 // the caller goes on.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -122,6 +123,9 @@ public:
 
     // Newest first, `limit` rows after the cursor.
     std::vector<Row> page(const Filter& filter, const std::optional<Cursor>& after, int limit) const;
+    // How long a text filter scans the rows before it asks an index instead; zero asks the
+    // index at once (the answer is the same either way).
+    void set_text_scan_budget(std::chrono::milliseconds budget);
     std::int64_t count() const;
 
     // For the checker.
@@ -141,8 +145,12 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     std::string error_;
     bool failed_once_ = false;
+    std::chrono::milliseconds text_scan_budget_{15};
     std::function<void(const std::string&)> failure_sink_;
 };
+
+// Adds the SQL functions the journal's triggers call to a connection of one's own (a bulk load).
+void add_journal_functions(sqlite3* db);
 
 // Opens the process's journal; a journal that is not open is still returned (its error says why).
 std::unique_ptr<Journal> open_journal(const std::string& path);
