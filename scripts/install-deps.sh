@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   qtbase5-dev qtbase5-dev-tools qtkeychain-qt5-dev fonts-wqy-microhei fonts-noto-color-emoji
   libxlsxwriter-dev libminizip-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev qttranslations5-l10n
   python3 python3-openpyxl
 )
 # Optional groups, asked for by the scripts that need them.

@@ -11,7 +11,10 @@ if [ ! -x "$exe" ]; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   if command -v xvfb-run >/dev/null 2>&1; then
-    echo "run.sh: no display; start it on a desktop, or headless with: xvfb-run -a scripts/run.sh" >&2
+    # Headless: the window opens on a virtual screen (screenshots with DISPLAY and import).
+    echo "run.sh: no display; starting on a virtual X screen (xvfb-run); the window is not visible here" >&2
+    mkdir -p config
+    exec xvfb-run -a "$exe" "$@"
   else
     echo "run.sh: no display; start it on a desktop, or install Xvfb (scripts/install-deps.sh gui) and run: xvfb-run -a scripts/run.sh" >&2
   fi

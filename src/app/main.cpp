@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "utils/core/console.h"
 #include "view/message_log_file.h"
+#include "view/qt_translations.h"
 #include "view/weixin_view.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const QString translation = view::install_qt_translation(app);
+    if (!translation.isEmpty()) console_line(translation.toStdString());
     platform::RealClock clock;
     view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
     std::unique_ptr<host::HostDesktop> desktop = host::make_host_desktop(clock);

@@ -81,8 +81,15 @@ QList<QStringList> MassMessagingController::get_selected_contacts_data() const {
 
 QList<QVariantMap> MassMessagingController::task_list() const {
     QList<QVariantMap> out;
-    for (const massmsg::Task& task : model_->tasks())
-        out << QJsonDocument::fromJson(QByteArray::fromStdString(task.dump())).toVariant().toMap();
+    const platform::LocalTime now = desktop_.clock().local_now();
+    for (const massmsg::Task& task : model_->tasks()) {
+        QVariantMap row = QJsonDocument::fromJson(QByteArray::fromStdString(task.dump())).toVariant().toMap();
+        // When 执行 pressed now would send first; not stored in the file.
+        const std::string start =
+            task.contains("start_time") && task["start_time"].is_string() ? task["start_time"].get<std::string>() : "";
+        row.insert(QStringLiteral("first_send"), QString::fromStdString(massmsg::first_send_text(now, start)));
+        out << row;
+    }
     return out;
 }
 

@@ -270,7 +270,12 @@ void WeixinController::load_config() {
 
 void WeixinController::save_config() {
     settings::ConfigFile& file = config_file();
-    if (!file.save()) return;
+    if (!file.save()) {
+        view_->show_warning(QStringLiteral("保存失败"),
+                            QStringLiteral("配置文件 %1 未能保存：\n%2\n\n表单中的设置仍在本次运行中生效，但重新启动后不会保留。")
+                                .arg(config_path(), QString::fromStdString(file.save_error())));
+        return;
+    }
     if (file.password_not_stored())
         view_->show_information(QStringLiteral("提示"),
                                 QStringLiteral("配置文件已保存，但 WordPress 密码未能存入系统凭据存储：密码只保留到本次运行结束，"

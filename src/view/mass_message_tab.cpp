@@ -76,7 +76,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < task_list_table->columnCount(); ++c)
         task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
 }
@@ -234,8 +234,11 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
                                  QStringLiteral("%1/%2")
                                      .arg(t.value(QStringLiteral("progress")).toLongLong())
                                      .arg(t.value(QStringLiteral("total_to_send")).toLongLong()),
-                                 task_description(t)};
-        for (int c = 0; c < 4; ++c) {
+                                 task_description(t), t.value(QStringLiteral("start_time")).toString(),
+                                 // Only a task that can still run has a first send to come.
+                                 tick->flags() & Qt::ItemIsUserCheckable ? t.value(QStringLiteral("first_send")).toString()
+                                                                         : QString()};
+        for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c == 1 && status_colour(status).isValid()) item->setForeground(status_colour(status));

@@ -165,6 +165,37 @@ TEST_F(ExecutorE2e, UnsentContactsNeitherCountNorRest) {
     EXPECT_EQ(statuses.back(), "1 已完成");
 }
 
+// A task whose recipients none could be reached (another client's contacts, a chat that fails)
+// is 失败, not 已完成, and the run's last line says so instead of claiming success.
+TEST_F(ExecutorE2e, ATaskThatReachedNobodyFailsAndTheRunSaysSo) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> recipients;
+        std::string task_line;
+    };
+    const Case cases[] = {
+        {"not in this client", {"别的客户端的甲", "别的客户端的乙"},
+         "❌ 任务 1 未送达任何联系人：发送 0/2，未找到 2 个：别的客户端的甲、别的客户端的乙"},
+        {"every send fails", {"王五"}, "❌ 任务 1 未送达任何联系人：发送 0/1，发送失败 1 个：王五"},
+    };
+    on_send_message = [this](const std::string&) {
+        if (client->open_chat_name() == "王五") throw std::runtime_error("输入框不见了");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        log.clear();
+        statuses.clear();
+        write_tasks({task(1, c.recipients, {{"文本", "你好"}}), task(2, {"张三"}, {{"文本", "你好"}})});
+        run({1, 2});
+        SCOPED_TRACE(log_text());
+        EXPECT_TRUE(logged(c.task_line));
+        EXPECT_EQ(statuses, (std::vector<std::string>{"1 进行中", "1 失败", "2 进行中", "2 已完成"}));
+        EXPECT_EQ(log.back(), "⚠️ 群发任务执行结束：任务 1 未送达任何联系人");
+        EXPECT_FALSE(logged("✅ 所有任务执行完成"));
+    }
+    on_send_message = {};
+}
+
 TEST_F(ExecutorE2e, NoMessagesStillOpensAndCountsEveryChat) {
     write_tasks({task(1, {"张三", "赵六 "}, {})});
     run({1});
@@ -173,18 +204,22 @@ TEST_F(ExecutorE2e, NoMessagesStillOpensAndCountsEveryChat) {
     EXPECT_TRUE(client->chat("张三")->sent().empty());
 }
 
+// A start time that passed a minute or more ago is tomorrow's, and the run says so first.
 TEST_F(ExecutorE2e, StartTimeWaitsUntilTodayOrTomorrow) {
+    const std::string moved = "⏰ 任务 1 的开始时间 6:18 今天已过，改在明天 06:18 开始（不想等待请停止，把开始时间改为现在后重新加入队列）";
     struct Case {
         platform::LocalTime now;
         std::string start;
         std::string line;
         double wait;
+        bool tomorrow;
     };
     const Case cases[] = {
-        {{2024, 3, 5, 6, 18, 40, 0, 2}, "06:18", "2024-03-05 06:18:40 ⏳ 距离任务 1 开始还有 0 秒...", 0},
-        {{2024, 3, 5, 6, 19, 5, 0, 2}, "6:18", "2024-03-05 06:19:05 ⏳ 距离任务 1 开始还有 86335 秒...", 86335},
-        {{2024, 3, 5, 6, 0, 0, 0, 2}, "06:18", "2024-03-05 06:00:00 ⏳ 距离任务 1 开始还有 1080 秒...", 1080},
-        {{2024, 3, 5, 6, 17, 3, 250000, 2}, "06:18", "2024-03-05 06:17:03.250000 ⏳ 距离任务 1 开始还有 56 秒...", 56},
+        {{2024, 3, 5, 6, 18, 40, 0, 2}, "06:18", "2024-03-05 06:18:40 ⏳ 距离任务 1 开始还有 0 秒...", 0, false},
+        {{2024, 3, 5, 6, 19, 5, 0, 2}, "6:18", "2024-03-05 06:19:05 ⏳ 距离任务 1 开始还有 86335 秒...", 86335, true},
+        {{2024, 3, 5, 23, 59, 0, 0, 2}, "6:18", "2024-03-05 23:59:00 ⏳ 距离任务 1 开始还有 22740 秒...", 22740, true},
+        {{2024, 3, 5, 6, 0, 0, 0, 2}, "06:18", "2024-03-05 06:00:00 ⏳ 距离任务 1 开始还有 1080 秒...", 1080, false},
+        {{2024, 3, 5, 6, 17, 3, 250000, 2}, "06:18", "2024-03-05 06:17:03.250000 ⏳ 距离任务 1 开始还有 56 秒...", 56, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -194,8 +229,15 @@ TEST_F(ExecutorE2e, StartTimeWaitsUntilTodayOrTomorrow) {
         const double before = clock.slept_seconds();
         run({1});
         EXPECT_TRUE(logged(c.line)) << log_text();
+        EXPECT_EQ(logged(moved), c.tomorrow) << log_text();
         EXPECT_DOUBLE_EQ(clock.slept_seconds() - before, c.wait);
+        EXPECT_EQ(massmsg::first_send_text(c.now, c.start),
+                  c.tomorrow ? "明天 06:18" : c.wait > 0 ? "今天 06:18" : "立即");
     }
+    const platform::LocalTime now{2024, 3, 5, 9, 0, 0, 0, 2};
+    EXPECT_EQ(massmsg::first_send_text(now, ""), "立即");
+    EXPECT_EQ(massmsg::first_send_text(now, "25:99"), "开始时间无效");
+    EXPECT_EQ(massmsg::first_send_text(now, "6"), "开始时间无效");
 }
 
 TEST_F(ExecutorE2e, StopIsHonouredWhereverTheRunLooks) {
@@ -270,7 +312,7 @@ TEST_F(ExecutorE2e, BadFileUnknownIdsAndBadStartTimes) {
     EXPECT_EQ(log, (std::vector<std::string>{"❌ 未找到任务 ID: 9", "❌ 任务 1 的开始时间无效：6:，已跳过。",
                                              "任务 2 开始执行... , 发送 10 次, 间隔 60 秒",
                                              "🗣️ 打开 李四 对话窗口...", "任务 2 完成：发送 1/1",
-                                             "✅ 所有任务执行完成"}));
+                                             "⚠️ 群发任务执行结束：未找到任务 ID 9"}));
     EXPECT_EQ(statuses, (std::vector<std::string>{"2 进行中", "2 已完成"}));  // task 1 keeps its status
     EXPECT_EQ(sent("李四"), std::vector<std::string>{"到了"});
 }

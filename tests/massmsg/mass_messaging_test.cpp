@@ -286,9 +286,10 @@ protected:
     const std::vector<ContactRecord> two = {{"张三", "zs", "wxid_a", "", "", "", "", ""},
                                             {"李四", "ls", "wxid_b", "", "", "", "", ""}};
     std::string file() const { return formats::read_file(mm.task_file()); }
-    std::vector<std::string> statuses() const {
+    std::vector<std::string> statuses() const { return statuses_of(mm); }
+    static std::vector<std::string> statuses_of(const MassMessaging& queue) {
         std::vector<std::string> out;
-        for (const auto& t : mm.tasks()) out.push_back(t["status"].get<std::string>());
+        for (const auto& t : queue.tasks()) out.push_back(t["status"].get<std::string>());
         return out;
     }
 };
@@ -390,11 +391,31 @@ TEST_F(TaskQueueTest, CleanRemovesEveryFinishedWordAndKeepsOthersInOrder) {
     EXPECT_EQ(statuses(), (std::vector<std::string>{"待执行", "暂停"}));
 }
 
-TEST_F(TaskQueueTest, SaveFailureKeepsTheQueueAndSaysSo) {
-    MassMessaging nowhere(dir.file("no_such_folder/tasks.json"), events());
-    nowhere.add_mass_message_task(two, {{"文本", "x"}}, "6:18", 1, 1);
+// A task the file could not hold is not queued (it would be gone at the next start): the
+// operator is told in the log and in a box, the table is not refilled, and its ID is free
+// for the next try. A later save that fails keeps the queue in memory and says so.
+TEST_F(TaskQueueTest, ATaskTheFileCouldNotHoldIsNotQueuedAndTheOperatorIsTold) {
+    const std::string folder = dir.file("no_such_folder");
+    MassMessaging queue(folder + "/tasks.json", events());
+    queue.add_mass_message_task(two, {{"文本", "x"}}, "6:18", 1, 1);
+    EXPECT_EQ(last_log().rfind("❌ 任务未能保存到 " + folder + "/tasks.json，未加入队列: ", 0), 0u) << last_log();
+    EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("已加入队列。") != std::string::npos; }));
+    EXPECT_TRUE(queue.tasks().empty());
+    EXPECT_EQ(queue.next_task_id(), 1);
+    EXPECT_EQ(task_list_refills, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("加入队列失败|任务未能保存到 ", 0), 0u) << warnings[0];
+
+    std::filesystem::create_directory(std::filesystem::u8path(folder));
+    queue.add_mass_message_task(two, {{"文本", "x"}}, "6:18", 1, 1);
+    EXPECT_EQ(last_log(), "✅ 任务 ID 1 已加入队列。");
+    EXPECT_EQ(task_list_refills, 1);
+    EXPECT_NE(formats::read_file(folder + "/tasks.json").find("\"ID\": 1,"), std::string::npos);
+
+    std::filesystem::remove_all(std::filesystem::u8path(folder));
+    queue.on_update_task_status(1, status::kDone);
     EXPECT_EQ(last_log().rfind("保存群发任务列表失败: ", 0), 0u) << last_log();
-    EXPECT_EQ(nowhere.tasks().size(), 1u);
+    EXPECT_EQ(statuses_of(queue), std::vector<std::string>{"已完成"});
 }
 
 TEST(StartTime, OnlyACompleteTimeOfDayIsAccepted) {

@@ -2,6 +2,8 @@
 // the fields' ranges and first-run values, the reading rules that matter, clamping, percent
 // signs and the password's way to the credential store.
 
+#include <functional>
+
 #include "shell_fixture.h"
 #include "utils/settings/settings_table.h"
 #include "view/general_tab.h"
@@ -192,13 +194,39 @@ TEST_F(ConfigTest, PercentSignsSaveAndReadBackAsTyped) {
     EXPECT_EQ(live().get_text("sync_group_list"), typed.toStdString());
 }
 
-TEST_F(ConfigTest, AFailedSaveWritesNothingAndClaimsNoSuccess) {
-    start_app();
-    QDir(QString::fromStdString(path("config"))).removeRecursively();
-    view->general_tab->save_general_config_button->click();
-    EXPECT_EQ(lines().back().rfind("保存配置时出错: ", 0), 0u) << lines().back();
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config"))));
-    EXPECT_FALSE(boxes.contains(QStringLiteral("提示|配置文件已保存！")));
+// A save that cannot write says so in a box with the reason, not only in the message log.
+TEST_F(ConfigTest, AFailedSaveWritesNothingAndSaysWhyInABox) {
+    struct Case {
+        const char* name;
+        std::function<void(ConfigTest&)> break_folder;
+    };
+    const Case cases[] = {
+        {"no config folder", [](ConfigTest& t) { QDir(QString::fromStdString(t.path("config"))).removeRecursively(); }},
+        // Root may write anywhere: a file where the folder should be refuses every writer.
+        {"config is no folder",
+         [](ConfigTest& t) {
+             QDir(QString::fromStdString(t.path("config"))).removeRecursively();
+             write_file(t.path("config"), "not a folder");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_app();
+        boxes.clear();
+        c.break_folder(*this);
+        view->general_tab->save_general_config_button->click();
+        const std::string last = lines().back();
+        ASSERT_EQ(last.rfind("保存配置时出错: ", 0), 0u) << last;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(config())));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("保存失败|配置文件 "))) << boxes[0].toStdString();
+        // The box names the reason the log gives.
+        EXPECT_TRUE(boxes[0].contains(QString::fromStdString(last.substr(std::string("保存配置时出错: ").size()))))
+            << boxes[0].toStdString();
+        stop_app();
+        QFile::remove(QString::fromStdString(path("config")));
+        QDir().mkdir(QString::fromStdString(path("config")));
+    }
 }
 
 TEST_F(ConfigTest, AFileThatFailedToLoadIsKeptAsideBeforeTheFirstSaveAndTheOperatorIsTold) {

@@ -168,17 +168,25 @@ TEST_F(ShellTest, TheWindowAnswersWhileEveryKindOfJobWaitsForTheDesktop) {
     }
     ASSERT_TRUE(wait_until([&] { return has_line("微信运营任务操作完成...") && has_line("任务已停止..."); }));
     ASSERT_TRUE(wait_until([&] { return !controller->mass_messaging().is_running(); }));
+    // The run's last line, whichever it is, has come through the mailbox.
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& l : lines())
+            if (l == "✅ 所有任务执行完成" || l.rfind("⚠️ 群发任务执行结束：", 0) == 0) return true;
+        return false;
+    }));
     ASSERT_TRUE(wait_until([&] { return boxes.size() >= boxes_before + 3; }));
     EXPECT_TRUE(boxes.contains("提示|刷新微信进程列表成功，共发现 2 个微信窗口。"));
     EXPECT_TRUE(boxes.contains("检查微信界面|各功能要找的界面元素都在。"));
-    EXPECT_TRUE(has_line("✅ 所有任务执行完成"));
     EXPECT_FALSE(controller->is_running(flow::Activity::Monitoring)) << "the completed operations run stopped it";
-    // Whichever client is in front gets the message, once at most.
+    // Whichever client is in front gets the message, once at most; the run's last line says
+    // whether the task reached 张三.
     std::size_t sent = 0;
     for (auto* c : demo->running_clients())
         if (const auto* chat = c->chat("张三"))
             for (const auto& m : chat->sent()) sent += m.text == "周末特惠";
     EXPECT_LE(sent, 1u);
+    EXPECT_TRUE(has_line(sent == 1 ? "✅ 所有任务执行完成"
+                                   : "⚠️ 群发任务执行结束：任务 " + std::to_string(task) + " 未送达任何联系人"));
 }
 
 }  // namespace

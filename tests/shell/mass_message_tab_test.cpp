@@ -208,6 +208,10 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     tab->add_task_button->click();
     ASSERT_EQ(tab->task_list_table->rowCount(), 1);
     EXPECT_EQ(task_cell(0, 2), "待执行");
+    EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(5)->text(), "开始时间");
+    EXPECT_EQ(task_cell(0, 5), "9:00");
+    EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(6)->text(), "首次发送");
+    EXPECT_EQ(task_cell(0, 6), "立即");
     EXPECT_EQ(task_cell(0, 3), QString("0/%1").arg(chosen.size()));
     EXPECT_EQ(task_cell(0, 4), QString("联系人: %1个, 消息: %2 | [附件: 产品介绍.pdf]")
                                    .arg(chosen.size())
@@ -233,6 +237,26 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     EXPECT_NE(file.find("\"progress\": 2"), std::string::npos) << file;
     EXPECT_EQ(task_cell(0, 3), QString("2/%1").arg(chosen.size()));
     EXPECT_EQ(tab->task_list_table->item(0, 0)->flags() & Qt::ItemIsUserCheckable, 0);  // finished: no tick box
+}
+
+// 加入队列 whose task the file cannot hold shows no row for it and says why in a box.
+TEST_F(MassMessageTabTest, ATaskTheFileCannotHoldGetsNoRowAndABox) {
+    load_demo();
+    tab->select_all_checkbox->click();
+    queue({0});
+    ASSERT_EQ(tab->task_list_table->rowCount(), 1);
+    // Root writes anywhere: a file where the config folder was refuses every writer.
+    QDir(QString::fromStdString(path("config"))).removeRecursively();
+    write_file(path("config"), "");
+    boxes.clear();
+    queue({0});
+
+    EXPECT_EQ(tab->task_list_table->rowCount(), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("加入队列失败|任务未能保存到 ")) << boxes[0].toStdString();
+    EXPECT_TRUE(has_line_starting("❌ 任务未能保存到 "));
+    EXPECT_FALSE(has_line("✅ 任务 ID 2 已加入队列。"));
+    QFile::remove(QString::fromStdString(path("config")));
 }
 
 // Stopped in its first rest and run again: the journal says who got the task, so nobody gets it

@@ -143,11 +143,22 @@ void MassMessaging::add_mass_message_task(const std::vector<ContactRecord>& cont
         log("⚠️ 未选择群发内容，无法创建任务。");
         return;
     }
-    const std::int64_t id = next_task_id_++;
+    const std::int64_t id = next_task_id_;
     tasks_.push_back(make_task(id, contacts, messages, start_time, send_count, rest_time));
+    // A task counts as queued only once the file holds it: one that was not stored would be
+    // lost at the next start, so it is taken back and the table keeps showing the file.
+    const std::string failure = store_tasks();
+    if (!failure.empty()) {
+        tasks_.pop_back();
+        log("❌ 任务未能保存到 " + task_file_ + "，未加入队列: " + failure);
+        if (events_.warning)
+            events_.warning("加入队列失败", "任务未能保存到 " + task_file_ + "，未加入队列：\n" + failure +
+                                                "\n\n请检查该文件夹是否存在且可写，然后再次点击“加入队列”。");
+        return;
+    }
+    ++next_task_id_;
     log("✅ 任务 ID " + std::to_string(id) + " 已加入队列。");
     announce_tasks();
-    save_mass_message_tasks();
 }
 
 void MassMessaging::delete_selected_tasks(const std::vector<std::int64_t>& ticked_ids) {
@@ -180,14 +191,20 @@ void MassMessaging::delete_completed_tasks() {
     save_mass_message_tasks();
 }
 
-bool MassMessaging::save_mass_message_tasks() {
+std::string MassMessaging::store_tasks() const {
     try {
         massmsg::save_mass_message_tasks(task_file_, tasks_);
     } catch (const std::exception& e) {
-        log(std::string("保存群发任务列表失败: ") + e.what());
-        return false;
+        return e.what();
     }
-    return true;
+    return {};
+}
+
+bool MassMessaging::save_mass_message_tasks() {
+    const std::string failure = store_tasks();
+    if (failure.empty()) return true;
+    log("保存群发任务列表失败: " + failure);
+    return false;
 }
 
 Task* MassMessaging::find_task(std::int64_t task_id) {

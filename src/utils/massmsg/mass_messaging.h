@@ -90,6 +90,8 @@ private:
     void announce_selected_count() const;
     void announce_tasks() const;
     Task* find_task(std::int64_t task_id);
+    // Writes the queue to its file; the failure's text, empty when the file holds the queue.
+    std::string store_tasks() const;
 
     std::string task_file_;
     MassMessagingEvents events_;

@@ -77,6 +77,21 @@ double seconds_until_start(const platform::LocalTime& now, int hour, int minute)
     return static_cast<double>(platform::to_time_t(tomorrow)) - now_s;
 }
 
+bool start_passed_today(const platform::LocalTime& now, int hour, int minute) {
+    return seconds_until_start(now, hour, minute) > 0 && hour * 60 + minute < now.hour * 60 + now.minute;
+}
+
+std::string first_send_text(const platform::LocalTime& now, const std::string& start_time) {
+    if (start_time.empty()) return "立即";
+    int hour = 0;
+    int minute = 0;
+    if (!parse_start_time(start_time, hour, minute)) return "开始时间无效";
+    if (seconds_until_start(now, hour, minute) <= 0) return "立即";
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", hour, minute);
+    return std::string(start_passed_today(now, hour, minute) ? "明天 " : "今天 ") + hhmm;
+}
+
 std::string executor_timestamp(const platform::LocalTime& t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
@@ -137,6 +152,7 @@ void TaskExecutor::run(const std::vector<std::int64_t>& task_ids) {
         ctx_.log(std::string("❌ 加载任务文件失败: ") + e.what());
         return;
     }
+    std::vector<std::string> problems;
     for (const std::int64_t id : task_ids) {
         if (ctx_.stop_requested()) {
             ctx_.log("⏹️ 任务 " + std::to_string(id) + " 已中止");
@@ -151,11 +167,21 @@ void TaskExecutor::run(const std::vector<std::int64_t>& task_ids) {
         }
         if (found == nullptr) {
             ctx_.log("❌ 未找到任务 ID: " + std::to_string(id));
+            problems.push_back("未找到任务 ID " + std::to_string(id));
             continue;
         }
-        if (run_task(id, *found) == Outcome::Cancelled) return;
+        const Outcome outcome = run_task(id, *found);
+        if (outcome == Outcome::Cancelled) return;
+        if (outcome == Outcome::ReachedNobody) problems.push_back("任务 " + std::to_string(id) + " 未送达任何联系人");
     }
-    ctx_.log("✅ 所有任务执行完成");
+    // The run's last line claims success only when every task was there and reached someone.
+    if (problems.empty()) {
+        ctx_.log("✅ 所有任务执行完成");
+        return;
+    }
+    std::string joined;
+    for (const std::string& p : problems) joined += (joined.empty() ? "" : "；") + p;
+    ctx_.log("⚠️ 群发任务执行结束：" + joined);
 }
 
 TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) {
@@ -216,6 +242,10 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
     if (!start_time.empty()) {
         const platform::LocalTime now = ctx_.clock().local_now();
         const auto wait = static_cast<long long>(std::floor(seconds_until_start(now, hour, minute)));
+        // A time of day that has passed is tomorrow's: never a send at an hour nobody chose.
+        if (start_passed_today(now, hour, minute))
+            ctx_.log("⏰ 任务 " + task_id + " 的开始时间 " + start_time + " 今天已过，改在" +
+                     first_send_text(now, start_time) + " 开始（不想等待请停止，把开始时间改为现在后重新加入队列）");
         ctx_.log(executor_timestamp(now) + " ⏳ 距离任务 " + task_id + " 开始还有 " + std::to_string(wait) + " 秒...");
         if (!sleep_seconds(wait, doing + "等待开始")) return cancel();
     }
@@ -248,6 +278,14 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
     };
     if (!not_found_.empty()) summary += "，未找到 " + std::to_string(not_found_.size()) + " 个：" + named(not_found_);
     if (!failed_.empty()) summary += "，发送失败 " + std::to_string(failed_.size()) + " 个：" + named(failed_);
+    // A task that reached nobody did not do its work: it is not shown as done.
+    if (sent_count == 0 && !names.empty()) {
+        ctx_.log("❌ " + summary.substr(0, summary.find("完成：")) + "未送达任何联系人：" +
+                 summary.substr(summary.find("完成：") + std::string("完成：").size()));
+        status(id, status::kFailed);
+        report(doing + "失败");
+        return Outcome::ReachedNobody;
+    }
     ctx_.log(summary);
     status(id, status::kDone);
     report(doing + "已完成");

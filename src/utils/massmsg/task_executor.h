@@ -46,7 +46,7 @@ public:
     void run(const std::vector<std::int64_t>& task_ids);
 
 private:
-    enum class Outcome { Done, Cancelled };
+    enum class Outcome { Done, ReachedNobody, Cancelled };
     Outcome run_task(std::int64_t id, const Task& task);
     // Sleeps whole seconds, testing the stop flag before each; false when it was set. The
     // status bar hears `doing` and the seconds left, each minute and in the last minute.
@@ -79,6 +79,12 @@ private:
 // Seconds until the next start at hour:minute: 0 within the minute after it, else until it
 // today, or tomorrow when it passed a minute or more ago.
 double seconds_until_start(const platform::LocalTime& now, int hour, int minute);
+// Whether a start at hour:minute, run now, waits for tomorrow: it passed a minute or more ago.
+bool start_passed_today(const platform::LocalTime& now, int hour, int minute);
+// When a task with this start time sends first if 执行 is pressed now, for the task table:
+// "立即" (no time, or within the minute after it), "今天 HH:MM", "明天 HH:MM", or
+// "开始时间无效".
+std::string first_send_text(const platform::LocalTime& now, const std::string& start_time);
 // "2024-05-01 06:17:03.250000", the fraction left out when it is zero.
 std::string executor_timestamp(const platform::LocalTime& now);
 // Which task a journal row belongs to: its ID with its recipients and messages, so that a

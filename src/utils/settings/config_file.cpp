@@ -131,12 +131,14 @@ std::string ConfigFile::render() const {
 }
 
 bool ConfigFile::save() {
+    save_error_.clear();
     if (!formats::file_exists(path_)) log_("配置文件 " + path_ + " 不存在，正在创建新文件...");
     if (load_failed() && formats::file_exists(path_)) {
         // The operator's file did not load, so the form holds defaults: keep their text.
         const std::string copy = formats::keep_unreadable_copy(path_);
         if (copy.empty()) {
-            log_("保存配置时出错: 无法加载的配置文件 " + path_ + " 不能另存，未保存，以免覆盖原文件。");
+            save_error_ = "无法加载的配置文件 " + path_ + " 不能另存，未保存，以免覆盖原文件。";
+            log_("保存配置时出错: " + save_error_);
             return false;
         }
         log_("⚠️ 已将无法加载的配置文件另存为: " + copy);
@@ -150,7 +152,8 @@ bool ConfigFile::save() {
         password_not_stored_ = !passwords_.save(to_store) && !to_store.empty();
         formats::write_file_atomically(path_, text);
     } catch (const std::exception& e) {
-        log_("保存配置时出错: " + std::string(e.what()));
+        save_error_ = e.what();
+        log_("保存配置时出错: " + save_error_);
         return false;
     }
     return true;

@@ -33,6 +33,8 @@ public:
     // Whether the last save left a WordPress password unstored (the store did not answer):
     // it lives in the form until the program ends.
     bool password_not_stored() const { return password_not_stored_; }
+    // Why the last save() wrote nothing; empty after a save that wrote the file.
+    const std::string& save_error() const { return save_error_; }
 
     // Whether the file exists but its last load failed, and why.
     bool load_failed() const { return !load_error_.empty(); }
@@ -50,6 +52,7 @@ private:
     LineSink log_;
     std::string load_error_;
     bool password_not_stored_ = false;
+    std::string save_error_;
 };
 
 }  // namespace korvane::settings
