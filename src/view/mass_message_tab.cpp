@@ -236,8 +236,8 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
                                      .arg(t.value(QStringLiteral("total_to_send")).toLongLong()),
                                  task_description(t), t.value(QStringLiteral("start_time")).toString(),
                                  // Only a task that can still run has a first send to come.
-                                 tick->flags() & Qt::ItemIsUserCheckable ? t.value(QStringLiteral("first_send")).toString()
-                                                                         : QString()};
+                                 (tick->flags() & Qt::ItemIsUserCheckable) ? t.value(QStringLiteral("first_send")).toString()
+                                                                           : QString()};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);

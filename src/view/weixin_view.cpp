@@ -308,13 +308,16 @@ void WeixinView::launch_multiple_wechat() {
                                                        .arg(outcome.ended)
                                                        .arg(outcome.started)
                                                  : QStringLiteral("多开：未设置微信安装目录"));
-    if (outcome.launched)
+    if (outcome.launched) {
         QTimer::singleShot(kMultiOpenRestMs, button, [button] { button->setEnabled(true); });
-    else
+        // The rows named the clients that were just ended.
+        refresh_instances(false);
+    } else {
         button->setEnabled(true);
+    }
 }
 
-void WeixinView::refresh_wechat_processes() {
+void WeixinView::refresh_instances(bool announce) {
     // The clients are read on the controller's refresh job; this thread only shows the
     // progress and then the rows. A second click while one runs is not queued behind it.
     if (refreshing_) return;
@@ -322,28 +325,31 @@ void WeixinView::refresh_wechat_processes() {
     general_tab->refresh_button->setEnabled(false);
     instance_table_->clear();
     controller::WeixinController::RefreshEvents events;
-    events.waiting = [this] {
-        run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
-    };
-    events.reading = [this] {
-        run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
-        busy_ = std::make_unique<WaitCursor>();
-    };
-    events.done = [this](const instances::InstanceListing& listing) { show_instances(listing); };
+    if (announce) {
+        events.waiting = [this] {
+            run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
+        };
+        events.reading = [this] {
+            run_status_bar->show_action(QStringLiteral("刷新微信列表：正在读取…"));
+            busy_ = std::make_unique<WaitCursor>();
+        };
+    }
+    events.done = [this, announce](const instances::InstanceListing& listing) { show_instances(listing, announce); };
     if (controller_.refresh_wechat_instances(std::move(events))) {
         // Until the job holds the desktop it waits for whichever runner has it.
-        run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
+        if (announce) run_status_bar->show_action(QStringLiteral("刷新微信列表：等待其他任务让出微信窗口…"));
     } else {
         refreshing_ = false;
         general_tab->refresh_button->setEnabled(true);
     }
 }
 
-void WeixinView::show_instances(const instances::InstanceListing& listing) {
+void WeixinView::show_instances(const instances::InstanceListing& listing, bool announce) {
     busy_.reset();
     refreshing_ = false;
     general_tab->refresh_button->setEnabled(true);
-    run_status_bar->show_action(listing.complete
+    if (announce)
+        run_status_bar->show_action(listing.complete
                                     ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
                                     : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size()));
     for (const instances::InstanceRow& r : listing.rows) {
@@ -361,7 +367,7 @@ void WeixinView::show_instances(const instances::InstanceListing& listing) {
     // reports success.
     if (listing.complete) update_start_button_state();
     publish_selection();
-    if (listing.complete)
+    if (listing.complete && announce)
         show_information(QStringLiteral("提示"),
                          QStringLiteral("刷新微信进程列表成功，共发现 %1 个微信窗口。").arg(listing.rows.size()));
 }

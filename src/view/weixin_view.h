@@ -80,8 +80,8 @@ public slots:
     // log file and standard output.
     void update_terminal_output(const QString& message);
 
-    void refresh_wechat_processes();
-    // 多开, with its progress and outcome in the status bar.
+    void refresh_wechat_processes() { refresh_instances(true); }
+    // 多开, with its progress and outcome in the status bar; the list is read again after it.
     void launch_multiple_wechat();
     void update_export_options_state();
     void update_start_button_state();
@@ -109,7 +109,10 @@ private:
     // After a tick change or a refresh: the selection keys of LiveSettings.
     void publish_selection();
     // The rows of a finished refresh.
-    void show_instances(const instances::InstanceListing& listing);
+    // Reads the clients into the instance table. Announced (the button): progress and outcome
+    // in the status bar and a box; else (after 多开) only the rows change.
+    void refresh_instances(bool announce);
+    void show_instances(const instances::InstanceListing& listing, bool announce);
     QString log_directory() const;
 
     controller::WeixinController& controller_;

@@ -128,6 +128,16 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     const std::vector<std::string> three(3, R"(C:\Program Files\Tencent\Weixin\Weixin.exe)");
     EXPECT_EQ(demo->memory().opened_paths(), three);
     EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 2 个微信，已启动 3 个");
+    // The list is read again: it names the three new clients, without a box of its own, and
+    // the status bar keeps what 多开 did.
+    ASSERT_TRUE(wait_until([&] { return view->general_tab->refresh_button->isEnabled(); }));
+    ASSERT_EQ(view->general_tab->table->rowCount(), 3);
+    std::set<QString> listed, started;
+    for (int r = 0; r < 3; ++r) listed.insert(cell(r, 1));
+    for (auto* c : after) started.insert(QString::number(c->pid()));
+    EXPECT_EQ(listed, started);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 2 个微信，已启动 3 个");
 
     // Clicks right after it (made while the clients were restarting) restart nothing.
     QTest::mouseClick(multi_open, Qt::LeftButton);
