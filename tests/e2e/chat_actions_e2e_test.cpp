@@ -17,39 +17,49 @@ protected:
 };
 
 TEST_F(ChatActionsE2e, OpenChatByTheSearchResults) {
-    client->add_chat(person("张三", {}));
-    client->add_chat(person("张三丰", {}));
-    client->add_chat(person("李四", {}));
-    client->add_chat(group("读书会", {"小明", "李四"}));
-    struct Case {
-        const char* name;
-        std::optional<bool> result;
-        const char* line;
-        std::optional<std::string> open_after;
-    };
-    const Case cases[] = {
-        // 联系人, 李四, 群聊 header: one contact.
-        {"李四", true, "🖱 找到联系人『李四』", "李四"},
-        // 联系人, 张三, 张三丰: several match, the first is opened anyway.
-        {"张三", false, "🖱 找到不止一个同名联系人：『张三』", "张三"},
-        // 群聊 first: nothing is clicked.
-        {"小明", false, "🖱 未找到联系人『小明』", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The results show only after the client's lookup: at its slowest, later than the fixed
+    // two seconds the search once waited before reading them.
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        ScopedReactionPace at(pace);
+        client = &open_client();
+        client->add_chat(person("张三", {}));
+        client->add_chat(person("张三丰", {}));
+        client->add_chat(person("李四", {}));
+        client->add_chat(group("读书会", {"小明", "李四"}));
+        stop = false;
+        struct Case {
+            const char* name;
+            std::optional<bool> result;
+            const char* line;
+            std::optional<std::string> open_after;
+        };
+        const Case cases[] = {
+            // 联系人, 李四, 群聊 header: one contact.
+            {"李四", true, "🖱 找到联系人『李四』", "李四"},
+            // 联系人, 张三, 张三丰: several match, the first is opened anyway.
+            {"张三", false, "🖱 找到不止一个同名联系人：『张三』", "张三"},
+            // 群聊 first: nothing is clicked.
+            {"小明", false, "🖱 未找到联系人『小明』", std::nullopt},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            log.clear();
+            client->open_chat(*client->index_of("读书会"));
+            EXPECT_EQ(actions.open_chat(c.name), c.result);
+            EXPECT_TRUE(logged_in_order({std::string("👫 准备打开对话『") + c.name + "』...",
+                                         std::string("🔍 搜索对话『") + c.name + "』...",
+                                         std::string("🖱 点击对话『") + c.name + "』...", c.line}))
+                << log_text();
+            EXPECT_EQ(client->open_chat_name(), c.open_after.value_or("读书会"));
+        }
+        stop = true;
         log.clear();
-        client->open_chat(*client->index_of("读书会"));
-        EXPECT_EQ(actions.open_chat(c.name), c.result);
-        EXPECT_TRUE(logged_in_order({std::string("👫 准备打开对话『") + c.name + "』...",
-                                     std::string("🔍 搜索对话『") + c.name + "』...",
-                                     std::string("🖱 点击对话『") + c.name + "』...", c.line}))
-            << log_text();
-        EXPECT_EQ(client->open_chat_name(), c.open_after.value_or("读书会"));
+        EXPECT_EQ(actions.open_chat("李四"), std::nullopt);
+        EXPECT_TRUE(log.empty());
     }
-    stop = true;
-    log.clear();
-    EXPECT_EQ(actions.open_chat("李四"), std::nullopt);
-    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {

@@ -28,6 +28,31 @@ using sim::SimMessage;
 using sim::scenario::group;
 using sim::scenario::person;
 
+// Clients started while alive react at this pace; the previous default comes back after.
+class ScopedReactionPace {
+public:
+    explicit ScopedReactionPace(sim::ReactionPace::Kind kind) : previous_(sim::default_reaction_pace()) {
+        sim::ReactionPace pace = previous_;
+        pace.kind = kind;
+        sim::set_default_reaction_pace(pace);
+    }
+    ~ScopedReactionPace() { sim::set_default_reaction_pace(previous_); }
+    ScopedReactionPace(const ScopedReactionPace&) = delete;
+    ScopedReactionPace& operator=(const ScopedReactionPace&) = delete;
+
+private:
+    sim::ReactionPace previous_;
+};
+
+inline const char* pace_name(sim::ReactionPace::Kind kind) {
+    switch (kind) {
+        case sim::ReactionPace::Kind::Quickest: return "quickest";
+        case sim::ReactionPace::Kind::Spread: return "spread";
+        case sim::ReactionPace::Kind::Slowest: return "slowest";
+    }
+    return "";
+}
+
 class ChatScenarioTest : public MemoryDesktopTest {
 protected:
     LiveSettings settings;

@@ -108,6 +108,28 @@ TEST_F(FriendsE2e, AMatchingRuleAcceptsFilesAndInvitesUnderTheNewRemark) {
     expect_no_error();
 }
 
+// The client shows the new friend only once it has accepted, and draws its menus late; at its
+// slowest every step still waits for what the next one needs.
+TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
+    write_rules("代理,A,B,VIP|重点,老客户介绍,\n");
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        ScopedReactionPace at(pace);
+        SimClient& a = client_with_requests({friend_request("张三", "你好我是张三，想做代理")});
+
+        slow_pass();
+        SCOPED_TRACE(log_text());
+
+        EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
+        EXPECT_EQ(filed(a.account()), std::vector<std::string>{"张三 / A 张三 B / VIP,重点 / 老客户介绍"});
+        EXPECT_FALSE(logged("没有找到“更多”按钮，跳过添加好友详细信息..."));
+        expect_no_error();
+    }
+}
+
 // The menu entry beside "更多", the add-member cell of the group's grid and the window's
 // placement are fixed distances: at 150 % scaling (144 DPI) the client's layout is half as
 // large again, and each is still hit.

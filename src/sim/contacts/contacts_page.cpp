@@ -59,7 +59,8 @@ void ContactsPage::accept(std::size_t request) {
     contact.nickname = r.name;
     contact.source = "通过朋友验证添加";
     a.contacts.push_back(contact);
-    detail_->show({ContactsSelection::Kind::Contact, a.contacts.size() - 1});
+    // The new friend's profile shows once the client has heard back from its server.
+    detail_->show_after({ContactsSelection::Kind::Contact, a.contacts.size() - 1}, client().reaction(kWindowDelay));
     list_->render();
 }
 

@@ -24,6 +24,11 @@ void DetailPane::show(ContactsSelection selection) {
     render();
 }
 
+void DetailPane::show_after(ContactsSelection selection, double seconds) {
+    show(selection);
+    if (pane_) pane_->appear_after(seconds);
+}
+
 void DetailPane::render() {
     hide();
     const MemoryNodePtr frame = page_.frame();

@@ -22,6 +22,9 @@ public:
     explicit DetailPane(ContactsShell& page) : page_(page) {}
 
     void show(ContactsSelection selection);
+    // Shows the selection once `seconds` have passed, as the client does when it has to ask
+    // its server first.
+    void show_after(ContactsSelection selection, double seconds);
     // Shows the current selection again (after the account changed).
     void render();
     void hide();

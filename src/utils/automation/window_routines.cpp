@@ -54,6 +54,18 @@ std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std
     return std::nullopt;
 }
 
+std::optional<UiElement> popup_at(Desktop& desktop, long pid, platform::Point point, const UiElement& except) {
+    for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
+        try {
+            if (w.ProcessId() != pid || w.same_element(except)) continue;
+            if (w.BoundingRectangle().contains(point.x, point.y)) return w;
+        } catch (const platform::ElementUnavailable&) {
+            // a window closing meanwhile
+        }
+    }
+    return std::nullopt;
+}
+
 void bring_window_to_front(const UiElement& window) {
     try {
         if (!window.wait_exists(1.0, 0.5)) return;

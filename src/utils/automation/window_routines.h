@@ -25,6 +25,9 @@ void bring_window_to_front(const UiElement& window);
 // The top-level Window of that name belonging to process pid: a client's own dialog, never
 // the same dialog of another client standing in front of it.
 std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std::string& name);
+// The frontmost top-level element of the process that covers the point and is not `except`
+// (a menu or pop-up the client opened over its window); nothing while none does.
+std::optional<UiElement> popup_at(platform::Desktop& desktop, long pid, platform::Point point, const UiElement& except);
 
 // "down" moves the content down (shows what lies above), "up" the other way; method "key"
 // sends Page Up/Down, "mouse" turns the wheel by ±50 where the pointer is.

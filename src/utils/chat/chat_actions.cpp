@@ -25,6 +25,10 @@ constexpr double kPoll = 0.5;
 constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked for every kPoll
 constexpr double kTransferPoll = 2.0;
 constexpr double kMenuOpenWait = 0.5;
+// How often a wait for the client's UI looks again.
+constexpr double kSettlePoll = 0.2;
+// The search results: the two waits of 2 s they once had, after typing and after reading.
+constexpr double kSearchResultsTimeout = 4.0;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -48,6 +52,30 @@ UiElement ChatActions::served() const {
     return ctx_.served_window;
 }
 
+std::vector<UiElement> ChatActions::settled_search_results(const UiElement& w) const {
+    // The client looks the name up before it lists what it found: the results count once
+    // two looks in a row read the same entries.
+    std::optional<UiElement> list;
+    std::vector<UiElement> results;
+    std::vector<std::string> last;
+    flow::retry_until(ctx_.clock(), kSearchResultsTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+        const UiElement found = w.find_first(ControlType::List, by_name(kResultsListName));
+        if (!found.wait_exists(0, 0)) return false;
+        list = found;
+        std::vector<UiElement> now = found.child_elements();
+        std::vector<std::string> names;
+        for (const UiElement& r : now) names.push_back(r.Name() + "\n" + r.ClassName());
+        const bool settled = !names.empty() && names == last;
+        last = std::move(names);
+        results = std::move(now);
+        return settled;
+    });
+    if (!list)
+        throw platform::ElementNotFound("element not found: " +
+                                        w.find_first(ControlType::List, by_name(kResultsListName)).describe());
+    return results;
+}
+
 std::optional<bool> ChatActions::open_chat(const std::string& name) {
     if (ctx_.stop_requested()) return std::nullopt;
     const UiElement w = first_main_window();
@@ -65,12 +93,8 @@ std::optional<bool> ChatActions::open_chat(const std::string& name) {
         }
     }
     box.set_text_value(name);
-    wait(2.0);
+    const std::vector<UiElement> results = settled_search_results(w);
     log("🖱 点击对话『" + name + "』...");
-
-    const std::vector<UiElement> results =
-        w.find_first(ControlType::List, by_name(kResultsListName)).child_elements();
-    wait(2.0);
     if (results.empty()) throw std::runtime_error("搜索结果列表为空: " + name);
     if (results[0].Name() != weixin::kSearchContactsHeader) {
         log("🖱 未找到联系人『" + name + "』");

@@ -57,6 +57,9 @@ private:
     void wait(double seconds) const { ctx_.wait(seconds); }
     void click_at(long x, long y) const;
     void dismiss_forward_dialog() const;
+    // The search results of W once they have settled; throws ElementNotFound when no result
+    // list showed in time.
+    std::vector<UiElement> settled_search_results(const UiElement& w) const;
 
     flow::FlowContext& ctx_;
 };

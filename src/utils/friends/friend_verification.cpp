@@ -29,6 +29,12 @@ constexpr long kMenuEntryDy = 10;
 constexpr int kListDepth = 8;
 constexpr int kSplitterDepth = 5;
 constexpr double kPoll = 0.5;
+// How often a wait for the client's UI looks again.
+constexpr double kSettlePoll = 0.2;
+// What the client may take to accept a request: the fixed wait it once had after 确定.
+constexpr double kAcceptTimeout = 10.0;
+// What a menu may take to draw: the client's slowest, where the fixed wait was 0.5 s.
+constexpr double kMenuTimeout = 2.0;
 
 const char* const kNoRequestLine = "👨 未发现新的好友申请，跳过...";
 
@@ -40,6 +46,10 @@ std::string replace_all(std::string text, const std::string& what) {
 
 UiElement contact_list(const UiElement& window) {
     return window.find_first(ControlType::List, Conditions::by_name(contacts::kContactListName), kListDepth);
+}
+
+UiElement more_button(const UiElement& window) {
+    return window.find_first(ControlType::Group, Conditions::by_automation_id(kMoreButtonId));
 }
 
 UiElement find_in(const UiElement& root, ControlType type, const std::string& name) {
@@ -135,7 +145,7 @@ void FriendVerification::go_to_verify_friend() {
     }
     // Another client's verification window may stand in front: take only the served client's.
     const long pid = ctx_.served_window.ProcessId();
-    const auto verify = flow::retry_until(ctx_.clock(), UiElement::kSearchTimeout, UiElement::kSearchInterval, nullptr,
+    const auto verify = flow::retry_until(ctx_.clock(), UiElement::kSearchTimeout, UiElement::kSearchInterval, &ctx_.stop_flag,
                                           [&] { return automation::window_of_process(ctx_.desktop, pid, kVerifyWindow); });
     if (!verify)
         throw platform::ElementNotFound("element not found: Window [Name=\"" + std::string(kVerifyWindow) +
@@ -143,7 +153,12 @@ void FriendVerification::go_to_verify_friend() {
     automation::bring_window_to_front(*verify);
     find_in(*verify, ControlType::Button, kConfirmButton).click_centre();
     ctx_.log("👨已同意好友申请...");
-    ctx_.wait(10.0);
+    // The client has accepted once its window has closed and the new friend's profile, with
+    // its "more" button, shows; a client that never shows it is given the whole time-out.
+    flow::retry_until(ctx_.clock(), kAcceptTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+        return !automation::window_of_process(ctx_.desktop, pid, kVerifyWindow) &&
+               more_button(ctx_.served_window).wait_exists(0, 0);
+    });
 }
 
 std::string FriendVerification::add_friend_detail(std::string name, const std::string& prefix,
@@ -151,16 +166,20 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
                                                   const std::string& description) {
     if (ctx_.stop_requested()) return name;
     const UiElement& window = ctx_.served_window;
-    const UiElement more = window.find_first(ControlType::Group, Conditions::by_automation_id(kMoreButtonId));
+    const UiElement more = more_button(window);
     if (!more.wait_exists(1.0, kPoll)) {
         ctx_.log("没有找到“更多”按钮，跳过添加好友详细信息...");
         return name;
     }
     const automation::PointF centre = automation::get_control_coordinate(more);
     more.click_centre();
-    ctx_.wait(0.5);
-    ctx_.desktop.move_pointer(automation::ScreenScale::of(window).offset(
-        {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy));
+    const platform::Point entry = automation::ScreenScale::of(window).offset(
+        {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy);
+    // The menu is a window of the client's own; the entry is clicked once it stands there.
+    const long pid = window.ProcessId();
+    flow::retry_until(ctx_.clock(), kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
+                      [&] { return automation::popup_at(ctx_.desktop, pid, entry, window).has_value(); });
+    ctx_.desktop.move_pointer(entry);
     ctx_.desktop.click(platform::MouseButton::Left);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
