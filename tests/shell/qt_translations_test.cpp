@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLabel>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -26,13 +26,14 @@ TEST(QtTranslations, FileDialogsAndButtonBoxesSpeakChineseOnceInstalled) {
     TranslatorsRemoved cleanup;
     ASSERT_EQ(view::install_qt_translation(*qApp), QString());
 
-    QFileDialog dialog(nullptr, QStringLiteral("选择文件"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const auto* look_in = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
-    ASSERT_NE(look_in, nullptr);
-    EXPECT_NE(look_in->text(), QStringLiteral("Look in:"));
-    EXPECT_TRUE(look_in->text().contains(QChar(0x67e5)) || look_in->text().contains(QChar(0x4f4d)))
-        << look_in->text().toStdString();  // 查找范围 / 位置
+    // The file dialog's own labels, as its form asks for them (a dialog itself would start
+    // Qt's file-system watcher thread for nothing).
+    for (const char* english : {"Look in:", "File &name:", "Files of type:"}) {
+        const QString text = QCoreApplication::translate("QFileDialog", english);
+        EXPECT_NE(text, QString::fromUtf8(english));
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4e00; }))
+            << text.toStdString();
+    }
 
     QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
