@@ -8,13 +8,13 @@ namespace {
 
 char32_t next(std::string_view s, std::size_t& i, bool& ok) { return platform::decode_utf8_at(s, i, &ok); }
 
-bool is_space(char32_t c) {
-    // The blanks the file formats' readers drop (the same set as formats::is_blank).
+}  // namespace
+
+bool is_blank(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;
 }
-}  // namespace
 
 bool is_valid(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
@@ -68,8 +68,8 @@ std::string substr(std::string_view s, std::size_t start, std::size_t count) {
 std::string trim(std::string_view s) {
     const std::u32string cps = decode(s);
     std::size_t b = 0, e = cps.size();
-    while (b < e && is_space(cps[b])) ++b;
-    while (e > b && is_space(cps[e - 1])) --e;
+    while (b < e && is_blank(cps[b])) ++b;
+    while (e > b && is_blank(cps[e - 1])) --e;
     if (b == 0 && e == cps.size() && is_valid(s)) return std::string(s);
     return encode(std::u32string_view(cps).substr(b, e - b));
 }

@@ -20,7 +20,9 @@ std::string sanitize(std::string_view s);
 std::size_t length(std::string_view s);
 // Code points [start, start + count), clamped to the text.
 std::string substr(std::string_view s, std::size_t start, std::size_t count = std::string::npos);
-// Removes blanks (ASCII white space and U+3000) at both ends.
+// Unicode white space: ASCII white space, the separators, U+00A0, U+3000 and the like.
+bool is_blank(char32_t c);
+// Removes blanks at both ends.
 std::string trim(std::string_view s);
 // Splits on every occurrence of a separator (a non-empty text).
 std::vector<std::string> split(std::string_view s, std::string_view separator);

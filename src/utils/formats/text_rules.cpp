@@ -6,11 +6,7 @@
 
 namespace korvane::formats {
 
-bool is_blank(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
+bool is_blank(char32_t c) { return utf8::is_blank(c); }
 
 std::u32string strip_space(std::u32string_view s) {
     std::size_t b = 0, e = s.size();

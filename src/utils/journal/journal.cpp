@@ -119,8 +119,6 @@ Row read_row(const Statement& s) {
     return r;
 }
 
-bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x3000; }
-
 void append_hex(std::string& out, char32_t c) {
     static const char digits[] = "0123456789abcdef";
     for (unsigned char b : utf8::encode(c)) {
@@ -140,10 +138,10 @@ void grams_function(sqlite3_context* context, int argc, sqlite3_value** argv) {
         if (raw == nullptr) continue;
         const std::u32string text = utf8::decode(reinterpret_cast<const char*>(raw));
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (is_blank(text[i])) continue;
+            if (utf8::is_blank(text[i])) continue;
             if (!out.empty()) out += ' ';
             append_hex(out, text[i]);
-            if (i + 1 < text.size() && !is_blank(text[i + 1])) append_hex(out, text[i + 1]);
+            if (i + 1 < text.size() && !utf8::is_blank(text[i + 1])) append_hex(out, text[i + 1]);
         }
     }
     sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
@@ -432,14 +430,14 @@ std::vector<Row> Journal::page(const Filter& filter, const std::optional<Cursor>
     // character pairs below that. A short text with a blank inside is found by the scan alone.
     const std::u32string chars = utf8::decode(filter.text);
     const bool trigram = chars.size() >= 3;
-    const bool paired = !trigram && std::none_of(chars.begin(), chars.end(), is_blank);
+    const bool paired = !trigram && std::none_of(chars.begin(), chars.end(), utf8::is_blank);
     const bool indexed = trigram || paired;
-    if (!indexed || text_scan_budget_.count() > 0) {
-        if (run(std::string("SELECT ") + kRowColumns + " FROM actions WHERE 1" + where + contains + order, nullptr,
-                indexed) ||
-            !indexed)
-            return out;
-    }
+    // Without an index the scan is the answer; with one, a scan that ran out of time asks it.
+    const bool scan_first = !indexed || text_scan_budget_.count() > 0;
+    if (scan_first &&
+        (run(std::string("SELECT ") + kRowColumns + " FROM actions WHERE 1" + where + contains + order, nullptr, indexed) ||
+         !indexed))
+        return out;
     const char* table = trigram ? "actions_text" : "actions_grams";
     std::string phrase;
     if (trigram) {
