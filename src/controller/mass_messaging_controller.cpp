@@ -153,8 +153,25 @@ void MassMessagingController::add_mass_message_task(const QList<QStringList>& co
                                   account.toStdString());
 }
 
-void MassMessagingController::delete_selected_tasks() { model_->delete_selected_tasks(view()->ticked_task_ids()); }
-void MassMessagingController::delete_completed_tasks() { model_->delete_completed_tasks(); }
+// Both deletions cannot be undone: the operator confirms them first. Nothing to delete goes
+// straight to the queue, which says so.
+void MassMessagingController::delete_selected_tasks() {
+    const std::vector<std::int64_t> ticked = view()->ticked_task_ids();
+    if (!ticked.empty() &&
+        !view()->ask(QStringLiteral("删除任务"),
+                     QStringLiteral("确定删除选中的 %1 个任务吗？删除后无法恢复。").arg(ticked.size())))
+        return;
+    model_->delete_selected_tasks(ticked);
+}
+
+void MassMessagingController::delete_completed_tasks() {
+    const std::size_t finished = model_->finished_task_count();
+    if (finished > 0 &&
+        !view()->ask(QStringLiteral("清理任务"),
+                     QStringLiteral("确定清理 %1 个已完成/已取消的任务吗？清理后无法恢复。").arg(finished)))
+        return;
+    model_->delete_completed_tasks();
+}
 bool MassMessagingController::save_mass_message_tasks() { return model_->save_mass_message_tasks(); }
 
 bool MassMessagingController::is_running() const { return runner_.has_job(kRunKey); }

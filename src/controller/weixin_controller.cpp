@@ -84,6 +84,15 @@ bool WeixinController::is_running(flow::Activity activity) const {
     return false;
 }
 
+QStringList WeixinController::active_runs() const {
+    QStringList runs;
+    if (is_running(flow::Activity::Monitoring)) runs << QStringLiteral("自动化监控");
+    if (is_running(flow::Activity::Operations)) runs << QStringLiteral("微信运营任务");
+    if (is_running(flow::Activity::MassMessaging)) runs << QStringLiteral("群发任务");
+    if (runner_->has_job("moments-publish")) runs << QStringLiteral("朋友圈表格发布");
+    return runs;
+}
+
 flow::FlowContext WeixinController::job_context(JobScope& scope, const char* run_name) {
     flow::FlowContext context(
         desktop(), settings_, scope.stop_flag(),

@@ -5,6 +5,7 @@
 // the message log. Its operations run on the GUI thread and never wait for a job.
 
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -91,6 +92,8 @@ public:
 
     // A run of that activity is queued or running.
     bool is_running(flow::Activity activity) const;
+    // The operator's names of the runs that are queued or running now (closing stops them).
+    QStringList active_runs() const;
 
     // Logs one message line (stamped and written by the window).
     void log(const QString& line) { emit message_signal(line); }

@@ -83,6 +83,10 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
         QMessageBox::information(this, title, text);
     };
     warning_box = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
+    question_box = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
 
     setWindowTitle(window_title());
     setMaximumHeight(kHeight);
@@ -271,6 +275,7 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 }
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
+bool WeixinView::ask(const QString& title, const QString& text) { return question_box(title, text); }
 void WeixinView::show_warning(const QString& title, const QString& text) { warning_box(title, text); }
 std::vector<std::int64_t> WeixinView::ticked_task_ids() const { return mass_message_tab->ticked_task_ids(); }
 void WeixinView::set_jump_page(int page) { mass_message_tab->go_to_page_input->setText(QString::number(page)); }
@@ -458,6 +463,13 @@ void WeixinView::set_current_time() {
 }
 
 void WeixinView::closeEvent(QCloseEvent* event) {
+    const QStringList runs = controller_.active_runs();
+    if (!runs.isEmpty() &&
+        !ask(QStringLiteral("关闭 Korvane"), QStringLiteral("正在运行：%1。\n关闭窗口将停止这些任务。确定关闭吗？")
+                                                 .arg(runs.join(QStringLiteral("、"))))) {
+        event->ignore();
+        return;
+    }
     controller_.handle_close();
     event->accept();
 }

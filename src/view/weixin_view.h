@@ -51,6 +51,7 @@ public:
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
+    bool ask(const QString& title, const QString& text) override;
     std::vector<std::int64_t> ticked_task_ids() const override;
     void set_jump_page(int page) override;
     void set_mass_message_stop_enabled(bool enabled) override;
@@ -74,6 +75,7 @@ public:
     // Information boxes go through here; tests replace it to answer them.
     std::function<void(const QString& title, const QString& text)> information_box;
     std::function<void(const QString& title, const QString& text)> warning_box;
+    std::function<bool(const QString& title, const QString& text)> question_box;
 
 public slots:
     // Stamps the message with the local time and writes it to the terminal box, the run's

@@ -377,6 +377,13 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     tab->execute_tasks_button->click();  // one run at a time
     EXPECT_EQ(boxes.back(), "任务执行中|已有群发任务正在执行，请先停止或等待其完成。");
 
+    // Closing the window asks first, naming the run; no keeps the window and the run.
+    answer_yes = false;
+    EXPECT_FALSE(view->close());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.back(), "关闭 Korvane|正在运行：群发任务。\n关闭窗口将停止这些任务。确定关闭吗？");
+    EXPECT_TRUE(controller->mass_messaging().is_running());
+
     tab->stop_mass_message_button->click();
     EXPECT_FALSE(tab->stop_mass_message_button->isEnabled());
     EXPECT_TRUE(has_line("收到停止群发任务请求..."));
@@ -390,10 +397,23 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     controller->mass_messaging().load_mass_message_tasks();  // a refill, as at the next start
     ASSERT_EQ(tab->task_list_table->rowCount(), 2);
     tick(tab->task_list_table, 1);
+    // 删除 and 清理 cannot be undone: each asks first, and no leaves the queue as it was.
+    tab->delete_tasks_button->click();
+    tab->clean_tasks_button->click();
+    EXPECT_EQ(questions.mid(1), (QStringList{"删除任务|确定删除选中的 1 个任务吗？删除后无法恢复。",
+                                             "清理任务|确定清理 1 个已完成/已取消的任务吗？清理后无法恢复。"}));
+    EXPECT_EQ(tab->task_list_table->rowCount(), 2);
+    EXPECT_FALSE(has_line("已删除 1 个任务"));
+    answer_yes = true;
     tab->delete_tasks_button->click();
     EXPECT_TRUE(has_line("已删除 1 个任务"));
     tab->clean_tasks_button->click();
     EXPECT_TRUE(has_line("🗑️ 已删除 1 个已完成/已取消的任务。"));
+    // With nothing to delete there is nothing to confirm.
+    tab->clean_tasks_button->click();
+    tab->delete_tasks_button->click();
+    EXPECT_EQ(questions.size(), 5);
+    EXPECT_TRUE(has_line("没有选择任务！"));
     EXPECT_EQ(tab->task_list_table->rowCount(), 0);
     EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
 }

@@ -119,6 +119,8 @@ public:
     std::unique_ptr<controller::WeixinController> controller;
     view::WeixinView* view = nullptr;
     QStringList boxes;  // "title|text" of every information box
+    QStringList questions;  // "title|text" of every yes/no question
+    bool answer_yes = true;  // the answer every question gets
     std::vector<std::string> started_programs;
     long next_started_pid = 4321;
     ConsoleCapture console;
@@ -154,6 +156,10 @@ public:
                 view = v.get();
                 v->information_box = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
                 v->warning_box = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
+                v->question_box = [this](const QString& title, const QString& text) {
+                    questions << title + "|" + text;
+                    return answer_yes;
+                };
                 return v;
             });
     }

@@ -178,6 +178,10 @@ void MassMessaging::delete_selected_tasks(const std::vector<std::int64_t>& ticke
     save_mass_message_tasks();
 }
 
+std::size_t MassMessaging::finished_task_count() const {
+    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), is_finished));
+}
+
 void MassMessaging::delete_completed_tasks() {
     console_line("当前任务列表: " + render_task_file(tasks_));
     const std::size_t before = tasks_.size();

@@ -78,6 +78,8 @@ public:
     // The IDs of the ticked rows of the task table.
     void delete_selected_tasks(const std::vector<std::int64_t>& ticked_ids);
     void delete_completed_tasks();
+    // Tasks 清理 would remove: done, partly failed, failed or cancelled.
+    std::size_t finished_task_count() const;
     // False when the file could not be written (the failure is logged).
     bool save_mass_message_tasks();
     void on_update_task_status(std::int64_t task_id, const std::string& status);
