@@ -136,6 +136,9 @@ bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEv
             context.log("指定的朋友圈发布完成!");
             ++published;
         }
+        if (published > 0)
+            context.log("✅ 朋友圈表格发布完成：" + std::to_string(published) + " 条" +
+                        (failed ? "，其后的行未发布" : ""));
         scope.post([done = events.done, published, failed] {
             if (done) done(published, failed);
         });

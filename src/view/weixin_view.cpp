@@ -1,5 +1,6 @@
 #include "view/weixin_view.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@
 #include "utils/settings/settings_table.h"
 #include "view/desktop_live_view.h"
 #include "view/general_tab.h"
+#include "view/operator_notice.h"
 #include "view/run_status_bar.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
@@ -121,7 +123,14 @@ WeixinView::~WeixinView() = default;
 void WeixinView::init_ui() {
     tab_widget = new QTabWidget;
     tab_widget->setObjectName("tab_widget");
-    setCentralWidget(tab_widget);
+    operator_notice = new OperatorNotice;
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tab_widget, 1);
+    column->addWidget(operator_notice);
+    setCentralWidget(central);
     run_status_bar = new RunStatusBar(this);
     setStatusBar(run_status_bar);
     connect(&controller_, &controller::WeixinController::run_status_signal, run_status_bar,
@@ -144,6 +153,9 @@ void WeixinView::init_ui() {
         }
     });
     bind_settings();
+    // Any button the operator presses is their next action: a failure shown before it goes.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::pressed, operator_notice, &OperatorNotice::clear_notice);
     // The message log is connected now, so the load's lines reach it.
     controller_.mass_messaging().load_mass_message_tasks();
 }
@@ -276,7 +288,10 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
 bool WeixinView::ask(const QString& title, const QString& text) { return question_box(title, text); }
-void WeixinView::show_warning(const QString& title, const QString& text) { warning_box(title, text); }
+void WeixinView::show_warning(const QString& title, const QString& text) {
+    operator_notice->show_notice(operator_text::Notice::Failure, title + QStringLiteral("：") + text);
+    warning_box(title, text);
+}
 std::vector<std::int64_t> WeixinView::ticked_task_ids() const { return mass_message_tab->ticked_task_ids(); }
 void WeixinView::set_jump_page(int page) { mass_message_tab->go_to_page_input->setText(QString::number(page)); }
 void WeixinView::set_mass_message_stop_enabled(bool enabled) {
@@ -288,9 +303,14 @@ int WeixinView::instance_count() const { return general_tab->instance_count_spin
 // Message log
 
 void WeixinView::update_terminal_output(const QString& message) {
-    const std::string line = message_log_line(clock_.local_now(), message.toStdString());
+    // The file and the console keep the line as written; the window shows it in the
+    // operator's words.
+    const std::string raw = message.toStdString();
+    const std::string line = message_log_line(clock_.local_now(), raw);
+    const std::string shown = operator_text::for_operator(raw);
     if (log_file_) log_file_->write_record(line);
-    terminal_tab->append_line(QString::fromStdString(line));
+    terminal_tab->append_line(QString::fromStdString(shown == raw ? line : message_log_line(clock_.local_now(), shown)));
+    operator_notice->show_notice(operator_text::notice_of(raw), QString::fromStdString(shown));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -24,6 +24,7 @@ namespace korvane::view {
 class DesktopLiveView;
 class GeneralTab;
 class RunStatusBar;
+class OperatorNotice;
 class MonitoringTab;
 class OperationsTab;
 class MassMessageTab;
@@ -67,6 +68,7 @@ public:
     TerminalTab* terminal_tab = nullptr;
     JournalTab* journal_tab = nullptr;
     RunStatusBar* run_status_bar = nullptr;
+    OperatorNotice* operator_notice = nullptr;
 
     InstanceTable& instance_table() { return *instance_table_; }
     // The live view of the simulated desktop, made on first use (null before).

@@ -67,6 +67,10 @@ TEST_F(DemoCollectTest, CollectingAFriendsAlbumWritesOnePostPerPage) {
     EXPECT_EQ(r[2][2], "今天跑完了十公里");  // the page turn stops at the album's end
     expect_pictures_in_dl(r);
     EXPECT_EQ(utf8::split(r[2][3], ",").size(), 3u);
+    // The count shows under the tabs, not only in the message log.
+    const std::size_t pictures = utf8::split(r[1][3], ",").size() + utf8::split(r[2][3], ",").size();
+    EXPECT_EQ(view->operator_notice->notice_text().toStdString(),
+              "✅ 朋友圈采集完成：2 条，" + std::to_string(pictures) + " 张图片");
 }
 
 TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {

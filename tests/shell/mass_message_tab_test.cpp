@@ -414,6 +414,7 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     tab->delete_tasks_button->click();
     EXPECT_EQ(questions.size(), 5);
     EXPECT_TRUE(has_line("没有选择任务！"));
+    EXPECT_EQ(view->operator_notice->notice_text(), "没有选择任务！");
     EXPECT_EQ(tab->task_list_table->rowCount(), 0);
     EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
 }
@@ -492,8 +493,17 @@ TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {
     write_file(path("broken.xlsx"), "not a workbook");
     view->general_tab->contacts_file_path_edit->setText("broken.xlsx");
     tab->load_contacts_button->click();
-    EXPECT_TRUE(has_line_starting("❌ 加载联系人文件时发生错误："));
+    // The operator reads what is wrong in their words, on the tab; the log file keeps the
+    // parser's own text.
+    const std::string said = "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）";
+    EXPECT_TRUE(has_line(said));
+    EXPECT_EQ(view->operator_notice->notice_text().toStdString(), said);
+    EXPECT_TRUE(view->operator_notice->isVisibleTo(view));
+    EXPECT_NE(read_file(log_file->path().string()).find("❌ 加载联系人文件时发生错误：the file is not a valid zip container"), std::string::npos);
     EXPECT_EQ(tab->page_info_label->text(), "第 0/0 页");
+    tab->now_button->click();  // the next action
+    EXPECT_EQ(view->operator_notice->notice_text(), "");
+    EXPECT_FALSE(view->operator_notice->isVisibleTo(view));
 
     stop_app();
     write_file(path("config/mass_message_tasks.json"), "[{\"ID\": 1,");

@@ -149,11 +149,15 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
 
     table().publish_button->click();
     EXPECT_TRUE(has_line("请选择要发布的朋友圈数据!"));
+    // Refusals show under the tab until the next button is pressed.
+    EXPECT_EQ(view->operator_notice->notice_text(), "请选择要发布的朋友圈数据!");
 
     tick(2);
     tick(0);
     table().publish_button->click();
     EXPECT_TRUE(has_line("请选择微信进程!"));
+    EXPECT_EQ(view->operator_notice->notice_text(), "请选择微信进程!");
+    EXPECT_TRUE(view->operator_notice->shows_failure());
 
     ASSERT_TRUE(refresh_instances());
     qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
@@ -165,6 +169,7 @@ TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWh
         EXPECT_FALSE(table().publish_button->isEnabled());
         ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
         EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：已发布 2 条");
+        EXPECT_EQ(view->operator_notice->notice_text(), "✅ 朋友圈表格发布完成：2 条");
         EXPECT_TRUE(readers.any());
         EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
     }
@@ -207,6 +212,8 @@ TEST_F(MomentsTableTest, FailedPublicationStopsTheRemainingRows) {
     table().publish_button->click();
     ASSERT_TRUE(wait_until([&] { return table().publish_button->isEnabled(); }));
     EXPECT_EQ(view->run_status_bar->action_text(), "发布朋友圈：失败，已发布 0 条");
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_TRUE(view->operator_notice->notice_text().startsWith("❌ 发布朋友圈失败: "));
 
     const auto all = lines();
     EXPECT_EQ(std::count_if(all.begin(), all.end(),

@@ -32,6 +32,7 @@
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
 #include "utils/flow/desktop_lease.h"
+#include "view/operator_notice.h"
 #include "view/general_tab.h"
 #include "view/message_log_file.h"
 #include "view/terminal_tab.h"

@@ -47,6 +47,11 @@ struct FlowContext {
     std::function<void(const RunStatus&)> status_sink;
     // The steps of a run that failed without ending it; the run's last line names them.
     std::vector<std::string> failed_steps;
+    // What the run's collections stored, for the line that sums a collection up.
+    struct Collected {
+        int posts = 0;
+        int pictures = 0;
+    } collected;
     // Shows a modal warning box over the main window and returns once the operator closed
     // it; empty: the box's text goes to the message log instead.
     std::function<void(const std::string& title, const std::string& text)> warning_box;

@@ -159,6 +159,8 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
             if (const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths)) {
                 last = CollectedPost{parsed.content, paths, *key};
                 ctx.record(journal::kind::kCollect, target, parsed.content);
+                ++ctx.collected.posts;
+                ctx.collected.pictures += parsed.image_count;
             }
             back.click_centre();
             break;

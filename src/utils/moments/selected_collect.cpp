@@ -97,7 +97,11 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         const std::string paths = save_post_pictures(ctx, post, record.image_count, folder);
         const std::string key =
             database.write_to_excel(record.now_time, record.from, record.text, paths).value_or(std::string());
-        if (!key.empty()) ctx.record(journal::kind::kCollect, record.from, record.text);
+        if (!key.empty()) {
+            ctx.record(journal::kind::kCollect, record.from, record.text);
+            ++ctx.collected.posts;
+            ctx.collected.pictures += record.image_count;
+        }
         close_button_of(*moments);
         if (settings::keys::collect_selected_and_forward.read(ctx.settings)) {
             ctx.log("🔨 开始转发这条新圈");

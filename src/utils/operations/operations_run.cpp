@@ -109,6 +109,14 @@ bool leased(flow::FlowContext& context, Step&& step) {
 
 }  // namespace
 
+namespace {
+// "✅ 朋友圈采集完成：3 条，6 张图片": what the operator finds in the Moments table afterwards.
+std::string collected_line(const std::string& what, const flow::FlowContext::Collected& collected) {
+    return "✅ " + what + "：" + std::to_string(collected.posts) + " 条，" + std::to_string(collected.pictures) +
+           " 张图片";
+}
+}  // namespace
+
 bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
     const LiveSettings& s = context.settings;
     if (settings::keys::collect_data.read(s)) {
@@ -128,6 +136,7 @@ bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
         if (context.stopped_with_line()) return false;
         if (collected) {
             context.log("朋友圈数据收集完成");
+            context.log(collected_line("朋友圈采集完成", context.collected));
         } else {
             context.log("❌ 朋友圈数据收集失败");
             context.failed_steps.push_back("采集朋友圈");
@@ -143,7 +152,9 @@ bool run_operations(flow::FlowContext& context, const OperationsSteps& steps) {
             }))
             return false;
         if (context.stopped_with_line()) return false;
-        if (!collected) {
+        if (collected) {
+            context.log(collected_line("指定朋友圈采集完成", context.collected));
+        } else {
             context.log("❌ 指定朋友圈采集失败");
             context.failed_steps.push_back("采集指定朋友圈");
         }

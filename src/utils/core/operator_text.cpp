@@ -1,0 +1,104 @@
+#include "utils/core/operator_text.h"
+
+#include <array>
+#include <utility>
+
+namespace korvane::operator_text {
+
+namespace {
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+const char* type_in_words(const std::string& type) {
+    static const std::array<std::pair<const char*, const char*>, 21> kTypes{{
+        {"Window", "窗口"},     {"Button", "按钮"},      {"Edit", "输入框"},      {"List", "列表"},
+        {"ListItem", "列表项"}, {"Group", "分组"},       {"CheckBox", "复选框"},  {"RadioButton", "单选按钮"},
+        {"Text", "文字"},       {"ToolBar", "工具栏"},   {"Pane", "面板"},        {"Image", "图片"},
+        {"Menu", "菜单"},       {"MenuItem", "菜单项"},  {"Document", "文档"},    {"ComboBox", "下拉框"},
+        {"ScrollBar", "滚动条"}, {"Hyperlink", "链接"},  {"Tab", "标签栏"},       {"TabItem", "标签页"},
+        {"element", "控件"},
+    }};
+    for (const auto& [name, words] : kTypes)
+        if (type == name) return words;
+    return nullptr;
+}
+
+// "Edit [Name="X", ClassName="Y"] within depth 3" -> "输入框“X”"; a description it cannot read
+// is named only as a part of the WeChat window.
+std::string element_in_words(const std::string& described) {
+    const std::size_t space = described.find(' ');
+    const char* type = type_in_words(described.substr(0, space));
+    if (!type) return "所需的微信界面元素";
+    const std::string name_key = "Name=\"";
+    const std::size_t at = described.find(name_key);
+    if (at != std::string::npos && (at == 0 || described[at - 1] == '[' || described[at - 1] == ' ')) {
+        const std::size_t begin = at + name_key.size();
+        const std::size_t end = described.find('"', begin);
+        if (end != std::string::npos && end > begin) return std::string(type) + "“" + described.substr(begin, end - begin) + "”";
+    }
+    return std::string("微信界面中的") + type;
+}
+
+struct Fragment {
+    const char* technical;
+    const char* words;
+};
+
+// Whole technical texts that end a line.
+constexpr std::array<Fragment, 4> kEndings{{
+    {"the file is not a valid zip container", "文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
+    {"(element no longer available)", "界面元素已经消失"},
+    {"no element to use", "界面元素已经消失"},
+    {"element no longer available", "界面元素已经消失"},
+}};
+
+}  // namespace
+
+std::string for_operator(const std::string& line) {
+    const std::string not_found = "element not found: ";
+    const std::size_t nf = line.find(not_found);
+    if (nf != std::string::npos) {
+        const std::string described = line.substr(nf + not_found.size());
+        const std::string single_post = "the single post of ";
+        const std::string words = starts_with(described, single_post)
+                                      ? "未找到 " + described.substr(single_post.size()) + " 的朋友圈内容"
+                                      : "未找到" + element_in_words(described);
+        return line.substr(0, nf) + words;
+    }
+    const std::string no_window = "no native window behind ";
+    const std::size_t nw = line.find(no_window);
+    if (nw != std::string::npos)
+        return line.substr(0, nw) + "无法操作" + element_in_words(line.substr(nw + no_window.size())) + "（没有对应的窗口）";
+    for (const Fragment& f : kEndings) {
+        const std::string technical = f.technical;
+        if (line.size() >= technical.size() && line.compare(line.size() - technical.size(), technical.size(), technical) == 0)
+            return line.substr(0, line.size() - technical.size()) + f.words;
+    }
+    return line;
+}
+
+Notice notice_of(const std::string& line) {
+    // Normal states of a pass, written with "❌" by the flows that find nothing to do.
+    static const std::array<const char*, 2> kNothingToDo{{
+        "❌ 未找到底部的折叠置顶聊天按钮",
+        "❌ 未找到有效内容或图片路径",
+    }};
+    for (const char* quiet : kNothingToDo)
+        if (line == quiet) return Notice::None;
+    // Refusals of an operator's request that are written without a sign.
+    static const std::array<const char*, 4> kRefusals{{
+        "请选择微信进程!",
+        "请选择要发布的朋友圈数据!",
+        "没有选择任务！",
+        "请先设置微信安装目录！",
+    }};
+    for (const char* refusal : kRefusals)
+        if (line == refusal) return Notice::Failure;
+    for (const char* sign : {"❌", "Error: ", "错误发生在", "[账号获取错误]", "加载群发任务列表失败"})
+        if (starts_with(line, sign)) return Notice::Failure;
+    if (starts_with(line, "⚠️")) return Notice::Warning;
+    if (starts_with(line, "✅") || starts_with(line, "🗑️")) return Notice::Result;
+    return Notice::None;
+}
+
+}  // namespace korvane::operator_text

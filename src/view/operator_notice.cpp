@@ -1,0 +1,50 @@
+#include "view/operator_notice.h"
+
+#include <QFontMetrics>
+
+namespace korvane::view {
+
+OperatorNotice::OperatorNotice(QWidget* parent) : QLabel(parent) {
+    setObjectName("operator_notice");
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setMinimumWidth(1);
+    setContentsMargins(6, 2, 6, 2);
+    hide();
+}
+
+void OperatorNotice::show_notice(operator_text::Notice kind, const QString& text) {
+    using operator_text::Notice;
+    if (kind == Notice::None) return;
+    // Nothing but another failure hides a failure the operator has not acted on yet.
+    if (kind != Notice::Failure && failure_) return;
+    failure_ = kind == Notice::Failure;
+    full_ = text;
+    setToolTip(text);
+    setStyleSheet(kind == Notice::Failure   ? QStringLiteral("QLabel{background:#fdecea;color:#a4262c;}")
+                  : kind == Notice::Warning ? QStringLiteral("QLabel{background:#fff4e5;color:#8a5300;}")
+                                            : QStringLiteral("QLabel{background:#e8f5e9;color:#1b5e20;}"));
+    elide();
+    show();
+}
+
+void OperatorNotice::clear_notice() {
+    failure_ = false;
+    full_.clear();
+    setText({});
+    setToolTip({});
+    hide();
+}
+
+void OperatorNotice::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void OperatorNotice::elide() {
+    // One line: the first line of a multi-line text, cut to the width.
+    const QString first = full_.section(QLatin1Char('\n'), 0, 0);
+    const int room = qMax(1, width() - contentsMargins().left() - contentsMargins().right());
+    setText(fontMetrics().elidedText(first, Qt::ElideRight, room));
+}
+
+}  // namespace korvane::view

@@ -1,0 +1,62 @@
+// What the operator reads of a message-log line: technical texts in their words, and which
+// lines the window's notice shows.
+
+#include <gtest/gtest.h>
+
+#include "utils/core/operator_text.h"
+
+namespace korvane::testing {
+namespace {
+
+using operator_text::for_operator;
+using operator_text::Notice;
+using operator_text::notice_of;
+
+TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
+    const struct {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        {"❌ 错误：element not found: Edit [Name=\"搜索\", ClassName=\"SearchEdit\"] within depth 3",
+         "❌ 错误：未找到输入框“搜索”"},
+        {"❌ 发布朋友圈失败: element not found: ToolBar [ClassName=\"SnsToolBar\"]", "❌ 发布朋友圈失败: 未找到微信界面中的工具栏"},
+        {"错误发生在: element not found: Window [Name=\"通过朋友验证\"]", "错误发生在: 未找到窗口“通过朋友验证”"},
+        // A name that only contains the key, and a description of no known type.
+        {"❌ 错误：element not found: List [ClassName=\"XName=\\\"a\\\"\"]", "❌ 错误：未找到微信界面中的列表"},
+        {"❌ 错误：element not found: something odd", "❌ 错误：未找到所需的微信界面元素"},
+        {"❌ 错误：element not found: the single post of 钱七 3月20日", "❌ 错误：未找到 钱七 3月20日 的朋友圈内容"},
+        {"❌ 错误：no native window behind Window [Name=\"保存\"]", "❌ 错误：无法操作窗口“保存”（没有对应的窗口）"},
+        {"❌ 加载联系人文件时发生错误：the file is not a valid zip container",
+         "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
+        {"❌ 发送失败 张三: (element no longer available)", "❌ 发送失败 张三: 界面元素已经消失"},
+        // Lines already in the operator's words, and an element name in English, stay.
+        {"✅ 写入 EXCEL 成功", "✅ 写入 EXCEL 成功"},
+        {"🔎 搜索 element", "🔎 搜索 element"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(for_operator(c.written), c.read) << c.written;
+}
+
+TEST(OperatorText, FailuresAndResultsAreShownNormalStatesAndProgressAreNot) {
+    const struct {
+        const char* line;
+        Notice notice;
+    } cases[] = {
+        {"❌ Excel 文件缺少必要的列：'微信号'", Notice::Failure},
+        {"⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈", Notice::Warning},
+        {"请选择微信进程!", Notice::Failure},
+        {"没有选择任务！", Notice::Failure},
+        {"Error: element not found: List [Name=\"会话\"]", Notice::Failure},
+        {"❌ 未找到底部的折叠置顶聊天按钮", Notice::None},
+        {"❌ 未找到有效内容或图片路径", Notice::None},
+        {"❌ 未找到有效内容或图片路径: a.png", Notice::Failure},
+        {"✅ 朋友圈采集完成：3 条，6 张图片", Notice::Result},
+        {"🗑️ 已删除 1 个已完成/已取消的任务。", Notice::Result},
+        {"开始收集朋友圈数据", Notice::None},
+        {"请选择微信进程!!", Notice::None},
+    };
+    for (const auto& c : cases) EXPECT_EQ(notice_of(c.line), c.notice) << c.line;
+}
+
+}  // namespace
+}  // namespace korvane::testing
