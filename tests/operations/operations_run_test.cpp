@@ -156,9 +156,11 @@ TEST_F(OperationsRunTest, AStepThatIsNotAvailableFailsTheRunInsteadOfPassing) {
 TEST_F(OperationsRunTest, CollectionGetsTheTargetAndPageCount) {
     std::string target;
     int pages = 0;
-    steps_.collect_friend_circle = [&](flow::FlowContext&, const std::string& t, int p) {
+    steps_.collect_friend_circle = [&](flow::FlowContext& ctx, const std::string& t, int p) {
         target = t;
         pages = p;
+        ++ctx.collected.posts;
+        ctx.collected.pictures += 3;
         return true;
     };
     settings_.set_bool("collect_data", true);
@@ -167,7 +169,7 @@ TEST_F(OperationsRunTest, CollectionGetsTheTargetAndPageCount) {
     EXPECT_TRUE(run());
     EXPECT_EQ(target, " 小王 ");
     EXPECT_EQ(pages, 7);
-    EXPECT_EQ(log_, (std::vector<std::string>{"开始收集朋友圈数据", "朋友圈数据收集完成"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"开始收集朋友圈数据", "朋友圈数据收集完成", "✅ 朋友圈采集完成：1 条，3 张图片"}));
 }
 
 TEST_F(OperationsRunTest, WordpressWithAnEmptyFieldIsAFailedStepThatNamesTheField) {
