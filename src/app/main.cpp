@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -38,9 +39,16 @@ const char* option(int argc, char** argv, const char* name) {
     return nullptr;
 }
 
+bool has_flag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0) return true;
+    return false;
+}
+
 // `korvane --agent`: no window; works the fleet's queue until SIGTERM or SIGINT (Ctrl+C).
 // On the simulated desktop --demo-first-account=N, --demo-history=DIR and
-// --demo-power-cut=N set up its demo clients.
+// --demo-power-cut=N set up its demo clients. `korvane --agent --set-fleet-password` stores the
+// database password read from standard input in the credential store and ends.
 int run_agent(int argc, char** argv) {
     using namespace korvane;
     QCoreApplication app(argc, argv);
@@ -48,6 +56,20 @@ int run_agent(int argc, char** argv) {
     if (!copy.claimed()) {
         console_line(copy.refusal().toStdString());
         return 1;
+    }
+    if (has_flag(argc, argv, "--set-fleet-password")) {
+        // The password comes on standard input, so it stands in no command line or file.
+        std::string secret;
+        std::getline(std::cin, secret);
+        controller::KeychainCredentialStore credentials;
+        try {
+            credentials.write(controller::kFleetPasswordKey, secret);
+        } catch (const platform::CredentialStoreError& e) {
+            console_line(std::string("❌ 队列数据库密码未能存入凭据存储: ") + e.what());
+            return 1;
+        }
+        console_line("✅ 队列数据库密码已存入凭据存储");
+        return 0;
     }
     host::DemoSetup demo;
     if (const char* v = option(argc, argv, "--demo-first-account")) demo.first_account = std::atoi(v);
@@ -78,8 +100,7 @@ int run_agent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace korvane;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--agent") == 0) return run_agent(argc, argv);
+    if (has_flag(argc, argv, "--agent")) return run_agent(argc, argv);
     QApplication app(argc, argv);
     // One copy per working folder, settled before any file there is opened (the log included).
     const app::SingleCopy copy(QDir::currentPath());
