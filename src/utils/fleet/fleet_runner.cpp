@@ -198,7 +198,9 @@ void FleetRunner::run() {
         std::optional<Claim> claim;
         try {
             if (!ledger_->flush()) throw PgError("outbox", true);
+            const auto asked = std::chrono::steady_clock::now();
             claim = store_->claim_next(accounts);
+            if (claim_timed_) claim_timed_(std::chrono::steady_clock::now() - asked);
         } catch (const PgError& e) {
             if (!e.lost()) {
                 say(std::string("❌ 领取任务失败: ") + e.what());

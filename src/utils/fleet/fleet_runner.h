@@ -75,6 +75,8 @@ public:
     void run();
     // Round trips on the queue's connection so far (the heartbeat's are not counted).
     std::int64_t round_trips() const;
+    // Hears how long each look for a task took, found or not (for the bench).
+    void on_claim_timed(std::function<void(std::chrono::nanoseconds)> observer) { claim_timed_ = std::move(observer); }
 
 private:
     // One claimed task, start to release.
@@ -97,6 +99,7 @@ private:
     std::atomic<bool> beating_{false};
     std::thread heart_;
     std::atomic<bool> paused_{false};
+    std::function<void(std::chrono::nanoseconds)> claim_timed_;
 };
 
 }  // namespace korvane::fleet
