@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtkeychain-qt5-dev fonts-wqy-microhei fonts-noto-color-emoji
   libxlsxwriter-dev libminizip-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev qttranslations5-l10n
-  python3 python3-openpyxl
+  python3 python3-openpyxl libpq-dev postgresql
 )
 # Optional groups, asked for by the scripts that need them.
 for group in "$@"; do

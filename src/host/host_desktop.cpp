@@ -23,7 +23,8 @@ private:
 #else
 class SimulatedHostDesktop final : public HostDesktop {
 public:
-    explicit SimulatedHostDesktop(platform::Clock& clock) : scenario_(clock) {}
+    SimulatedHostDesktop(platform::Clock& clock, const DemoSetup& demo)
+        : scenario_(clock, sim::DemoOptions{demo.first_account, demo.history_folder, demo.power_cut_after_sends}) {}
     platform::Desktop& desktop() override { return scenario_.desktop(); }
     const char* description() const override {
         return "simulated desktop: no UI Automation on this system, driving two demo WeChat clients";
@@ -36,11 +37,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock) {
+std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock, const DemoSetup& demo) {
 #ifdef _WIN32
+    (void)demo;
     return std::make_unique<WindowsHostDesktop>(clock);
 #else
-    return std::make_unique<SimulatedHostDesktop>(clock);
+    return std::make_unique<SimulatedHostDesktop>(clock, demo);
 #endif
 }
 

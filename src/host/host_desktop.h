@@ -3,6 +3,7 @@
 // elsewhere, where there is no UI Automation, the simulated desktop with two demo chat clients.
 
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/ui_element.h"
@@ -17,6 +18,13 @@ public:
     virtual const char* description() const = 0;
 };
 
-std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock);
+// How the simulated demo desktop is set up (ignored where the real desktop is driven).
+struct DemoSetup {
+    int first_account = 0;      // the demo account of the first client
+    std::string history_folder;  // where the clients keep what they sent; empty: memory only
+    int power_cut_after_sends = 0;
+};
+
+std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock, const DemoSetup& demo = {});
 
 }  // namespace korvane::host

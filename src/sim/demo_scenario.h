@@ -3,6 +3,7 @@
 // clients, and opening Weixin.exe through the shell starts another one (多开).
 
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -12,9 +13,20 @@
 
 namespace korvane::sim {
 
+struct DemoOptions {
+    // The demo account the first client is signed in with (0: the first demo account).
+    int first_account = 0;
+    // Where each client keeps what it sent, one file per account, so that a client started
+    // again shows its chats as they were; empty: in memory only.
+    std::string history_folder;
+    // The process ends at once, as on a power cut, right after this many messages left its
+    // clients (and reached their history); 0: never.
+    int power_cut_after_sends = 0;
+};
+
 class DemoScenario {
 public:
-    explicit DemoScenario(platform::Clock& clock);
+    explicit DemoScenario(platform::Clock& clock, DemoOptions options = {});
     ~DemoScenario();
 
     platform::Desktop& desktop() { return memory_; }
@@ -33,6 +45,11 @@ public:
     static bool is_client_program(const std::string& path);
 
 private:
+    // Loads the account's history and keeps what the client sends from now on.
+    void keep_history(SimClient& client);
+
+    DemoOptions options_;
+    int sends_ = 0;  // under mutex_
     platform::memory::MemoryDesktop memory_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<SimClient>> clients_;

@@ -51,6 +51,7 @@ void ChatPage::deliver(std::size_t index, const SimMessage& message) {
     chat_at(index).history.push_back(message);
     if (open_ == index) messages_->appended();
     list_->render();
+    if (deliver_hook_) deliver_hook_(chat_at(index), message);
 }
 
 void ChatPage::open_forward_dialog(std::size_t chat, std::size_t message) { forward_->open(chat, message); }

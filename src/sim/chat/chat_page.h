@@ -4,6 +4,7 @@
 // forward dialog, and the group info panel with its add-member window. Laid out for a main
 // window of 692 × 758. The page owns its surfaces and routes the events between them.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,11 @@ public:
     void open_forward_dialog(std::size_t chat, std::size_t message) override;
     void toggle_group_panel() override;
     bool forward_dialog_open() const;
+    // Hears every message that lands in a chat, after it landed.
+    void set_deliver_hook(std::function<void(const SimChat&, const SimMessage&)> hook) { deliver_hook_ = std::move(hook); }
 
 private:
+    std::function<void(const SimChat&, const SimMessage&)> deliver_hook_;
     std::optional<std::size_t> open_;
     bool refreshing_ = false;
     std::unique_ptr<ChatList> list_;

@@ -60,6 +60,25 @@ std::string preview_of_messages(const Task& messages) {
     return journal::preview_of(out);
 }
 
+// This PC's journal, which a run may go without.
+class JournalLedger final : public SendLedger {
+public:
+    explicit JournalLedger(journal::Journal& book) : book_(book) {}
+    std::map<std::string, journal::Row> task_rows(const std::string& task_key) override {
+        return book_.task_rows(task_key);
+    }
+    std::int64_t record(const journal::Row& row) override { return book_.record(row, true); }
+    void settle(std::int64_t id, journal::Outcome outcome, const std::string& reason, const std::string& at) override {
+        book_.settle(id, outcome, reason, at, true);
+    }
+
+private:
+    journal::Journal& book_;
+};
+
+// Thrown when an intent the ledger requires was not recorded: the recipient is not sent to.
+struct IntentRefused {};
+
 }  // namespace
 
 double seconds_until_start(const platform::LocalTime& now, int hour, int minute) {
@@ -132,7 +151,12 @@ std::size_t messages_already_sent(const std::vector<std::string>& items, const T
 }
 
 TaskExecutor::TaskExecutor(flow::FlowContext& context, ChatBridge chat, ExecutorReports reports, std::string task_file)
-    : ctx_(context), chat_(std::move(chat)), reports_(std::move(reports)), task_file_(std::move(task_file)) {}
+    : ctx_(context), chat_(std::move(chat)), reports_(std::move(reports)), task_file_(std::move(task_file)) {
+    if (ctx_.journal != nullptr) {
+        own_ledger_ = std::make_unique<JournalLedger>(*ctx_.journal);
+        ledger_ = own_ledger_.get();
+    }
+}
 
 void TaskExecutor::status(std::int64_t id, const std::string& word) const {
     if (reports_.status) reports_.status(id, word);
@@ -216,7 +240,7 @@ TaskExecutor::Outcome TaskExecutor::run_task(std::int64_t id, const Task& task) 
 
     // Recipients with a done row in the journal got the task in an earlier run and count as sent.
     task_key_ = task_journal_key(id, task);
-    rows_ = ctx_.journal ? ctx_.journal->task_rows(task_key_) : std::map<std::string, journal::Row>{};
+    rows_ = ledger_ ? ledger_->task_rows(task_key_) : std::map<std::string, journal::Row>{};
     not_found_.clear();
     failed_.clear();
     const auto done_before = [&](const std::string& name) {
@@ -341,7 +365,7 @@ journal::Row TaskExecutor::row_for(std::int64_t id, const std::string& name, con
 bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task& messages, bool& sent) {
     auto unit = ctx_.lease_unit();
     if (!unit) return false;
-    journal::Journal* const book = ctx_.journal;
+    SendLedger* const book = ledger_;
     const auto earlier = rows_.find(name);
     // A row without done: an earlier run may have sent some or all before it ended.
     const bool unsure = earlier != rows_.end();
@@ -350,12 +374,12 @@ bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task&
         const std::string now = journal::stamp(ctx_.clock().local_now());
         if (book == nullptr) return;
         if (row_id != 0) {
-            book->settle(row_id, o, reason, now, true);
+            book->settle(row_id, o, reason, now);
         } else {
             journal::Row row = row_for(id, name, messages);
             row.outcome = o;
             row.reason = reason;
-            row_id = book->record(row, true);
+            row_id = book->record(row);
         }
         journal::Row& kept = rows_[name];
         kept = row_for(id, name, messages);
@@ -381,10 +405,12 @@ bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task&
                 ctx_.log("🔎 " + name + " 上次发送未确认，聊天中已有 " + std::to_string(skip) + "/" +
                          std::to_string(wanted) + " 条，" + (skip == wanted ? "不再重发" : "只发其余的"));
         }
+        if (book != nullptr && row_id != 0 && !book->adopt(row_id)) throw IntentRefused{};
         if (book != nullptr && row_id == 0) {
             journal::Row intent = row_for(id, name, messages);
             intent.outcome = journal::Outcome::Intent;
-            row_id = book->record(intent, true);
+            row_id = book->record(intent);
+            if (row_id == 0 && book->intent_required()) throw IntentRefused{};
         }
         at(SendPoint::AfterIntent, name);
         std::size_t index = 0;
@@ -400,6 +426,9 @@ bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task&
         outcome(journal::Outcome::Done, skip > 0 ? "聊天中已有 " + std::to_string(skip) + " 条，未重发" : "");
         at(SendPoint::AfterOutcome, name);
         sent = true;
+    } catch (const IntentRefused&) {
+        ctx_.log("⏸️ " + name + " 的发送意图未能记录，未发送");
+        return false;
     } catch (const std::exception& e) {
         ctx_.log("❌ 发送失败 " + name + ": " + e.what());
         failed_.push_back(name);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@ struct ChatBridge {
     std::function<bool(const std::string& account)> serve;
 };
 
+// Where a run's intents and outcomes go: this PC's journal, or the fleet's.
+class SendLedger {
+public:
+    virtual ~SendLedger() = default;
+    // The newest row of each recipient of the task.
+    virtual std::map<std::string, journal::Row> task_rows(const std::string& task_key) = 0;
+    // The row's ID; 0 when it was not recorded.
+    virtual std::int64_t record(const journal::Row& row) = 0;
+    virtual void settle(std::int64_t id, journal::Outcome outcome, const std::string& reason, const std::string& at) = 0;
+    // Yes: no intent recorded, no send (another PC may hold the task by then). No: the
+    // journal is a record only and a send goes on without it.
+    virtual bool intent_required() const { return false; }
+    // An earlier run's row, unsettled, is this run's intent now; false when it may not be.
+    virtual bool adopt(std::int64_t /*id*/) { return true; }
+};
+
 // Points of one recipient's send, in order, where a test may abandon the run.
 enum class SendPoint { BeforeIntent, AfterIntent, BetweenMessages, AfterSend, AfterOutcome };
 
@@ -48,9 +65,15 @@ public:
 
     void run(const std::vector<std::int64_t>& task_ids);
 
-private:
+    // Intents and outcomes go here instead of the context's journal; it outlives the executor.
+    void use_ledger(SendLedger* ledger) { ledger_ = ledger; }
+
+    // Cancelled: stopped, or the ledger would not take an intent.
     enum class Outcome { Done, ReachedNobody, AccountNotRunning, Cancelled };
+    // One task, whatever file it came from.
     Outcome run_task(std::int64_t id, const Task& task);
+
+private:
     // Sleeps whole seconds, testing the stop flag before each; false when it was set. The
     // status bar hears `doing` and the seconds left, each minute and in the last minute.
     bool sleep_seconds(long long seconds, const std::string& doing);
@@ -71,6 +94,8 @@ private:
     ChatBridge chat_;
     ExecutorReports reports_;
     std::string task_file_;
+    SendLedger* ledger_ = nullptr;
+    std::unique_ptr<SendLedger> own_ledger_;  // the context's journal
     long sent_ = 0;    // of the task in hand
     long total_ = -1;
     // The task in hand: its key in the journal, the newest row of each recipient, and the
