@@ -50,6 +50,10 @@ std::string history_file(const std::string& folder, const std::string& wechat_id
 }  // namespace
 
 DemoScenario::DemoScenario(platform::Clock& clock, DemoOptions options) : options_(std::move(options)), memory_(clock) {
+    if (!options_.history_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.history_folder, ec);
+    }
     launch_client();
     launch_client();
     memory_.on_open_path([this](const std::string& path) {
