@@ -69,6 +69,7 @@ public:
     platform::NativeHandle native_window_handle() const override {
         return free_read([&] { return inner_->native_window_handle(); });
     }
+    platform::NativeHandle host_window() const override { return free_read([&] { return inner_->host_window(); }); }
     platform::Rect bounding_rectangle() const override { return request([&] { return inner_->bounding_rectangle(); }); }
     platform::Rect on_screen_rectangle() const override { return request([&] { return inner_->on_screen_rectangle(); }); }
     bool is_alive() const override { return request([&] { return inner_->is_alive(); }); }
@@ -80,6 +81,7 @@ public:
         request([&] { inner_->set_value(text); return 0; });
     }
     bool same_as(const ElementNode& other) const override;
+    NodePtr refreshed() const override;
     std::vector<NodePtr> children() const override;
     NodePtr find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const override;
 
@@ -111,13 +113,19 @@ public:
     }
     platform::Clock& clock() override { return inner_.clock(); }
     std::unique_ptr<platform::ThreadScope> enter_thread() override { return inner_.enter_thread(); }
-    void move_pointer(platform::Point p) override { call([&] { inner_.move_pointer(p); }); }
+    bool move_pointer(platform::Point p) override { return call([&] { return inner_.move_pointer(p); }); }
     platform::Point pointer_position() override { return call([&] { return inner_.pointer_position(); }); }
     void click(platform::MouseButton b) override { call([&] { inner_.click(b); }); }
     void wheel(int delta) override { call([&] { inner_.wheel(delta); }); }
     void press_key(platform::Key key, unsigned modifiers) override { call([&] { inner_.press_key(key, modifiers); }); }
     void type_text(const std::string& text) override { call([&] { inner_.type_text(text); }); }
     platform::Size screen_size() override { return call([&] { return inner_.screen_size(); }); }
+    bool on_monitor(platform::Point p) override { return call([&] { return inner_.on_monitor(p); }); }
+    platform::TopWindow window_at(platform::Point p) override { return call([&] { return inner_.window_at(p); }); }
+    platform::TopWindow top_window_of(platform::NativeHandle w) override {
+        return call([&] { return inner_.top_window_of(w); });
+    }
+    platform::NativeHandle front_window_of(long pid) override { return call([&] { return inner_.front_window_of(pid); }); }
     bool move_window(platform::NativeHandle w, long x, long y, long width, long height) override {
         return call([&] { return inner_.move_window(w, x, y, width, height); });
     }
@@ -173,6 +181,8 @@ bool CountingNode::same_as(const ElementNode& other) const {
     if (&target == inner_.get()) return free_read([] { return true; });
     return request([&] { return inner_->same_as(target); });
 }
+
+NodePtr CountingNode::refreshed() const { return desktop_.wrap(request([&] { return inner_->refreshed(); }), root_); }
 
 std::vector<NodePtr> CountingNode::children() const {
     std::vector<NodePtr> kids = request([&] { return inner_->children(); });

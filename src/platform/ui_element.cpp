@@ -245,6 +245,11 @@ long UiElement::ProcessId() const { return node()->process_id(); }
 NativeHandle UiElement::NativeWindowHandle() const { return node()->native_window_handle(); }
 unsigned UiElement::Dpi() const { return state_->desktop->window_dpi(NativeWindowHandle()); }
 
+void UiElement::refresh() const {
+    NodePtr fresh = node()->refreshed();
+    state_->node = std::move(fresh);
+}
+
 std::vector<UiElement> UiElement::child_elements() const {
     std::vector<UiElement> out;
     for (auto& child : node()->children()) out.emplace_back(*state_->desktop, std::move(child));
@@ -280,11 +285,54 @@ bool UiElement::wait_exists(double max_wait, double interval) const {
     }
 }
 
+namespace {
+Point centre_of(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+std::string at_text(Point p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+// Whether input for the element lands in its own window: that window is the given top-level
+// window, or, for an element whose window the adapter cannot tell, one of its process's.
+bool holds(Desktop& d, const TopWindow& w, long pid, NativeHandle host) {
+    if (!w.window || w.pid != pid) return false;
+    return !host || d.top_window_of(host).window == w.window;
+}
+}  // namespace
+
 void UiElement::click_centre() const {
-    const Rect r = node()->on_screen_rectangle();
+    const NodePtr n = node();
+    click_at(centre_of(n->on_screen_rectangle()));
+}
+
+void UiElement::click_at(Point p, MouseButton button) const {
+    const NodePtr n = node();
     Desktop& d = *state_->desktop;
-    d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    d.click(MouseButton::Left);
+    n->on_screen_rectangle();  // refuses an element off the screen
+    if (!d.on_monitor(p)) throw ClickRefused("clicking " + describe() + ": " + at_text(p) + " lies on no monitor");
+    const TopWindow on_top = d.window_at(p);
+    if (!holds(d, on_top, n->process_id(), n->host_window()))
+        throw ClickRefused("clicking " + describe() + ": another window lies on top at " + at_text(p));
+    if (!d.move_pointer(p)) throw ClickRefused("clicking " + describe() + ": the pointer did not reach " + at_text(p));
+    d.click(button);
+}
+
+void UiElement::ensure_keyboard(const ElementNode& n) const {
+    Desktop& d = *state_->desktop;
+    const long pid = n.process_id();
+    const NativeHandle host = n.host_window();
+    auto in_front = [&] { return holds(d, d.top_window_of(d.foreground_window()), pid, host); };
+    if (in_front()) return;
+    const NativeHandle raise = host ? d.top_window_of(host).window : d.front_window_of(pid);
+    if (raise && d.set_foreground(raise)) {
+        // A real desktop hands the foreground on through its queues.
+        Clock& clock = d.clock();
+        const double until = clock.steady_seconds() + 0.5;
+        for (;;) {
+            if (in_front()) return;
+            if (clock.steady_seconds() >= until) break;
+            clock.sleep(0.02);
+        }
+    }
+    throw NotInForeground("微信窗口不在前台，已跳过输入（" + describe() + "）");
 }
 
 void UiElement::focus() const { node()->set_focus(); }
@@ -308,14 +356,28 @@ void UiElement::activate() const {
 }
 
 void UiElement::press_keys(const std::string& text) const {
-    focus();
+    const NodePtr n = node();
+    ensure_keyboard(*n);
+    n->set_focus();
     Desktop& d = *state_->desktop;
     for (const KeyStroke& s : parse_key_text(text)) {
+        // The operator may click into another window between two strokes.
+        ensure_keyboard(*n);
         if (s.key)
             d.press_key(*s.key);
         else
             d.type_text(s.text);
     }
+}
+
+void UiElement::send_key(Key key, unsigned modifiers) const {
+    ensure_keyboard(*node());
+    state_->desktop->press_key(key, modifiers);
+}
+
+void UiElement::type_text(const std::string& text) const {
+    ensure_keyboard(*node());
+    state_->desktop->type_text(text);
 }
 
 void UiElement::set_text_value(const std::string& text) const {
@@ -329,18 +391,21 @@ void UiElement::set_text_value(const std::string& text) const {
         if (type != ControlType::Edit && type != ControlType::Document && type != ControlType::ComboBox) throw;
     }
     Desktop& d = *state_->desktop;
+    ensure_keyboard(*n);
     n->set_focus();
     if (!d.set_clipboard_text(text)) throw ElementUnavailable("cannot put the text for " + describe() + " on the clipboard");
     // Ctrl+A selects nothing in a multi-line edit; from the start to the end selects in all.
+    ensure_keyboard(*n);
     d.press_key(Key::Home, Ctrl);
     d.press_key(Key::End, Ctrl | Shift);
+    ensure_keyboard(*n);
     d.press_key(Key::V, Ctrl);
 }
 
 void UiElement::wheel_up_once() const {
-    const Rect r = node()->on_screen_rectangle();
+    const Point p = centre_of(node()->on_screen_rectangle());
     Desktop& d = *state_->desktop;
-    d.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (!d.move_pointer(p)) throw ClickRefused("turning the wheel over " + describe() + ": " + at_text(p) + " lies on no monitor");
     d.wheel(120);
 }
 

@@ -151,14 +151,34 @@ public:
     using ElementUnavailable::ElementUnavailable;
 };
 
+// Keyboard input refused before it was sent: the element's window is not the foreground
+// window and could not be brought forward (the operator works in another window).
+class NotInForeground : public InputNotDelivered {
+public:
+    using InputNotDelivered::InputNotDelivered;
+};
+
+// A click refused before it was sent: the point lies on no monitor, the element is off the
+// screen, or another window lies on top of it at the point.
+class ClickRefused : public ElementUnavailable {
+public:
+    using ElementUnavailable::ElementUnavailable;
+};
+
 // The element has no Value pattern (a multi-line edit, for one); its text is set by other means.
 class ValueNotSupported : public ElementUnavailable {
 public:
     using ElementUnavailable::ElementUnavailable;
 };
 
-// One live element of the desktop tree, as an adapter exposes it. Reads may throw
-// ElementUnavailable. A node is used on the thread that made it; adapters whose platform
+// One element of the desktop tree, as an adapter exposes it. Reads may throw
+// ElementUnavailable.
+//
+// What a read gives: Name, ClassName, AutomationId, ControlType, the process and the native
+// window are read with the element when it is found and stay as read, however often they are
+// read again (one cross-process call fetches a whole level of the tree). The rectangle, the
+// value, the children and whether it is alive are read afresh each time. A flow that waits for
+// a name to change reads the element anew with refreshed() (UiElement::refresh). A node is used on the thread that made it; adapters whose platform
 // binds elements to a thread refuse any other.
 class ElementNode {
 public:
@@ -174,6 +194,9 @@ public:
     virtual Rect on_screen_rectangle() const;
     virtual long process_id() const = 0;
     virtual NativeHandle native_window_handle() const = 0;
+    // A native window that holds the element: its own, or its top-level window where the
+    // adapter knows it; 0 when the adapter cannot tell (a windowless element).
+    virtual NativeHandle host_window() const { return native_window_handle(); }
     virtual std::vector<std::shared_ptr<ElementNode>> children() const = 0;
     // Whether the element still exists on the desktop.
     virtual bool is_alive() const = 0;
@@ -183,6 +206,9 @@ public:
     virtual void set_value(const std::string& text) = 0;
     // The element's content through the Value pattern.
     virtual std::string value() const = 0;
+    // The element read anew: a node with its current properties. Throws ElementUnavailable
+    // once the element has gone.
+    virtual std::shared_ptr<ElementNode> refreshed() const = 0;
     // Same element as another node (identity, not equal properties).
     virtual bool same_as(const ElementNode& other) const = 0;
     // The first element below this one (itself excluded), in tree pre-order, that the query
@@ -237,6 +263,12 @@ struct ProcessInfo {
     std::string path;
 };
 
+// A top-level window as input sees it: the root owner of a window, and its process.
+struct TopWindow {
+    NativeHandle window = 0;
+    long pid = 0;
+};
+
 // A thread's use of the platform (COM apartment on Windows); released when destroyed.
 class ThreadScope {
 public:
@@ -253,14 +285,25 @@ public:
     // Sets up this thread for the platform; keep the scope alive while the thread uses it.
     virtual std::unique_ptr<ThreadScope> enter_thread() = 0;
 
-    // Synthetic input. Clicks and wheel turns act where the pointer is.
-    virtual void move_pointer(Point p) = 0;
+    // Synthetic input. Clicks and wheel turns act where the pointer is, on whatever window is
+    // on top there; keys and typed text go to the foreground window's focused element. Flows
+    // click and type through UiElement, which checks first where the input will land.
+    // False when the pointer is not at p afterwards (p on no monitor: it stops elsewhere).
+    virtual bool move_pointer(Point p) = 0;
     virtual Point pointer_position() = 0;
     virtual void click(MouseButton button) = 0;
     virtual void wheel(int delta) = 0;  // positive: away from the user
     virtual void press_key(Key key, unsigned modifiers = NoModifier) = 0;
     virtual void type_text(const std::string& utf8) = 0;
     virtual Size screen_size() = 0;
+    // Whether a point lies on a monitor.
+    virtual bool on_monitor(Point p) = 0;
+    // The top-level window on top at a point; none ({0, 0}) off every window.
+    virtual TopWindow window_at(Point p) = 0;
+    // The top-level window that holds a window (itself for one); none for no window.
+    virtual TopWindow top_window_of(NativeHandle window) = 0;
+    // The process's front-most shown top-level window; 0 for none.
+    virtual NativeHandle front_window_of(long pid) = 0;
 
     // Windows by native handle.
     virtual bool move_window(NativeHandle window, long x, long y, long width, long height) = 0;
@@ -321,17 +364,33 @@ public:
     // The DPI of the element's own native window (for a top-level window: the window's).
     unsigned Dpi() const;
 
+    // Reads the element's properties anew; copies of the handle see the new reading. Throws
+    // ElementUnavailable once the element has gone.
+    void refresh() const;
+
     std::vector<UiElement> child_elements() const;
     UiElement find_first(std::optional<ControlType> type, Conditions conditions,
                          std::optional<int> max_depth = std::nullopt) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
-    // Clicks and wheel turns refuse (ElementUnavailable) an element that is not on the screen.
+    // Clicks and wheel turns refuse (ElementUnavailable) an element that is not on the screen;
+    // clicks refuse (ClickRefused) a point on no monitor and a point where another window
+    // lies on top of the element's.
     void click_centre() const;
+    // A click at a point that belongs to this element (a spot beside its text, an offset
+    // from its corner), with the same checks as click_centre.
+    void click_at(Point p, MouseButton button = MouseButton::Left) const;
     void focus() const;
     void make_topmost(bool topmost) const;
     void activate() const;
+    // Keyboard input first makes sure the element's window is the foreground window (brought
+    // forward when it is not; NotInForeground when that is refused), so that no key goes to
+    // another program.
     void press_keys(const std::string& text) const;
+    // One key or chord to the focused element of this element's window, focus unchanged.
+    void send_key(Key key, unsigned modifiers = NoModifier) const;
+    // Text typed into the focused element of this element's window, focus unchanged.
+    void type_text(const std::string& text) const;
     // Through the Value pattern; where the element has none, by focus, select all and paste
     // (the text goes through the clipboard). A read-only field fails.
     void set_text_value(const std::string& text) const;
@@ -356,6 +415,7 @@ private:
     };
     explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
     NodePtr search_once(const SearchDeadline& deadline) const;
+    void ensure_keyboard(const ElementNode& n) const;
 
     std::shared_ptr<State> state_;
 };

@@ -7,6 +7,7 @@
 namespace korvane::contract {
 
 using platform::Conditions;
+using platform::ClickRefused;
 using platform::ElementUnavailable;
 using platform::Key;
 using platform::Rect;
@@ -249,11 +250,117 @@ TEST_P(DesktopContract, AClosedWindowIsGoneForLookupsAndWindowCalls) {
 
     EXPECT_FALSE(window.wait_exists(0, 0));
     EXPECT_THROW(window.BoundingRectangle(), ElementUnavailable);
+    EXPECT_THROW(window.refresh(), ElementUnavailable);
     EXPECT_FALSE(root.find_first(ControlType::Window, Conditions::by_name(kTemporaryTitle), 1).wait_exists(0, 0));
     EXPECT_FALSE(desktop().move_window(temporary, 0, 0, 100, 100));
     EXPECT_FALSE(desktop().set_foreground(temporary));
     EXPECT_FALSE(desktop().set_topmost(temporary, true));
     EXPECT_FALSE(desktop().post_input_language_request(temporary, 0x0409));
+}
+
+// A found element keeps the properties it was found with; refresh() reads them anew, and a new
+// lookup finds the element by its new name.
+TEST_P(DesktopContract, PropertiesStayAsFoundUntilRefreshed) {
+    const UiElement button = control("202");
+    ASSERT_EQ(button.Name(), "确定");
+    const UiElement copy = button;
+    host->rename_control("202", "好的");
+    EXPECT_EQ(button.Name(), "确定");
+    EXPECT_TRUE(host->eventually([&] {
+        button.refresh();
+        return copy.Name() == "好的";
+    })) << copy.Name();
+    EXPECT_EQ(found_id(window_element().find_first(ControlType::Button, Conditions::by_name("好的"))), "202");
+    EXPECT_FALSE(window_element().find_first(ControlType::Button, Conditions::by_name("确定")).wait_exists(0, 0));
+}
+
+platform::Point centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Keys go to the foreground window's focused control only: keyboard input through an element
+// brings its window forward first, and stops short when the operator holds the foreground.
+TEST_P(DesktopContract, KeysReachOnlyTheForegroundWindow) {
+    const UiElement edit = control("201");
+    edit.focus();
+    ASSERT_TRUE(desktop().set_foreground(host->other_window()));
+    ASSERT_TRUE(host->eventually([&] { return desktop().foreground_window() == host->other_window(); }));
+    desktop().type_text("lost");
+    EXPECT_FALSE(host->eventually([&] { return !host->edit_text().empty(); }, 0.5)) << host->edit_text();
+
+    edit.press_keys("前台");
+    EXPECT_TRUE(host->eventually([&] { return host->edit_text() == "前台"; })) << host->edit_text();
+    EXPECT_EQ(desktop().foreground_window(), host->window());
+    EXPECT_EQ(desktop().top_window_of(desktop().foreground_window()).pid, window_element().ProcessId());
+
+    if (!host->hold_foreground(host->other_window())) return;
+    ASSERT_TRUE(host->eventually([&] { return desktop().foreground_window() == host->other_window(); }));
+    const std::function<void()> inputs[] = {
+        [&] { edit.press_keys("x"); },
+        [&] { edit.send_key(Key::Backspace); },
+        [&] { edit.type_text("y"); },
+    };
+    for (const auto& input : inputs) EXPECT_THROW(input(), platform::NotInForeground);
+    EXPECT_EQ(host->edit_text(), "前台");
+    EXPECT_EQ(desktop().foreground_window(), host->other_window());
+}
+
+// A click lands on whatever window is on top at the point; a click through an element is
+// refused there, and where no monitor is.
+TEST_P(DesktopContract, AClickLandsOnTheWindowOnTopAndIsRefusedWhereItIsNotTheTargets) {
+    const Rect button = control("202").BoundingRectangle();
+    const NativeHandle cover = host->open_temporary_window();
+    ASSERT_TRUE(desktop().move_window(cover, button.left - 20, button.top - 20, 200, 120));
+    ASSERT_TRUE(host->eventually([&] {
+        desktop().set_foreground(cover);
+        return desktop().window_at(centre(button)).window == cover;
+    }));
+    const int clicks = host->clicks_on("202");
+    ASSERT_TRUE(desktop().move_pointer(centre(button)));
+    desktop().click(platform::MouseButton::Left);
+    EXPECT_THROW(control("202").click_centre(), ClickRefused);
+    EXPECT_FALSE(host->eventually([&] { return host->clicks_on("202") != clicks; }, 0.5));
+
+    // Off every monitor the pointer cannot go, and no click is made there.
+    const platform::Point nowhere{-100000, -100000};
+    EXPECT_FALSE(desktop().on_monitor(nowhere));
+    EXPECT_EQ(desktop().window_at(nowhere).window, 0u);
+    EXPECT_FALSE(desktop().move_pointer(nowhere));
+    EXPECT_NE(desktop().pointer_position(), nowhere);
+    EXPECT_THROW(control("202").click_at(nowhere), ClickRefused);
+
+    host->close_temporary_window();
+    ASSERT_TRUE(host->eventually([&] { return desktop().window_at(centre(button)).window == host->window(); }));
+    control("202").click_centre();
+    EXPECT_TRUE(host->eventually([&] { return host->clicks_on("202") == clicks + 1; })) << host->clicks_on("202");
+}
+
+// A minimised window's controls are off the screen: clicks and wheel turns on them are refused.
+TEST_P(DesktopContract, AMinimisedWindowsControlsRefuseClicks) {
+    const int clicks = host->clicks_on("202");
+    host->minimise(true);
+    const UiElement button = control("202");
+    ASSERT_TRUE(host->eventually([&] {
+        try {
+            button.node()->on_screen_rectangle();
+            return false;
+        } catch (const ElementUnavailable&) {
+            return true;
+        }
+    }));
+    EXPECT_THROW(button.click_centre(), ElementUnavailable);
+    EXPECT_THROW(button.wheel_up_once(), ElementUnavailable);
+    EXPECT_EQ(host->clicks_on("202"), clicks);
+    host->minimise(false);
+    ASSERT_TRUE(host->eventually([&] { return !platform::unclickable(button.BoundingRectangle()); }));
+    ASSERT_TRUE(host->eventually([&] { return desktop().set_foreground(host->window()); }));
+    EXPECT_TRUE(host->eventually([&] {
+        try {
+            button.click_centre();
+            return true;
+        } catch (const ElementUnavailable&) {
+            return false;
+        }
+    }));
+    EXPECT_TRUE(host->eventually([&] { return host->clicks_on("202") == clicks + 1; }));
 }
 
 TEST_P(DesktopContract, ClipboardKeepsUnicodeText) {

@@ -57,7 +57,7 @@ public:
     virtual NativeHandle window() = 0;        // the window of kWindowTitle
     virtual NativeHandle other_window() = 0;  // a plain window of kOtherTitle beside it
     // Puts the window back where the cases expect it (its home place and size, the edit
-    // empty) and in the foreground, with the pointer on an empty part of it.
+    // empty, the controls shown with their names) and in the foreground, with the pointer on an empty part of it.
     virtual bool reset() = 0;
 
     // What the window saw.
@@ -68,6 +68,14 @@ public:
     virtual bool topmost(NativeHandle window) = 0;
     // Hides or shows one of the window's controls.
     virtual void show_control(const std::string& id, bool shown) = 0;
+    // Gives one of the window's controls another name (its text).
+    virtual void rename_control(const std::string& id, const std::string& name) = 0;
+    // Minimises the window, or restores it.
+    virtual void minimise(bool minimised) = 0;
+    // The operator works in a window, holding the foreground so that no other process can take
+    // it; false where the host cannot make the system refuse (Wine hands the foreground to any
+    // caller).
+    virtual bool hold_foreground(NativeHandle window) = 0;
 
     // A window of kTemporaryTitle that close_temporary_window closes again.
     virtual NativeHandle open_temporary_window() = 0;

@@ -26,7 +26,9 @@ class MemoryHost final : public DesktopHost {
 public:
     MemoryHost() {
         pid_ = desktop_.add_process("korvane_tests.exe");
-        other_ = desktop_.open_window({kOtherTitle, kWindowClass, "", ControlType::Window, {600, 300, 900, 600}}, pid_);
+        // The other window is another program's, as the operator's window is.
+        other_ = desktop_.open_window({kOtherTitle, kWindowClass, "", ControlType::Window, {600, 300, 900, 600}},
+                                      desktop_.add_process("notepad.exe"));
         window_ = desktop_.open_window(
             {kWindowTitle, kWindowClass, "", ControlType::Window,
              {kHomeX, kHomeY, kHomeX + kWindowWidth, kHomeY + kWindowHeight}},
@@ -57,8 +59,11 @@ public:
     NativeHandle window() override { return window_->native_window_handle(); }
     NativeHandle other_window() override { return other_->native_window_handle(); }
     bool reset() override {
+        desktop_.operator_lets_go();
+        desktop_.restore(window());
         edit_->assign_value("");
         for (auto& [id, node] : controls_) node->set_hidden(false);
+        for (const ControlSpec& c : kControls) controls_.at(c.id)->set_name(c.name);
         return desktop_.move_window(window(), kHomeX, kHomeY, kWindowWidth, kWindowHeight) &&
                desktop_.set_foreground(window());
     }
@@ -70,6 +75,17 @@ public:
     }
     bool topmost(NativeHandle w) override { return desktop_.is_topmost(w); }
     void show_control(const std::string& id, bool shown) override { controls_.at(id)->set_hidden(!shown); }
+    void rename_control(const std::string& id, const std::string& name) override { controls_.at(id)->set_name(name); }
+    void minimise(bool minimised) override {
+        if (minimised)
+            desktop_.minimise(window());
+        else
+            desktop_.restore(window());
+    }
+    bool hold_foreground(NativeHandle w) override {
+        desktop_.operator_works_in(w);
+        return true;
+    }
     NativeHandle open_temporary_window() override {
         temporary_ = desktop_.open_window({kTemporaryTitle, kWindowClass, "", ControlType::Window, {700, 500, 1100, 800}},
                                           pid_);

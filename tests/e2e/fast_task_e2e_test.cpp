@@ -97,6 +97,8 @@ TEST_F(FastTaskE2e, UnreadChatsFillingTheWholeListAreEveryOneAnswered) {
     // would open that chat unanswered and clear its unread mark.
     for (const unsigned dpi : {platform::kDefaultDpi, 144u}) {
         SCOPED_TRACE(dpi);
+        // At 150 % the placed window is taller than a 1080-pixel monitor.
+        desktop.set_monitors({{{0, 0, dpi == 144u ? 2560 : 1920, dpi == 144u ? 1440 : 1080}, dpi}});
         clients.clear();
         log.clear();
         for (auto& w : desktop.windows()) w->remove();

@@ -132,15 +132,20 @@ TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
 
 // The menu entry beside "更多", the add-member cell of the group's grid and the window's
 // placement are fixed distances: at 150 % scaling (144 DPI) the client's layout is half as
-// large again, and each is still hit.
+// large again, and each is still hit. The placed window is taller than a 1080-pixel monitor
+// at 150 %, so that case has a monitor that holds it (a click below a monitor is refused).
 TEST_F(FriendsE2e, RemarkAndInvitationAreMadeAtEveryScreenScaling) {
     write_rules("代理,A,B,VIP,老客户介绍,客户交流群\n");
     const struct {
         unsigned dpi;
         platform::Rect placed;  // where the loop puts the served window
-    } cases[] = {{96, {0, 0, 692, 758}}, {120, {0, 0, 865, 948}}, {144, {0, 0, 1038, 1137}}};
-    for (const auto& [dpi, placed] : cases) {
+        platform::Rect monitor;
+    } cases[] = {{96, {0, 0, 692, 758}, {0, 0, 1920, 1080}},
+                 {120, {0, 0, 865, 948}, {0, 0, 1920, 1080}},
+                 {144, {0, 0, 1038, 1137}, {0, 0, 2560, 1440}}};
+    for (const auto& [dpi, placed, monitor] : cases) {
         SCOPED_TRACE("DPI " + std::to_string(dpi));
+        desktop.set_monitors({{monitor, dpi}});
         for (auto& c : clients) desktop.end_process(c->pid());
         SimClient& a = client_with_requests({friend_request("张三", "想做代理")}, dpi);
         log.clear();

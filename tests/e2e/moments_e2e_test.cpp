@@ -447,5 +447,38 @@ TEST_F(PublishE2e, PicturesThatCannotBeAddedFailClearlyAndCloseWhatWasOpened) {
     }
 }
 
+// The operator clicks into a window of another program once the pictures are in: the post's
+// text is never pasted there, and the step stops with the line that says why.
+TEST_F(PublishE2e, TheOperatorTakingTheForegroundStopsThePasteWithALine) {
+    SimClient& client = open_client();
+    const long notepad = desktop.add_process("notepad.exe");
+    const auto mine = desktop.open_window({"记事本", "Notepad", "", ControlType::Window, {1300, 600, 1900, 1000}}, notepad);
+    const auto my_edit = mine->add_child({"", "Edit", "", ControlType::Edit, {1310, 640, 1890, 990}});
+    my_edit->set_focus();
+    bool stepped_in = false;
+    std::size_t from = 0;
+    desktop.on_input([&](const platform::memory::InputEvent& e) {
+        if (stepped_in || e.kind != platform::memory::InputEvent::Kind::Key || e.key != platform::Key::Enter) return;
+        stepped_in = true;
+        desktop.operator_works_in(mine->native_window_handle());
+        from = desktop.input_count();
+    });
+    const std::string text = "今天天气真好";
+    write_database({row(text, picture("a.png"))});
+    moments::CirclePublisher publisher(flow_context);
+    try {
+        publisher.publish_circle(text, picture("a.png"), moments::post_key(text));
+        ADD_FAILURE() << "published";
+    } catch (const platform::NotInForeground& e) {
+        EXPECT_NE(std::string(e.what()).find("微信窗口不在前台，已跳过输入"), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(stepped_in);
+    for (const auto& e : desktop.inputs_since(from)) EXPECT_NE(e.window, mine->native_window_handle()) << e.text;
+    EXPECT_EQ(my_edit->value(), "");
+    EXPECT_TRUE(client.account().record.published.empty());
+    EXPECT_NE(database_rows()[1][5], "2024-03-05 09:00");
+    EXPECT_EQ(desktop.foreground_window(), mine->native_window_handle());
+}
+
 }  // namespace
 }  // namespace korvane::testing

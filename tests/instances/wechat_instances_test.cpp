@@ -54,7 +54,7 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
 
 TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
     // The first client's pop-up stands open, as a read that broke off would leave it, and
-    // covers the second client's avatar: the click meant for that avatar opens nothing.
+    // covers the second client's avatar: the click meant for that avatar is not made.
     const platform::Rect frame = first.main_window()->bounding_rectangle();
     desktop.move_pointer({frame.left + sim::SimClient::kAvatarX, frame.top + sim::SimClient::kAvatarY});
     desktop.click(platform::MouseButton::Left);
@@ -64,7 +64,8 @@ TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
         instances::get_wechat_account_info(desktop, element(second.main_window()), dir.path().string(), sink);
     EXPECT_EQ(info.account, "") << "never the first client's account";
     EXPECT_EQ(info.nickname, "");
-    EXPECT_EQ(count_prefix("[账号获取错误] 未找到资料卡弹窗"), 1);
+    EXPECT_EQ(count_prefix("[账号获取错误] clicking "), 1);
+    EXPECT_EQ(count_prefix("[账号获取错误] 未找到资料卡弹窗"), 0);
     EXPECT_TRUE(first.profile_popup()) << "not this read's to close";
     EXPECT_FALSE(second.profile_popup());
 }

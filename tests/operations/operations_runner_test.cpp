@@ -55,7 +55,7 @@ TEST_F(OperationsRunnerTest, TheTickedClientOrTheFirstMainWindowIsWorkedOn) {
         const platform::UiElement& chosen = context.served_window;
         EXPECT_EQ(log, c.lines) << c.name;
         if (c.chosen)
-            EXPECT_TRUE(!chosen.is_empty() && chosen.node() == c.chosen->main_window()) << c.name;
+            EXPECT_TRUE(!chosen.is_empty() && chosen.node()->same_as(*c.chosen->main_window())) << c.name;
         else
             EXPECT_TRUE(chosen.is_empty()) << c.name;
         if (c.console) {

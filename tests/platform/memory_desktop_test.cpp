@@ -55,7 +55,8 @@ TEST_F(MemoryDesktopRouting, TopmostWindowsStayInFrontOfActivatedOnes) {
     EXPECT_EQ(desktop.windows().front(), a);
     EXPECT_EQ(desktop.windows()[1], b);
     EXPECT_FALSE(desktop.set_foreground(0xdead));
-    EXPECT_EQ(desktop.foreground_window(), a->native_window_handle());
+    // The foreground window is the activated one, even behind an always-on-top window.
+    EXPECT_EQ(desktop.foreground_window(), b->native_window_handle());
 }
 
 TEST_F(MemoryDesktopRouting, MovingAWindowMovesItsSubtreeAndTellsTheModel) {
@@ -116,4 +117,89 @@ TEST_F(MemoryDesktopRouting, UnreadableNodeThrowsOnEveryRead) {
     w->set_unreadable(true);
     EXPECT_THROW(w->name(), korvane::platform::ElementUnavailable);
     EXPECT_THROW(w->children(), korvane::platform::ElementUnavailable);
+}
+
+// Two monitors of different sizes and scaling, one left of and above the primary: the pointer
+// goes only where a monitor is, and a window's DPI is its monitor's.
+TEST_F(MemoryDesktopRouting, MonitorsBoundThePointerAndScaleTheirWindows) {
+    desktop.set_monitors({{{0, 0, 1920, 1080}, 96}, {{-1280, -200, 0, 824}, 144}});
+    struct Case {
+        Point p;
+        bool on_monitor;
+        Point lands;  // where the pointer stands afterwards
+    };
+    const Case cases[] = {
+        {{100, 100}, true, {100, 100}},
+        {{-1280, -200}, true, {-1280, -200}},  // the second monitor's corner
+        {{-1, 823}, true, {-1, 823}},
+        {{-100, 900}, false, {-100, 823}},     // below the smaller monitor: the gap
+        {{1920, 500}, false, {1919, 500}},     // right of everything
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(desktop.on_monitor(c.p), c.on_monitor) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(desktop.move_pointer(c.p), c.on_monitor) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(desktop.pointer_position(), c.lands) << c.p.x << "," << c.p.y;
+    }
+    EXPECT_EQ(desktop.screen_size().width, 1920);
+    auto left = window("left", {-1000, 0, -300, 700});
+    auto main = window("main", {0, 0, 692, 758});
+    EXPECT_EQ(desktop.window_dpi(left->native_window_handle()), 144u);
+    EXPECT_EQ(desktop.window_dpi(main->native_window_handle()), 96u);
+}
+
+// Off the screen as Windows has it: a click on such an element is refused before any input.
+TEST_F(MemoryDesktopRouting, ElementsOffTheScreenRefuseClicks) {
+    desktop.set_monitors({{{0, 0, 1920, 1080}, 96}, {{-1280, 0, 0, 1024}, 96}});
+    auto w = window("w", {0, 0, 400, 400});
+    auto list = child(w, ControlType::List, "list", {0, 40, 300, 340});
+    auto shown = child(list, ControlType::ListItem, "shown", {0, 300, 300, 360});  // half in
+    auto below = child(list, ControlType::ListItem, "below", {0, 350, 300, 400});  // scrolled out
+    auto hidden_parent = child(w, ControlType::Pane, "pane", {300, 40, 400, 100});
+    auto in_hidden = child(hidden_parent, ControlType::Button, "b", {310, 50, 390, 90});
+    hidden_parent->set_hidden(true);
+    auto far = window("far", {3000, 0, 3400, 400});
+    auto far_button = child(far, ControlType::Button, "far", {3010, 10, 3100, 40});
+    auto left = window("left", {-600, 0, -200, 400});
+    auto left_button = child(left, ControlType::Button, "left", {-590, 10, -500, 40});
+
+    EXPECT_NO_THROW(element(shown).click_centre());
+    EXPECT_NO_THROW(element(left_button).click_centre());  // negative coordinates, on a monitor
+    desktop.clear_inputs();
+    for (const MemoryNodePtr& n : {below, in_hidden, far_button})
+        EXPECT_THROW(element(n).click_centre(), korvane::platform::ElementUnavailable) << n->name();
+
+    ASSERT_TRUE(desktop.minimise(w->native_window_handle()));
+    EXPECT_LE(w->bounding_rectangle().left, -32000);
+    EXPECT_THROW(element(shown).click_centre(), korvane::platform::ElementUnavailable);
+    EXPECT_TRUE(desktop.inputs().empty());
+    ASSERT_TRUE(desktop.set_foreground(w->native_window_handle()));  // restores it
+    EXPECT_EQ(w->bounding_rectangle(), (Rect{0, 0, 400, 400}));
+    EXPECT_EQ(shown->bounding_rectangle(), (Rect{0, 300, 300, 360}));
+}
+
+// While the operator works in a window of another program, the client's windows cannot take
+// the foreground: keys for them are refused, and a window they open stays behind.
+TEST_F(MemoryDesktopRouting, TheOperatorsWindowKeepsTheForeground) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    auto mine = window("operator", {700, 0, 1200, 600});
+    auto my_edit = child(mine, ControlType::Edit, "mine", {710, 10, 1000, 40});
+    element(my_edit).focus();
+    desktop.operator_works_in(mine->native_window_handle());
+    desktop.clear_inputs();
+
+    EXPECT_FALSE(desktop.set_foreground(client->native_window_handle()));
+    EXPECT_THROW(element(edit).press_keys("回复{ENTER}"), korvane::platform::NotInForeground);
+    auto dialog = desktop.open_window({"dialog", "", "", ControlType::Window, {50, 50, 300, 300}}, client->process_id());
+    EXPECT_EQ(desktop.foreground_window(), mine->native_window_handle());
+    EXPECT_EQ(desktop.windows()[1], dialog);
+    for (const InputEvent& e : desktop.inputs()) EXPECT_NE(e.kind, InputEvent::Kind::Text);
+    EXPECT_EQ(my_edit->value(), "");
+
+    // A click into the client hands it the foreground, as on Windows.
+    element(edit).click_centre();
+    EXPECT_EQ(desktop.foreground_window(), client->native_window_handle());
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+    EXPECT_EQ(my_edit->value(), "");
 }

@@ -165,9 +165,12 @@ public:
     NativeHandle other_window() override { return handle(shared().other->hwnd()); }
 
     bool reset() override {
+        if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
         desktop().set_topmost(other_window(), false);
         SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         for (const ControlSpec& c : kControls) show_control(c.id, true);
+        for (const ControlSpec& c : kControls)
+            if (std::string(c.class_name) == "Button") rename_control(c.id, c.name);
         desktop().move_window(window(), kHomeX, kHomeY, kWindowWidth, kWindowHeight);
         if (!wintest::wait_until([&] {
                 const RECT r = wintest::window_rect(main_);
@@ -199,6 +202,12 @@ public:
     void show_control(const std::string& id, bool shown) override {
         ShowWindow(control_window(id), shown ? SW_SHOWNA : SW_HIDE);
     }
+    void rename_control(const std::string& id, const std::string& name) override {
+        SendMessageW(control_window(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
+    }
+    void minimise(bool minimised) override { ShowWindow(main_, minimised ? SW_MINIMIZE : SW_RESTORE); }
+    // Wine hands the foreground to any caller; a real machine's refusal is checked by hand.
+    bool hold_foreground(NativeHandle) override { return false; }
     bool topmost(NativeHandle w) override { return (GetWindowLongW(hwnd(w), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
     NativeHandle open_temporary_window() override {

@@ -21,7 +21,10 @@ public:
     NodePtr root() override { return uia_root_node(seam_); }
     VirtualClock& clock() override { return clock_; }
     std::unique_ptr<ThreadScope> enter_thread() override { return std::make_unique<ThreadScope>(); }
-    void move_pointer(Point p) override { input.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    bool move_pointer(Point p) override {
+        input.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return true;
+    }
     Point pointer_position() override { unused(); }
     void click(MouseButton) override { input.push_back("click"); }
     void wheel(int delta) override { input.push_back("wheel " + std::to_string(delta)); }
@@ -31,10 +34,15 @@ public:
     }
     void type_text(const std::string&) override { unused(); }
     Size screen_size() override { unused(); }
+    // One window of the fake elements' process, in front and under every point.
+    bool on_monitor(Point) override { return true; }
+    TopWindow window_at(Point) override { return {kWindow, kProcess}; }
+    TopWindow top_window_of(NativeHandle w) override { return w ? TopWindow{w, kProcess} : TopWindow{}; }
+    NativeHandle front_window_of(long pid) override { return pid == kProcess ? kWindow : 0; }
     bool move_window(NativeHandle, long, long, long, long) override { unused(); }
     bool set_topmost(NativeHandle, bool) override { unused(); }
     bool set_foreground(NativeHandle) override { unused(); }
-    NativeHandle foreground_window() override { unused(); }
+    NativeHandle foreground_window() override { return kWindow; }
     bool post_input_language_request(NativeHandle, unsigned) override { unused(); }
     unsigned window_dpi(NativeHandle) override { unused(); }
     bool set_clipboard_text(const std::string& text) override {
@@ -53,6 +61,8 @@ public:
 
 private:
     [[noreturn]] static void unused() { throw std::logic_error("not part of the element tree"); }
+    static constexpr NativeHandle kWindow = 0x1;
+    static constexpr long kProcess = 4100;  // the fake elements' own
     std::shared_ptr<FakeUiaSeam> seam_;
     VirtualClock clock_;
 };
@@ -92,6 +102,23 @@ TEST_F(UiaNodeTest, PropertiesComeWithTheFetchAndAreConvertedToUtf8) {
     // One request for the level; the reads above cost no further call.
     EXPECT_EQ(seam->children_calls, 1);
     EXPECT_EQ(seam->refresh_calls, 0);
+}
+
+// A name that changes (a file message's "接收中" going) reads as found until the element is
+// read anew; an element that has gone refuses that.
+TEST_F(UiaNodeTest, PropertiesStayAsFoundUntilRefreshed) {
+    FakeElement m = element(u"文件 接收中", uia_type::kListItem, u"mmui::ChatFileItemView");
+    const int id = seam->add(0, m);
+    const UiElement item = root().child_elements().at(0);
+    seam->element(id).name = u"文件";
+    seam->element(id).class_name = u"mmui::ChatBubbleItemView";
+    EXPECT_EQ(item.Name(), "文件 接收中");
+    const UiElement copy = item;
+    item.refresh();
+    EXPECT_EQ(copy.Name(), "文件") << "copies share the new reading";
+    EXPECT_EQ(copy.ClassName(), "mmui::ChatBubbleItemView");
+    seam->element(id).alive = false;
+    EXPECT_THROW(item.refresh(), ElementUnavailable);
 }
 
 TEST_F(UiaNodeTest, RectangleIsReadAfreshBecauseWindowsMove) {

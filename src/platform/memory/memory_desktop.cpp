@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/png_writer.h"
 
@@ -25,6 +26,47 @@ InputEvent event_of(InputEvent::Kind kind) {
     return e;
 }
 }  // namespace
+
+// ---------------------------------------------------------------- MemoryElement
+
+// A found element: the node, with the properties read when it was found. Name, class,
+// automation ID, type, process and window stay as read; everything else reads the node.
+class MemoryElement final : public ElementNode {
+public:
+    MemoryElement(MemoryNodePtr node, NodeProps props, long pid, NativeHandle handle)
+        : node_(std::move(node)), props_(std::move(props)), pid_(pid), handle_(handle) {}
+
+    std::string name() const override { return as_read(props_.name); }
+    std::string class_name() const override { return as_read(props_.class_name); }
+    std::string automation_id() const override { return as_read(props_.automation_id); }
+    ControlType control_type() const override { return as_read(props_.type); }
+    long process_id() const override { return as_read(pid_); }
+    NativeHandle native_window_handle() const override { return as_read(handle_); }
+    Rect bounding_rectangle() const override { return node_->bounding_rectangle(); }
+    Rect on_screen_rectangle() const override { return node_->on_screen_rectangle(); }
+    NativeHandle host_window() const override { return node_->host_window(); }
+    std::vector<NodePtr> children() const override { return node_->children(); }
+    bool is_alive() const override { return node_->is_alive(); }
+    void set_focus() override { node_->set_focus(); }
+    void set_value(const std::string& text) override { node_->set_value(text); }
+    std::string value() const override { return node_->value(); }
+    bool same_as(const ElementNode& other) const override { return node_->same_as(other); }
+    NodePtr refreshed() const override { return node_->refreshed(); }
+
+    const MemoryNodePtr& node() const { return node_; }
+
+private:
+    // A gone or unreadable element still refuses the read, as the model's node does.
+    template <typename T>
+    T as_read(const T& value) const {
+        return node_->read([&] { return value; });
+    }
+
+    MemoryNodePtr node_;
+    NodeProps props_;
+    long pid_;
+    NativeHandle handle_;
+};
 
 // ---------------------------------------------------------------- MemoryNode
 
@@ -53,6 +95,42 @@ long MemoryNode::process_id() const { return read([&] { return pid_; }); }
 
 NativeHandle MemoryNode::native_window_handle() const { return read([&] { return handle_; }); }
 
+NativeHandle MemoryNode::host_window() const {
+    return read([&] {
+        const MemoryNodePtr top = top_window();
+        return top ? top->handle_ : NativeHandle{0};
+    });
+}
+
+namespace {
+Rect intersection(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+bool empty(const Rect& r) { return r.width() <= 0 || r.height() <= 0; }
+}  // namespace
+
+Rect MemoryNode::on_screen_rectangle() const {
+    return read([&] {
+        const Rect r = props_.rect;
+        auto refuse = [&](const std::string& why) -> Rect {
+            throw ElementUnavailable(std::string(control_type_name(props_.type)) + " \"" + props_.name +
+                                     "\" is not on the screen (" + why + ")");
+        };
+        if (unclickable(r)) return refuse("minimised, scrolled out of view or not laid out");
+        Rect shown = r;
+        for (const MemoryNode* n = this; n && n != desktop_->root_.get(); n = n->parent_.lock().get()) {
+            if (n->hidden_) return refuse("hidden");
+            if (n->restored_rect_) return refuse("its window is minimised");
+            // Parents with an area clip what they hold, as a list clips the rows scrolled out of it.
+            if (n != this && !empty(n->props_.rect)) shown = intersection(shown, n->props_.rect);
+        }
+        if (empty(shown)) return refuse("scrolled out of view");
+        for (const Monitor& m : desktop_->monitors_)
+            if (!empty(intersection(shown, m.area))) return r;
+        return refuse("on no monitor");
+    });
+}
+
 std::vector<NodePtr> MemoryNode::children() const {
     // A hidden element, or one that has not appeared yet, is not in the tree, as a hidden
     // window is not in the platform's.
@@ -61,7 +139,7 @@ std::vector<NodePtr> MemoryNode::children() const {
         std::vector<NodePtr> shown;
         shown.reserve(children_.size());
         for (const MemoryNodePtr& c : children_)
-            if (!c->hidden_ && c->appears_at_ <= now) shown.push_back(c);
+            if (!c->hidden_ && c->appears_at_ <= now) shown.push_back(c->found());
         return shown;
     });
 }
@@ -74,7 +152,11 @@ bool MemoryNode::is_alive() const {
 void MemoryNode::set_focus() {
     Lock lock(desktop_->mutex_);
     check_readable();
-    desktop_->focused_ = shared_from_this();
+    if (const MemoryNodePtr top = top_window()) {
+        top->focus_within_ = weak_from_this();
+        // Focusing through UI Automation brings the window forward where the foreground rule lets it.
+        if (desktop_->foreground() != top && desktop_->may_take_foreground(top->pid_)) desktop_->activate(top);
+    }
     if (focus_hook_) focus_hook_(*this);
 }
 
@@ -89,7 +171,19 @@ void MemoryNode::set_value(const std::string& text) {
     if (value_hook_) value_hook_(*this, text);
 }
 
-bool MemoryNode::same_as(const ElementNode& other) const { return this == &other; }
+bool MemoryNode::same_as(const ElementNode& other) const {
+    if (const auto* e = dynamic_cast<const MemoryElement*>(&other)) return e->node().get() == this;
+    return this == &other;
+}
+
+NodePtr MemoryNode::found() const {
+    return std::make_shared<MemoryElement>(std::const_pointer_cast<MemoryNode>(shared_from_this()), props_, pid_,
+                                           handle_);
+}
+
+NodePtr MemoryNode::refreshed() const {
+    return read([&] { return found(); });
+}
 
 MemoryNodePtr MemoryNode::make_child(const NodeProps& props) {
     auto child = MemoryNodePtr(new MemoryNode(*desktop_, props, weak_from_this()));
@@ -230,7 +324,14 @@ void MemoryNode::on_moved(MovedHook hook) { set_hook(moved_hook_, std::move(hook
 
 // ---------------------------------------------------------------- MemoryDesktop
 
-MemoryDesktop::MemoryDesktop(Clock& clock, Size screen) : clock_(clock), screen_(screen) {
+// Runs the input hook once an input has acted, whichever way the input's code returns.
+struct MemoryDesktop::AfterInput {
+    MemoryDesktop& desktop;
+    ~AfterInput() { desktop.input_done(); }
+};
+
+MemoryDesktop::MemoryDesktop(Clock& clock, Size screen)
+    : clock_(clock), screen_(screen), monitors_{Monitor{Rect{0, 0, screen.width, screen.height}, kDefaultDpi}} {
     root_ = MemoryNodePtr(new MemoryNode(*this, NodeProps{"桌面 1", "#32769", "", ControlType::Pane,
                                                           Rect{0, 0, screen.width, screen.height}},
                                          {}));
@@ -253,12 +354,23 @@ MemoryDesktop::~MemoryDesktop() {
     }
 }
 
-NodePtr MemoryDesktop::root() { return root_; }
+NodePtr MemoryDesktop::root() { return root_->refreshed(); }
 
 std::unique_ptr<ThreadScope> MemoryDesktop::enter_thread() { return std::make_unique<NoScope>(); }
 
 void MemoryDesktop::notify_read(const MemoryNode& node) const {
     if (read_hook_) read_hook_(node);
+}
+
+void MemoryDesktop::on_input(std::function<void(const InputEvent&)> hook) {
+    Lock lock(mutex_);
+    input_hook_ = std::move(hook);
+}
+
+void MemoryDesktop::input_done() {
+    if (!input_hook_ || inputs_.empty()) return;
+    const auto hook = input_hook_;
+    hook(inputs_.back());
 }
 
 void MemoryDesktop::on_read(std::function<void(const MemoryNode&)> hook) {
@@ -268,6 +380,12 @@ void MemoryDesktop::on_read(std::function<void(const MemoryNode&)> hook) {
 
 void MemoryDesktop::record(InputEvent e) {
     e.point = pointer_;
+    if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Text) {
+        if (const MemoryNodePtr fg = foreground()) e.window = fg->handle_;
+    } else if (e.kind != InputEvent::Kind::Move) {
+        if (const MemoryNodePtr hit = hit_test(pointer_))
+            if (const MemoryNodePtr top = hit->top_window()) e.window = top->handle_;
+    }
     inputs_.push_back(std::move(e));
 }
 
@@ -303,10 +421,136 @@ void MemoryDesktop::bring_to_front(const MemoryNodePtr& window) {
     wins.insert(pos, window);
 }
 
-void MemoryDesktop::move_pointer(Point p) {
+bool MemoryDesktop::on_monitor_locked(Point p) const {
+    for (const Monitor& m : monitors_)
+        if (m.area.contains(p.x, p.y)) return true;
+    return false;
+}
+
+bool MemoryDesktop::move_pointer(Point p) {
     Lock lock(mutex_);
-    pointer_ = p;
+    const bool reached = on_monitor_locked(p);
+    if (reached) {
+        pointer_ = p;
+    } else {
+        // The pointer cannot leave the monitors: it stops at the nearest point of one.
+        long best = -1;
+        for (const Monitor& m : monitors_) {
+            const Point q{std::max(m.area.left, std::min(p.x, m.area.right - 1)),
+                          std::max(m.area.top, std::min(p.y, m.area.bottom - 1))};
+            const long d = std::abs(q.x - p.x) + std::abs(q.y - p.y);
+            if (best < 0 || d < best) {
+                best = d;
+                pointer_ = q;
+            }
+        }
+    }
     record(event_of(InputEvent::Kind::Move));
+    return reached;
+}
+
+bool MemoryDesktop::on_monitor(Point p) {
+    Lock lock(mutex_);
+    return on_monitor_locked(p);
+}
+
+TopWindow MemoryDesktop::window_at(Point p) {
+    Lock lock(mutex_);
+    if (!on_monitor_locked(p)) return {};
+    const MemoryNodePtr hit = hit_test(p);
+    const MemoryNodePtr top = hit ? hit->top_window() : nullptr;
+    return top ? TopWindow{top->handle_, top->pid_} : TopWindow{};
+}
+
+TopWindow MemoryDesktop::top_window_of(NativeHandle window) {
+    Lock lock(mutex_);
+    const MemoryNodePtr w = window_by_handle(window);
+    return w ? TopWindow{w->handle_, w->pid_} : TopWindow{};
+}
+
+NativeHandle MemoryDesktop::front_window_of(long pid) {
+    Lock lock(mutex_);
+    const double now = clock_.steady_seconds();
+    for (const auto& w : root_->children_)
+        if (w->pid_ == pid && !w->hidden_ && w->appears_at_ <= now) return w->handle_;
+    return 0;
+}
+
+MemoryNodePtr MemoryDesktop::foreground() const {
+    MemoryNodePtr fg = foreground_.lock();
+    if (fg && fg->alive_ && !fg->hidden_ && !fg->restored_rect_) return fg;
+    // The foreground window closed, hid or was minimised: the next window in front has it.
+    const double now = clock_.steady_seconds();
+    for (const auto& w : root_->children_)
+        if (!w->hidden_ && !w->restored_rect_ && w->appears_at_ <= now) return w;
+    return nullptr;
+}
+
+bool MemoryDesktop::may_take_foreground(long pid) const {
+    if (!operator_holds_foreground_) return true;
+    const MemoryNodePtr fg = foreground();
+    return !fg || fg->pid_ == pid;
+}
+
+void MemoryDesktop::activate(const MemoryNodePtr& window) {
+    if (window->restored_rect_) restore(window->handle_);
+    bring_to_front(window);
+    foreground_ = window;
+}
+
+void MemoryDesktop::operator_works_in(NativeHandle window) {
+    Lock lock(mutex_);
+    if (auto w = window_by_handle(window)) {
+        activate(w);
+        operator_holds_foreground_ = true;
+    }
+}
+
+void MemoryDesktop::operator_lets_go() {
+    Lock lock(mutex_);
+    operator_holds_foreground_ = false;
+}
+
+bool MemoryDesktop::minimise(NativeHandle window) {
+    Lock lock(mutex_);
+    const MemoryNodePtr w = window_by_handle(window);
+    if (!w) return false;
+    if (w->restored_rect_) return true;
+    constexpr long kParked = -32000;
+    const Rect r = w->props_.rect;
+    w->offset(kParked - r.left, kParked - r.top);
+    w->props_.rect.right = kParked + 160;
+    w->props_.rect.bottom = kParked + 28;
+    w->restored_rect_ = r;
+    return true;
+}
+
+bool MemoryDesktop::restore(NativeHandle window) {
+    Lock lock(mutex_);
+    const MemoryNodePtr w = window_by_handle(window);
+    if (!w) return false;
+    if (!w->restored_rect_) return true;
+    const Rect r = *w->restored_rect_;
+    w->restored_rect_.reset();
+    w->offset(r.left - w->props_.rect.left, r.top - w->props_.rect.top);
+    w->props_.rect = r;
+    return true;
+}
+
+bool MemoryDesktop::minimised(NativeHandle window) const {
+    Lock lock(mutex_);
+    const MemoryNodePtr w = window_by_handle(window);
+    return w && w->restored_rect_;
+}
+
+void MemoryDesktop::set_monitors(std::vector<Monitor> monitors) {
+    Lock lock(mutex_);
+    if (!monitors.empty()) monitors_ = std::move(monitors);
+}
+
+std::vector<Monitor> MemoryDesktop::monitors() const {
+    Lock lock(mutex_);
+    return monitors_;
 }
 
 Point MemoryDesktop::pointer_position() {
@@ -316,14 +560,19 @@ Point MemoryDesktop::pointer_position() {
 
 void MemoryDesktop::click(MouseButton button) {
     Lock lock(mutex_);
+    const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Click);
     e.button = button;
     record(e);
     MemoryNodePtr target = hit_test(pointer_);
     if (!target) return;
-    if (auto window = target->top_window()) bring_to_front(window);
+    // A click activates the window it lands in, whatever the foreground rule says.
+    if (auto window = target->top_window()) {
+        activate(window);
+        window->focus_within_ = target;
+        operator_holds_foreground_ = false;
+    }
     target->edit_.caret_to_end();  // a click past the text, as the elements have no glyphs
-    focused_ = target;
     // The click goes to the nearest element that handles clicks, as a real control's
     // parent handles clicks on its decoration.
     for (MemoryNodePtr n = target; n; n = n->parent_.lock())
@@ -350,12 +599,13 @@ void MemoryDesktop::wheel(int delta) {
 
 void MemoryDesktop::press_key(Key key, unsigned modifiers) {
     Lock lock(mutex_);
+    const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Key);
     e.key = key;
     e.modifiers = modifiers;
     record(e);
-    MemoryNodePtr target = focused_.lock();
-    if (!target || !target->alive_) return;
+    MemoryNodePtr target = focused();
+    if (!target) return;
     for (MemoryNodePtr n = target; n; n = n->parent_.lock())
         if (n->key_hook_) {
             auto hook = n->key_hook_;
@@ -368,11 +618,12 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
 
 void MemoryDesktop::type_text(const std::string& utf8) {
     Lock lock(mutex_);
+    const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Text);
     e.text = utf8;
     record(e);
-    MemoryNodePtr target = focused_.lock();
-    if (!target || !target->alive_) return;
+    MemoryNodePtr target = focused();
+    if (!target) return;
     for (MemoryNodePtr n = target; n; n = n->parent_.lock())
         if (n->text_hook_) {
             auto hook = n->text_hook_;
@@ -382,7 +633,11 @@ void MemoryDesktop::type_text(const std::string& utf8) {
     if (target->props_.type == ControlType::Edit) target->edit_.insert(utf8);
 }
 
-Size MemoryDesktop::screen_size() { return screen_; }
+Size MemoryDesktop::screen_size() {
+    Lock lock(mutex_);
+    const Rect& primary = monitors_.front().area;
+    return {primary.width(), primary.height()};
+}
 
 bool MemoryDesktop::move_window(NativeHandle window, long x, long y, long width, long height) {
     Lock lock(mutex_);
@@ -411,22 +666,29 @@ bool MemoryDesktop::set_topmost(NativeHandle window, bool topmost) {
 bool MemoryDesktop::set_foreground(NativeHandle window) {
     Lock lock(mutex_);
     auto w = window_by_handle(window);
-    if (!w) return false;
-    bring_to_front(w);
+    if (!w || w->hidden_) return false;
+    // Windows lets no background process take the foreground while the operator works elsewhere.
+    if (foreground() != w && !may_take_foreground(w->pid_)) return false;
+    activate(w);
     return true;
 }
 
 NativeHandle MemoryDesktop::foreground_window() {
     Lock lock(mutex_);
-    for (const auto& w : root_->children_)
-        if (!w->hidden_) return w->handle_;
-    return 0;
+    const MemoryNodePtr fg = foreground();
+    return fg ? fg->handle_ : 0;
 }
 
 unsigned MemoryDesktop::window_dpi(NativeHandle window) {
     Lock lock(mutex_);
     const auto it = window_dpi_.find(window);
-    return it == window_dpi_.end() ? kDefaultDpi : it->second;
+    if (it != window_dpi_.end()) return it->second;
+    const MemoryNodePtr w = window_by_handle(window);
+    if (!w) return kDefaultDpi;
+    const Rect r = w->restored_rect_ ? *w->restored_rect_ : w->props_.rect;
+    for (const Monitor& m : monitors_)
+        if (m.area.contains((r.left + r.right) / 2, (r.top + r.bottom) / 2)) return m.dpi;
+    return monitors_.front().dpi;
 }
 
 void MemoryDesktop::set_window_dpi(NativeHandle window, unsigned dpi) {
@@ -532,8 +794,15 @@ MemoryNodePtr MemoryDesktop::open_window(const NodeProps& props, long pid) {
     w->pid_ = pid;
     w->handle_ = next_handle_;
     next_handle_ += 0x10;
-    root_->children_.insert(root_->children_.begin(), w);
-    bring_to_front(w);
+    if (may_take_foreground(pid)) {
+        root_->children_.insert(root_->children_.begin(), w);
+        activate(w);
+    } else {
+        // Not allowed in front: it opens just behind the operator's window.
+        auto& wins = root_->children_;
+        auto at = std::find(wins.begin(), wins.end(), foreground());
+        wins.insert(at == wins.end() ? wins.begin() : at + 1, w);
+    }
     return w;
 }
 
@@ -558,7 +827,10 @@ bool MemoryDesktop::is_topmost(NativeHandle window) const {
 
 MemoryNodePtr MemoryDesktop::focused() const {
     Lock lock(mutex_);
-    return focused_.lock();
+    const MemoryNodePtr fg = foreground();
+    if (!fg) return nullptr;
+    MemoryNodePtr f = fg->focus_within_.lock();
+    return f && f->alive_ ? f : nullptr;
 }
 
 long MemoryDesktop::add_process(const std::string& image_name) {

@@ -19,6 +19,7 @@
 namespace korvane::platform::memory {
 
 class MemoryDesktop;
+class MemoryElement;
 class MemoryNode;
 using MemoryNodePtr = std::shared_ptr<MemoryNode>;
 
@@ -31,6 +32,9 @@ struct NodeProps {
 };
 
 // One element. Rectangles are absolute screen coordinates; moving a window moves its subtree.
+// The node is the model's and reads live; what the desktop hands out (root(), children(),
+// lookups) are elements that keep the properties read when they were found, as the Windows
+// adapter's do, until refreshed().
 class MemoryNode final : public ElementNode, public std::enable_shared_from_this<MemoryNode> {
 public:
     using ClickHook = std::function<void(MemoryNode& target, MouseButton button)>;
@@ -49,11 +53,16 @@ public:
     Rect bounding_rectangle() const override;
     long process_id() const override;
     NativeHandle native_window_handle() const override;
+    NativeHandle host_window() const override;
+    // Off the screen as Windows has it: hidden, in a minimised window, outside the area its
+    // parents show (scrolled out of its list) or on no monitor.
+    Rect on_screen_rectangle() const override;
     std::vector<NodePtr> children() const override;
     bool is_alive() const override;
     void set_focus() override;
     void set_value(const std::string& text) override;
     bool same_as(const ElementNode& other) const override;
+    NodePtr refreshed() const override;
 
     // Building and changing the tree (the model's side). All are thread-safe.
     MemoryNodePtr add_child(const NodeProps& props);
@@ -103,6 +112,7 @@ public:
 
 private:
     friend class MemoryDesktop;
+    friend class MemoryElement;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
     // Runs a property read under the tree's lock, after the liveness and readability checks.
@@ -120,6 +130,8 @@ private:
     std::recursive_mutex& tree_mutex() const;
     void mark_dead();
     MemoryNodePtr make_child(const NodeProps& props);
+    // This node as the program holds it once found.
+    NodePtr found() const;
 
     MemoryDesktop* desktop_;
     NodeProps props_;
@@ -132,6 +144,10 @@ private:
     bool unreadable_ = false;
     bool hidden_ = false;
     bool topmost_ = false;
+    // A window's own: the element that has the focus within it, and where it stood before it
+    // was minimised.
+    std::weak_ptr<MemoryNode> focus_within_;
+    std::optional<Rect> restored_rect_;
     double appears_at_ = 0.0;  // steady seconds of the desktop's clock
 
     ClickHook click_hook_;
@@ -153,6 +169,15 @@ struct InputEvent {
     Key key = Key::Enter;
     unsigned modifiers = NoModifier;
     std::string text;
+    // The top-level window the input reached (the one on top at the point, or the foreground
+    // window for keys); 0 for none.
+    NativeHandle window = 0;
+};
+
+// One monitor of the desktop: its area in desktop coordinates and its screen scaling.
+struct Monitor {
+    Rect area;
+    unsigned dpi = kDefaultDpi;
 };
 
 class MemoryDesktop final : public Desktop {
@@ -164,13 +189,17 @@ public:
     NodePtr root() override;
     Clock& clock() override { return clock_; }
     std::unique_ptr<ThreadScope> enter_thread() override;
-    void move_pointer(Point p) override;
+    bool move_pointer(Point p) override;
     Point pointer_position() override;
     void click(MouseButton button) override;
     void wheel(int delta) override;
     void press_key(Key key, unsigned modifiers = NoModifier) override;
     void type_text(const std::string& utf8) override;
     Size screen_size() override;
+    bool on_monitor(Point p) override;
+    TopWindow window_at(Point p) override;
+    TopWindow top_window_of(NativeHandle window) override;
+    NativeHandle front_window_of(long pid) override;
     bool move_window(NativeHandle window, long x, long y, long width, long height) override;
     bool set_topmost(NativeHandle window, bool topmost) override;
     bool set_foreground(NativeHandle window) override;
@@ -188,12 +217,29 @@ public:
 
     // Model side.
     MemoryNodePtr memory_root() const { return root_; }
-    // Opens a top-level window in front of the others (behind always-on-top ones).
+    // Opens a top-level window in front of the others (behind always-on-top ones) and makes it
+    // the foreground window, as the foreground rule allows: while the operator holds the
+    // foreground in another program's window it opens behind that window instead.
     MemoryNodePtr open_window(const NodeProps& props, long pid);
+    // The operator works in a window: it comes to the front and holds the foreground, so that
+    // no other process can take it (set_foreground is refused) until a click lands in another
+    // window or the operator lets go.
+    void operator_works_in(NativeHandle window);
+    void operator_lets_go();
+    // Minimising moves the window where Windows parks it (its elements go off the screen);
+    // restoring, or bringing it to the foreground, puts it back.
+    bool minimise(NativeHandle window);
+    bool restore(NativeHandle window);
+    bool minimised(NativeHandle window) const;
+    // The monitors, primary first; one monitor of the screen size until set. Window DPIs not
+    // set one by one follow the monitor that holds the window's centre.
+    void set_monitors(std::vector<Monitor> monitors);
+    std::vector<Monitor> monitors() const;
     MemoryNodePtr window_by_handle(NativeHandle handle) const;
     // Top-level windows, front first.
     std::vector<MemoryNodePtr> windows() const;
     bool is_topmost(NativeHandle window) const;
+    // The element with the keyboard focus: the foreground window's focused element.
     MemoryNodePtr focused() const;
 
     long add_process(const std::string& image_name);
@@ -215,6 +261,9 @@ public:
     void on_open_path(OpenPathHook hook);
     // Called after a window was moved or resized, so a model can lay it out again.
     void on_window_moved(MoveHook hook);
+    // Called after each synthetic input has acted; a scenario uses it to have the operator
+    // step in at a given moment (click into another window between two of the program's inputs).
+    void on_input(std::function<void(const InputEvent&)> hook);
     // Called on every property or children read of any node; tests use it to make reads slow.
     void on_read(std::function<void(const MemoryNode&)> hook);
 
@@ -240,13 +289,21 @@ private:
     MemoryNodePtr hit_test(Point p) const;
     void record(InputEvent e);
     void bring_to_front(const MemoryNodePtr& window);
+    // Makes a window the foreground window (and front-most) regardless of the rule.
+    void activate(const MemoryNodePtr& window);
+    // Whether a window of this process may take the foreground now.
+    bool may_take_foreground(long pid) const;
+    MemoryNodePtr foreground() const;
+    bool on_monitor_locked(Point p) const;
     void notify_read(const MemoryNode& node) const;
 
     Clock& clock_;
     Size screen_;
     mutable std::recursive_mutex mutex_;
     MemoryNodePtr root_;
-    std::weak_ptr<MemoryNode> focused_;
+    std::weak_ptr<MemoryNode> foreground_;
+    bool operator_holds_foreground_ = false;
+    std::vector<Monitor> monitors_;
     Point pointer_;
     std::optional<std::string> clipboard_;
     std::vector<InputEvent> inputs_;
@@ -263,6 +320,10 @@ private:
     OpenPathHook open_hook_;
     MoveHook move_hook_;
     std::function<void(const MemoryNode&)> read_hook_;
+    std::function<void(const InputEvent&)> input_hook_;
+    // Tells the input hook about the last input once it has acted.
+    void input_done();
+    struct AfterInput;
 };
 
 }  // namespace korvane::platform::memory

@@ -213,6 +213,11 @@ std::string UiaNode::value() const {
     return utf16_to_utf8(text);
 }
 
+NodePtr UiaNode::refreshed() const {
+    if (desktop_root_) return std::make_shared<UiaNode>(seam_, snapshot_, true);
+    return make(fresh("reading"));
+}
+
 bool UiaNode::same_as(const ElementNode& other) const {
     const auto* node = dynamic_cast<const UiaNode*>(&other);
     if (!node) return false;

@@ -20,7 +20,8 @@ std::string narrow(const wchar_t* utf16, std::size_t length);
 // Input (win32_input.cpp). Input the system did not take whole throws InputNotDelivered,
 // after releasing any key it left held down.
 void send_key_events(const std::vector<KeyEvent>& events);
-// Moves the pointer and waits (up to a short bound) until the system reports it there.
+// Moves the pointer and waits (up to a short bound) until the system reports it there;
+// false when it is not there then.
 bool move_pointer(Point p, Clock& clock);
 Point pointer_position();
 // The logical button: with swapped mouse buttons the primary one is the physical right.
@@ -29,6 +30,10 @@ void wheel(int delta);
 // Asks the window's thread to switch to the loaded keyboard layout of the language.
 bool post_input_language_request(HWND window, unsigned language_id);
 Size screen_size();
+// The root owner of a window and its process; none for no window.
+TopWindow top_window_of(HWND window);
+// The process's front-most visible top-level window (as root owner); 0 for none.
+NativeHandle front_window_of(long pid);
 // GetDpiForWindow where the system has it (Windows 10 1607 on); 96 for no window, an ended
 // one, or an older system.
 unsigned window_dpi(HWND window);

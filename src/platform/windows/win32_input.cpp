@@ -107,11 +107,11 @@ bool move_pointer(Point p, Clock& clock) {
     in.mi.dy = a.dy;
     std::vector<INPUT> inputs{in};
     send(inputs, "moving the pointer");
-    // The move is delivered asynchronously; a click sent before it lands would hit the old spot.
-    const Point target{std::max(vs.left, std::min(p.x, vs.right - 1)), std::max(vs.top, std::min(p.y, vs.bottom - 1))};
+    // The move is delivered asynchronously; a click sent before it lands would hit the old
+    // spot. A pointer that stops elsewhere (clipped to a monitor's edge) is no success.
     const double deadline = clock.steady_seconds() + 0.5;
     for (;;) {
-        if (pointer_position() == target) return true;
+        if (pointer_position() == p) return true;
         if (clock.steady_seconds() >= deadline) return false;
         clock.sleep(0.005);
     }
@@ -163,6 +163,38 @@ bool post_input_language_request(HWND window, unsigned language_id) {
 }
 
 Size screen_size() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+TopWindow top_window_of(HWND window) {
+    if (!window || !IsWindow(window)) return {};
+    HWND root = GetAncestor(window, GA_ROOTOWNER);
+    if (!root) root = window;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(root, &pid);
+    return {reinterpret_cast<NativeHandle>(root), static_cast<long>(pid)};
+}
+
+namespace {
+struct FrontSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK front_of_process(HWND w, LPARAM data) {
+    auto* search = reinterpret_cast<FrontSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != search->pid || !IsWindowVisible(w)) return TRUE;
+    search->found = w;
+    return FALSE;
+}
+}  // namespace
+
+NativeHandle front_window_of(long pid) {
+    // EnumWindows goes through the top-level windows in z-order, front first.
+    FrontSearch search{static_cast<DWORD>(pid), nullptr};
+    EnumWindows(front_of_process, reinterpret_cast<LPARAM>(&search));
+    return search.found ? top_window_of(search.found).window : 0;
+}
 
 unsigned window_dpi(HWND window) {
     using DpiForWindow = UINT(WINAPI*)(HWND);

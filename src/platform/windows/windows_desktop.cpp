@@ -92,13 +92,21 @@ public:
     Clock& clock() override { return clock_; }
     std::unique_ptr<ThreadScope> enter_thread() override { return std::make_unique<ComThreadScope>(); }
 
-    void move_pointer(Point p) override { win32::move_pointer(p, clock_); }
+    // A point on no monitor is refused: the system would put the pointer elsewhere.
+    bool move_pointer(Point p) override { return on_monitor(p) && win32::move_pointer(p, clock_); }
     Point pointer_position() override { return win32::pointer_position(); }
     void click(MouseButton button) override { win32::click(button); }
     void wheel(int delta) override { win32::wheel(delta); }
     void press_key(Key key, unsigned modifiers) override { win32::send_key_events(key_chord_events(key, modifiers)); }
     void type_text(const std::string& utf8) override { win32::send_key_events(typing_events(utf8)); }
     Size screen_size() override { return win32::screen_size(); }
+    bool on_monitor(Point p) override { return MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONULL) != nullptr; }
+    TopWindow window_at(Point p) override {
+        if (!on_monitor(p)) return {};
+        return win32::top_window_of(WindowFromPoint(POINT{p.x, p.y}));
+    }
+    TopWindow top_window_of(NativeHandle window) override { return win32::top_window_of(hwnd(window)); }
+    NativeHandle front_window_of(long pid) override { return win32::front_window_of(pid); }
 
     // Window moves are posted to the window's thread (asynchronous forms), so a hung window
     // cannot block the caller.

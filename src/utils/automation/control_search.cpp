@@ -167,10 +167,11 @@ SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long
             if (!shown(r.top)) return {false, r.left + offset_x, r.top + offset_y};
             at = {r.left + offset_x, r.top + offset_y};
         }
-        platform::Desktop& desktop = *item.desktop();
-        desktop.move_pointer(at);
-        if (button == ClickButton::Left) desktop.click(platform::MouseButton::Left);
-        if (button == ClickButton::Right) desktop.click(platform::MouseButton::Right);
+        if (button == ClickButton::NoClick) {
+            if (!item.desktop()->move_pointer(at)) return {false, at.x, at.y};
+        } else {
+            item.click_at(at, button == ClickButton::Left ? platform::MouseButton::Left : platform::MouseButton::Right);
+        }
         return {true, at.x, at.y};
     } catch (const std::exception& e) {
         console_line(std::string("❌ 点击异常: ") + e.what());

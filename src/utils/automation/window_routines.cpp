@@ -66,6 +66,20 @@ std::optional<UiElement> popup_at(Desktop& desktop, long pid, platform::Point po
     return std::nullopt;
 }
 
+void click_in_client(const UiElement& window, platform::Point point, platform::MouseButton button) {
+    const long pid = window.ProcessId();
+    for (const UiElement& w : UiElement::desktop_root(*window.desktop()).child_elements()) {
+        try {
+            if (w.ProcessId() != pid || !w.BoundingRectangle().contains(point.x, point.y)) continue;
+        } catch (const platform::ElementUnavailable&) {
+            continue;  // a window closing meanwhile
+        }
+        w.click_at(point, button);
+        return;
+    }
+    window.click_at(point, button);
+}
+
 void bring_window_to_front(const UiElement& window) {
     try {
         if (!window.wait_exists(1.0, 0.5)) return;
@@ -83,8 +97,8 @@ void scroll_screen(const UiElement& element, const std::string& direction, int p
     Desktop& desktop = *element.desktop();
     for (int i = 0; i < pages; ++i) {
         if (method == "key") {
-            if (direction == "up") desktop.press_key(platform::Key::PageDown);
-            if (direction == "down") desktop.press_key(platform::Key::PageUp);
+            if (direction == "up") element.send_key(platform::Key::PageDown);
+            if (direction == "down") element.send_key(platform::Key::PageUp);
         } else if (method == "mouse") {
             if (direction == "down") desktop.wheel(50);
             if (direction == "up") desktop.wheel(-50);

@@ -28,6 +28,12 @@ std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std
 // The frontmost top-level element of the process that covers the point and is not `except`
 // (a menu or pop-up the client opened over its window); nothing while none does.
 std::optional<UiElement> popup_at(platform::Desktop& desktop, long pid, platform::Point point, const UiElement& except);
+// Clicks a point of a client's window (`window`: any element of the client), or of the menu
+// or pop-up of that client standing over it there: the client's front-most top-level window
+// at the point takes the checked click (UiElement::click_at): refused (ClickRefused) when the
+// point lies on no monitor or another program's window lies on top there.
+void click_in_client(const UiElement& window, platform::Point point,
+                     platform::MouseButton button = platform::MouseButton::Left);
 
 // "down" moves the content down (shows what lies above), "up" the other way; method "key"
 // sends Page Up/Down, "mouse" turns the wheel by ±50 where the pointer is.

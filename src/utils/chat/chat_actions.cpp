@@ -37,10 +37,7 @@ constexpr long kCloseAddMemberX = 630;
 constexpr long kCloseAddMemberY = 730;
 }  // namespace
 
-void ChatActions::click_at(long x, long y) const {
-    ctx_.desktop.move_pointer({x, y});
-    ctx_.desktop.click(platform::MouseButton::Left);
-}
+void ChatActions::click_at(long x, long y) const { automation::click_in_client(served(), {x, y}); }
 
 UiElement ChatActions::first_main_window() const {
     // A fresh pending lookup at every use: the first top-level Window named "微信".
@@ -295,7 +292,10 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
     int reads = 0;
     bool stopped = false;
     const bool received = flow::retry_times(ctx_.clock(), kMaxTransferWaits + 1, kTransferPoll, nullptr, [&] {
-        if (reads++ > 0) text = utf8::trim(message.Name());
+        if (reads++ > 0) {
+            message.refresh();  // a found element keeps the name it was found with
+            text = utf8::trim(message.Name());
+        }
         if (text.find("接收中") == std::string::npos) return true;
         if ((stopped = stopped_with_line())) return true;
         if (reads <= kMaxTransferWaits) log("等待文件传输完成: " + text);

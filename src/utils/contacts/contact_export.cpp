@@ -244,9 +244,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 screen_last = utf8::trim(cells[i].Name());
                 if (walk.stored(screen_last, on_screen)) continue;
-                ctx.desktop.move_pointer({static_cast<long>(first.x),
-                                          static_cast<long>(first.y) + pitch * static_cast<long>(i)});
-                ctx.desktop.click(platform::MouseButton::Left);
+                list.click_at({static_cast<long>(first.x), static_cast<long>(first.y) + pitch * static_cast<long>(i)});
                 ctx.wait(kClickWait);
                 if (auto record = get_contact_details(ctx, profile_pane(window))) {
                     walk.add(screen_last, std::move(*record));

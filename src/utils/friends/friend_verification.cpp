@@ -179,8 +179,7 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     const long pid = window.ProcessId();
     flow::retry_until(ctx_.clock(), kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
                       [&] { return automation::popup_at(ctx_.desktop, pid, entry, window).has_value(); });
-    ctx_.desktop.move_pointer(entry);
-    ctx_.desktop.click(platform::MouseButton::Left);
+    automation::click_in_client(window, entry);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
     const UiElement remark = find_in(dialog, ControlType::Edit, kRemarkField);

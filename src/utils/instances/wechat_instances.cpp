@@ -25,10 +25,7 @@ constexpr const char* kHeadImageId = "head_image_v_view.head_view_";
 constexpr long kAvatarDx = 30;
 constexpr long kAvatarDy = 40;
 
-void click_at(platform::Desktop& desktop, platform::Point p) {
-    desktop.move_pointer(p);
-    desktop.click(platform::MouseButton::Left);
-}
+
 
 bool is_popup_of(const UiElement& element, long pid) {
     try {
@@ -106,7 +103,7 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
     try {
         const platform::Rect r = window.BoundingRectangle();
         avatar = automation::ScreenScale::of(window).offset({r.left, r.top}, kAvatarDx, kAvatarDy);
-        click_at(desktop, avatar);
+        automation::click_in_client(window, avatar);
         desktop.clock().sleep(1.0);
         const std::optional<UiElement> popup = find_profile_popup(desktop, window, pid);
         if (!popup) throw std::runtime_error("未找到资料卡弹窗 (ClassName " + std::string(kProfilePopupClass) + ")");
@@ -118,7 +115,7 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
     // The same click closes the pop-up: a pop-up left open would stand over the next client.
     if (popup_open) {
         try {
-            click_at(desktop, avatar);
+            automation::click_in_client(window, avatar);
         } catch (const std::exception& e) {
             log(std::string("[账号获取错误] ") + e.what());
         }

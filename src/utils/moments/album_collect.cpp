@@ -34,10 +34,7 @@ std::string short_label(std::string name) {
     return utf8::substr(name, 0, 30);
 }
 
-void click_at(platform::Desktop& desktop, long x, long y) {
-    desktop.move_pointer({x, y});
-    desktop.click(platform::MouseButton::Left);
-}
+
 
 // Brings a cell above the list's band back with the wheel; its zone code at the end.
 std::optional<int> wheel_into_view(flow::FlowContext& ctx, const UiElement& list, const UiElement& cell) {
@@ -83,7 +80,7 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
     const automation::PointF centre = automation::get_control_coordinate(info);
     const platform::Point avatar = automation::ScreenScale::of(main).offset(
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kAvatarDx, kAvatarDy);
-    click_at(desktop, avatar.x, avatar.y);
+    automation::click_in_client(main, avatar);
     ctx.console("点击联系人头像");
     ctx.wait(2.0);
 

@@ -91,8 +91,7 @@ private:
                 automation::ScreenScale::of(ctx_.served_window).offset({r.right, r.bottom}, -kLikeFromRight, -kLikeFromBottom);
             const std::optional<int> zone = automation::is_click_within_window(list_, nullptr, at.x, at.y);
             if (zone == automation::kZoneInside) {
-                ctx_.desktop.move_pointer(at);
-                ctx_.desktop.click(platform::MouseButton::Left);
+                automation::click_in_client(list_, at);
                 ctx_.log("点赞区可见，已打开点赞菜单");
                 press_like(name);
                 return Like::Done;

@@ -21,11 +21,11 @@ constexpr long kViewerWidth = 782, kViewerHeight = 750;
 constexpr double kPoll = 0.5;
 }  // namespace
 
-std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, long y, const std::string& image_folder) {
+std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiElement& post, long x, long y,
+                                               const std::string& image_folder) {
     platform::Desktop& desktop = ctx.desktop;
     try {
-        desktop.move_pointer({x, y});
-        desktop.click(platform::MouseButton::Left);
+        automation::click_in_client(post, {x, y});
         ctx.wait(2.0);
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
@@ -82,7 +82,7 @@ std::string save_post_pictures(flow::FlowContext& ctx, const UiElement& post, lo
     for (const platform::Point& p : estimate_image_positions(r.left, r.top, r.width(), r.height(), count)) {
         ctx.console("🔎 正在定位第 " + std::to_string(++i) + " 张图片：" + std::to_string(p.x) + ", " +
                     std::to_string(p.y));
-        if (const auto saved = save_image_at_point(ctx, p.x, p.y, image_folder))
+        if (const auto saved = save_image_at_point(ctx, post, p.x, p.y, image_folder))
             paths += (paths.empty() ? "" : ",") + *saved;
     }
     return paths;

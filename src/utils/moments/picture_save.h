@@ -11,10 +11,11 @@
 
 namespace korvane::moments {
 
-// The absolute path the picture at (x, y) was saved to, or nothing when the viewer, its save
+// The absolute path the picture at (x, y) of a post was saved to, or nothing when the viewer, its save
 // button or the dialog did not appear or anything else failed ("⚠️ 保存图片失败: …").
 // image_folder: an absolute folder, or one relative to the working directory.
-std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, long x, long y, const std::string& image_folder);
+std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const platform::UiElement& post, long x, long y,
+                                               const std::string& image_folder);
 
 // Saves the pictures of a post element at the points of the grid model, one line
 // "🔎 正在定位第 i 张图片：x, y" each; the paths saved, joined with ",", in order.

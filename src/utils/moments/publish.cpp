@@ -72,7 +72,7 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     add_pictures(moments, image_paths);
     paste_text(moments, text);
     for (int i = 0; i < 3; ++i) {
-        desktop.press_key(platform::Key::Tab);
+        moments.send_key(platform::Key::Tab);
         ctx_.wait(0.1);
     }
     const bool restrict = settings::keys::allow_to_see.read(ctx_.settings) || settings::keys::not_allow_to_see.read(ctx_.settings);
@@ -138,7 +138,7 @@ void CirclePublisher::paste_text(const UiElement& moments, const std::string& te
     ctx_.console("✅ 不折叠的朋友圈内容：" + unfolded);
     ctx_.desktop.set_clipboard_text(unfolded);
     box.focus();
-    ctx_.desktop.press_key(platform::Key::V, platform::Ctrl);
+    box.send_key(platform::Key::V, platform::Ctrl);
     ctx_.wait(0.5);
     ctx_.console("✅ 已粘贴到朋友圈文本框...");
     ctx_.wait(1.0);
@@ -159,7 +159,7 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         ctx_.wait(0.5);
         // Typed as plain text: braces in a tag name are never read as key names.
         search.focus();
-        ctx_.desktop.type_text(tag);
+        search.type_text(tag);
         ctx_.wait(1.0);
         const auto row = automation::find_control(UiElement::desktop_root(ctx_.desktop), std::string(kTagRowClass),
                                                   std::nullopt, std::nullopt, automation::kDefaultSearchTimeout,
@@ -174,9 +174,8 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         ctx_.wait(0.3);
         const platform::Rect list =
             dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
-        ctx_.desktop.move_pointer(
-            automation::ScreenScale::of(ctx_.served_window).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
-        ctx_.desktop.click(platform::MouseButton::Left);
+        automation::click_in_client(
+            dialog, automation::ScreenScale::of(ctx_.served_window).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
         ctx_.wait(0.3);
         ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");
         applied = true;

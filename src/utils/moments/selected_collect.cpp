@@ -47,8 +47,7 @@ std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post
     const platform::Rect r = post.BoundingRectangle();
     const platform::Point avatar =
         automation::ScreenScale::of(ctx.served_window).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
-    ctx.desktop.move_pointer(avatar);
-    ctx.desktop.click(platform::MouseButton::Left);
+    automation::click_in_client(post, avatar);
     ctx.wait(1.0);
     std::string name;
     if (const auto pop = automation::find_control(UiElement::desktop_root(ctx.desktop), std::string(kAuthorPopClass),
@@ -57,8 +56,7 @@ std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post
                                                         automation::kDefaultSearchTimeout, 8))
             name = shown->Name();
     }
-    ctx.desktop.move_pointer(avatar);
-    ctx.desktop.click(platform::MouseButton::Left);
+    automation::click_in_client(post, avatar);
     return name;
 }
 

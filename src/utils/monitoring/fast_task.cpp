@@ -246,8 +246,7 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
             actions.context().console("会话列表在 (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") 处是会话，不点击");
             return;
         }
-    actions.desktop().move_pointer(p);
-    actions.desktop().click(platform::MouseButton::Left);
+    automation::click_in_client(window, p);
 }
 
 void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
