@@ -133,6 +133,20 @@ bool FleetRunner::wait_for_server() {
     return false;
 }
 
+bool FleetRunner::with_server(const std::function<bool()>& step, const std::string& failure) {
+    for (;;) {
+        try {
+            if (step()) return true;
+        } catch (const PgError& e) {
+            if (!e.lost()) {
+                say(failure + e.what());
+                return false;
+            }
+        }
+        if (!wait_for_server()) return false;
+    }
+}
+
 void FleetRunner::heartbeat_loop() {
     Pg own(settings_.conninfo, settings_.password);
     FleetStore store(own, settings_.pc, settings_.claim_timeout);
@@ -160,27 +174,18 @@ void FleetRunner::run() {
     store_ = std::make_unique<FleetStore>(*pg_, settings_.pc, settings_.claim_timeout);
     ledger_ = std::make_unique<FleetLedger>(*store_, [this] { return wait_for_server(); });
     say("🖧 本机 " + settings_.pc + " 加入群发队列");
-    for (;;) {
-        try {
+    const bool migrated = with_server(
+        [this] {
             if (!pg_->ok()) throw PgError(pg_->error(), true);
             store_->migrate();
-            break;
-        } catch (const PgError& e) {
-            if (!e.lost()) {
-                say(std::string("❌ 队列数据库不可用: ") + e.what());
-                return;
-            }
-            if (!wait_for_server()) return;
-        }
-    }
+            return true;
+        },
+        "❌ 队列数据库不可用: ");
+    if (!migrated) return;
+    const std::vector<std::string> accounts = list_accounts_();
     {
         std::lock_guard<std::mutex> lock(accounts_mutex_);
-        accounts_ = list_accounts_();
-    }
-    std::vector<std::string> accounts;
-    {
-        std::lock_guard<std::mutex> lock(accounts_mutex_);
-        accounts = accounts_;
+        accounts_ = accounts;
     }
     std::string joined;
     for (const std::string& a : accounts) joined += (joined.empty() ? "" : "、") + a;
@@ -275,22 +280,15 @@ void FleetRunner::work(const Claim& claim) {
         outcome == massmsg::TaskExecutor::Outcome::Cancelled && last_status != massmsg::status::kFailed
             ? std::string(massmsg::status::kWaiting)
             : last_status;
-    for (;;) {
-        try {
-            if (ledger_->flush()) {
-                if (!store_->release(claim, status))
-                    say("⚠️ 任务 " + std::to_string(claim.task_id) + " 已由其他电脑接手");
-                return;
-            }
-        } catch (const PgError& e) {
-            if (!e.lost()) {
-                say(std::string("❌ 释放任务失败: ") + e.what());
-                return;
-            }
-        }
-        // The claim runs out by itself when the server does not come back before the stop.
-        if (!wait_for_server()) return;
-    }
+    // The claim runs out by itself when the server does not come back before the stop.
+    with_server(
+        [&] {
+            if (!ledger_->flush()) return false;
+            if (!store_->release(claim, status))
+                say("⚠️ 任务 " + std::to_string(claim.task_id) + " 已由其他电脑接手");
+            return true;
+        },
+        "❌ 释放任务失败: ");
 }
 
 }  // namespace korvane::fleet

@@ -83,6 +83,9 @@ private:
     void work(const Claim& claim);
     // Connects again, reporting the pause once; false when stopped first.
     bool wait_for_server();
+    // Runs `step` until it says it is done, waiting for a lost server between tries. False
+    // when the server failed otherwise (said as `failure` + the error) or the stop came first.
+    bool with_server(const std::function<bool()>& step, const std::string& failure);
     void heartbeat_loop();
     void say(const std::string& line) const { ctx_.log(line); }
 
