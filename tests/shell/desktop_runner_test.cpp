@@ -2,6 +2,8 @@
 // were sent, a stop that ends a job's wait and drops what was queued; and the whole program
 // whose GUI thread keeps answering while every kind of job waits for the desktop.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,9 +92,14 @@ TEST_F(DesktopRunnerTest, AStopEndsTheRunningJobsWaitAndDropsItsQueuedJobs) {
     runner.stop(Lane::Monitoring);
     while (answer == -1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(answer, 10) << "the wait ended by the stop, the job saw its flag";
-    // The late call still runs, in the order it was sent.
+    // The late call still runs and the job's end comes last. Whether the call or the queued
+    // job's drop is reported first depends on whether the stop came before the job had handed
+    // its call over, which this test cannot see.
     ASSERT_TRUE(pump_until([&] { return !runner.is_running(Lane::Monitoring) && events.size() == 3; }));
-    EXPECT_EQ(events, (std::vector<std::string>{"asked", "queued dropped", "asks finished"}));
+    EXPECT_EQ(events.back(), "asks finished");
+    std::vector<std::string> earlier(events.begin(), events.end() - 1);
+    std::sort(earlier.begin(), earlier.end());
+    EXPECT_EQ(earlier, (std::vector<std::string>{"asked", "queued dropped"}));
 }
 
 TEST_F(DesktopRunnerTest, AWholeJobUnitWaitsForTheLeaseOffTheGuiThreadAndCanBeStoppedThere) {
