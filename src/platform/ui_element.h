@@ -144,6 +144,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The element's process did not answer in time: it is busy or hung, and the element may well
+// be there. Searches pass over a part of the tree that does not answer and look on; one that
+// then finds nothing is busy rather than not found. Pending handles and wait_exists ask
+// again until their time is up and then give up with ClientBusy "微信无响应（…）".
+class ClientBusy : public ElementUnavailable {
+public:
+    using ElementUnavailable::ElementUnavailable;
+};
+// The line a lookup for `what` gives up with when the client kept not answering.
+ClientBusy client_not_answering(const std::string& what, const ClientBusy& cause);
+
 // Synthetic input that the system did not deliver: another thread blocks input, or the
 // window that would receive it runs with higher rights than this program.
 class InputNotDelivered : public ElementUnavailable {
@@ -436,6 +447,7 @@ private:
     };
     explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
     NodePtr search_once(const SearchDeadline& deadline) const;
+    NodePtr search_until(double seconds, double interval, double search_budget) const;
     void ensure_keyboard(const ElementNode& n) const;
     // The paste behind paste_text and set_text_value; with select_all the field's text is
     // selected first, so that the paste replaces it.

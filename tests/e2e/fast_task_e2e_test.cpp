@@ -437,5 +437,28 @@ TEST_F(FastTaskE2e, AReplyPastedThroughTheClipboardGivesTheOperatorsTextBackAndN
     }
 }
 
+// A client that stops answering (busy, hung) ends its window's pass with 微信无响应, not with
+// an element said to be missing; once it answers again the next pass replies.
+TEST_F(FastTaskE2e, ABusyClientIsReportedAsNotAnsweringAndServedOnceItAnswers) {
+    SimClient& c = open_client();
+    c.add_chat(person("张三", {"你好"}));
+    desktop.set_process_busy(c.pid(), true);
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 微信无响应（"), 1);
+    for (const auto& l : log) EXPECT_EQ(l.find("element not found"), std::string::npos) << l;
+    EXPECT_TRUE(c.chat("张三")->sent().empty());
+
+    desktop.set_process_busy(c.pid(), false);
+    log.clear();
+    fast_pass();
+    EXPECT_EQ(sent_texts(*c.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(starts("Error: "), 0);
+}
+
 }  // namespace
 }  // namespace korvane::testing

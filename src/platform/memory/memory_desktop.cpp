@@ -79,6 +79,13 @@ void MemoryNode::check_readable() const {
     desktop_->notify_read(*this);
     if (!alive_) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
     if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
+    // A top-level window's own properties come from the system; what lies inside it asks
+    // its process, which does not answer while busy.
+    if (pid_ && desktop_->busy_processes_.count(pid_) && parent_.lock() != desktop_->root_) throw_busy();
+}
+
+void MemoryNode::throw_busy() const {
+    throw ClientBusy("element \"" + props_.name + "\": its process did not answer in time");
 }
 
 std::string MemoryNode::name() const { return read([&] { return props_.name; }); }
@@ -136,6 +143,7 @@ std::vector<NodePtr> MemoryNode::children() const {
     // window is not in the platform's.
     const double now = desktop_->clock().steady_seconds();
     return read([&] {
+        if (pid_ && desktop_->busy_processes_.count(pid_)) throw_busy();
         std::vector<NodePtr> shown;
         shown.reserve(children_.size());
         for (const MemoryNodePtr& c : children_)
@@ -747,6 +755,14 @@ void MemoryDesktop::program_copies(long pid, const std::string& text) {
     Lock lock(mutex_);
     clipboard_ = text;
     clipboard_changed(pid);
+}
+
+void MemoryDesktop::set_process_busy(long pid, bool busy) {
+    Lock lock(mutex_);
+    if (busy)
+        busy_processes_.insert(pid);
+    else
+        busy_processes_.erase(pid);
 }
 
 void MemoryDesktop::program_holds_clipboard(bool holds) {

@@ -117,6 +117,7 @@ private:
     friend class MemoryElement;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
+    [[noreturn]] void throw_busy() const;
     // Runs a property read under the tree's lock, after the liveness and readability checks.
     template <typename F>
     auto read(F f) const {
@@ -254,6 +255,9 @@ public:
     void end_process(long pid);
     // The program file a process was started from, as list_processes reports it.
     void set_process_path(long pid, const std::string& path);
+    // A process that does not answer (busy or hung): reads inside its windows throw ClientBusy,
+    // as UI Automation's time-out does, while the windows' own properties still read.
+    void set_process_busy(long pid, bool busy);
     // A process this user may not end (another user's, or one running elevated).
     void protect_process(long pid);
 
@@ -332,6 +336,7 @@ private:
     std::map<long, std::string> processes_;
     std::map<long, std::string> process_paths_;
     std::set<long> protected_processes_;
+    std::set<long> busy_processes_;
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;
