@@ -149,6 +149,8 @@ public:
     }
     int kill_processes(const std::string& image) override { return call([&] { return inner_.kill_processes(image); }); }
     bool kill_process(long pid) override { return call([&] { return inner_.kill_process(pid); }); }
+    platform::Integrity process_integrity(long pid) override { return call([&] { return inner_.process_integrity(pid); }); }
+    platform::Integrity own_integrity() override { return call([&] { return inner_.own_integrity(); }); }
     bool start_program(const std::string& path, const std::vector<std::string>& args) override {
         return call([&] { return inner_.start_program(path, args); });
     }

@@ -327,7 +327,20 @@ bool holds(Desktop& d, const TopWindow& w, long pid, NativeHandle host) {
     if (!w.window || w.pid != pid) return false;
     return !host || d.top_window_of(host).window == w.window;
 }
+
+void ensure_rights(Desktop& d, long pid, const std::string& what) {
+    if (auto refusal = input_refusal(d, pid, what)) throw InputNotDelivered(*refusal);
+}
 }  // namespace
+
+// Input to a process above this program's level is dropped by the system without a word.
+std::optional<std::string> input_refusal(Desktop& d, long pid, const std::string& what) {
+    const Integrity theirs = d.process_integrity(pid);
+    const Integrity ours = d.own_integrity();
+    if (theirs == Integrity::Unknown || ours == Integrity::Unknown || theirs <= ours) return std::nullopt;
+    return "微信进程 " + std::to_string(pid) + " 以管理员权限运行，Korvane 的输入会被系统拦截，已跳过：请以相同权限运行 Korvane（" +
+           what + "）";
+}
 
 void UiElement::click_centre() const {
     const NodePtr n = node();
@@ -337,6 +350,7 @@ void UiElement::click_centre() const {
 void UiElement::click_at(Point p, MouseButton button) const {
     const NodePtr n = node();
     Desktop& d = *state_->desktop;
+    ensure_rights(d, n->process_id(), describe());
     n->on_screen_rectangle();  // refuses an element off the screen
     if (!d.on_monitor(p)) throw ClickRefused("clicking " + describe() + ": " + at_text(p) + " lies on no monitor");
     const TopWindow on_top = d.window_at(p);
@@ -349,6 +363,7 @@ void UiElement::click_at(Point p, MouseButton button) const {
 void UiElement::ensure_keyboard(const ElementNode& n) const {
     Desktop& d = *state_->desktop;
     const long pid = n.process_id();
+    ensure_rights(d, pid, describe());
     const NativeHandle host = n.host_window();
     auto in_front = [&] { return holds(d, d.top_window_of(d.foreground_window()), pid, host); };
     if (in_front()) return;
@@ -504,8 +519,9 @@ void UiElement::paste(const NodePtr& n, const std::string& text, bool select_all
 }
 
 void UiElement::wheel_up_once() const {
-    const Point p = centre_of(node()->on_screen_rectangle());
     Desktop& d = *state_->desktop;
+    ensure_rights(d, node()->process_id(), describe());
+    const Point p = centre_of(node()->on_screen_rectangle());
     if (!d.move_pointer(p)) throw ClickRefused("turning the wheel over " + describe() + ": " + at_text(p) + " lies on no monitor");
     d.wheel(120);
 }

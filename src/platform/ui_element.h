@@ -281,6 +281,10 @@ struct ProcessInfo {
     std::string path;
 };
 
+// How far the system trusts a process (its mandatory integrity level). Synthetic input from
+// a process never reaches the windows of a process above it, and nothing says it was lost.
+enum class Integrity { Unknown, Low, Medium, High, System };
+
 // A top-level window as input sees it: the root owner of a window, and its process.
 struct TopWindow {
     NativeHandle window = 0;
@@ -349,6 +353,9 @@ public:
     // lists every process.
     virtual std::vector<ProcessInfo> list_processes(const std::string& image_name) = 0;
     virtual int kill_processes(const std::string& image_name) = 0;
+    // The integrity level of a process, and of this program; Unknown where it cannot be read.
+    virtual Integrity process_integrity(long pid) = 0;
+    virtual Integrity own_integrity() = 0;
     // Ends one process; true once it has ended, false when it was not there or refused.
     virtual bool kill_process(long pid) = 0;
     virtual bool start_program(const std::string& path, const std::vector<std::string>& args = {}) = 0;
@@ -357,6 +364,10 @@ public:
     // Saves a picture of a screen rectangle as PNG.
     virtual bool capture_screen(const Rect& area, const std::string& png_path) = 0;
 };
+
+// Why input to a process would be lost: it runs above this program's integrity level (the
+// line to show, naming `what`); nothing when input can reach it or the levels cannot be read.
+std::optional<std::string> input_refusal(Desktop& desktop, long pid, const std::string& what);
 
 // A handle on one element, resolved (bound) or pending (a lookup searched on first use).
 // Copies share the binding, so a pending handle resolved through one copy is resolved for all.
@@ -400,6 +411,9 @@ public:
                          std::optional<int> max_depth = std::nullopt) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
+    // Input (clicks, wheel turns, keys, paste) refuses (InputNotDelivered) an element of a
+    // process that runs above this program's integrity level (an elevated client), before
+    // anything is sent.
     // Clicks and wheel turns refuse (ElementUnavailable) an element that is not on the screen;
     // clicks refuse (ClickRefused) a point on no monitor and a point where another window
     // lies on top of the element's.

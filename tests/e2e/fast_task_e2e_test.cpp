@@ -460,5 +460,30 @@ TEST_F(FastTaskE2e, ABusyClientIsReportedAsNotAnsweringAndServedOnceItAnswers) {
     EXPECT_EQ(starts("Error: "), 0);
 }
 
+// A client started as administrator would drop every input of the pass while the log said
+// it worked: it is refused with a line before anything is sent, and the other client is served.
+TEST_F(FastTaskE2e, AnElevatedClientGetsNoInputAndALineWhileTheOtherIsServed) {
+    SimClient& plain = open_client();
+    plain.add_chat(person("李四", {"你好"}));
+    SimClient& elevated = open_client();
+    elevated.add_chat(person("张三", {"你好"}));
+    desktop.set_process_integrity(elevated.pid(), platform::Integrity::High);
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+    const std::string line = "❌ 微信进程 " + std::to_string(elevated.pid()) + " 以管理员权限运行";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+    for (const auto& e : desktop.inputs())
+        if (e.kind != platform::memory::InputEvent::Kind::Move) {
+            EXPECT_NE(e.window, elevated.window()->native_window_handle()) << "input reached the elevated client";
+        }
+    EXPECT_TRUE(elevated.chat("张三")->sent().empty());
+    EXPECT_EQ(sent_texts(*plain.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    // Said once a run, however many passes.
+    run.run_pass(monitoring::Pass::Fast, 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -203,3 +203,31 @@ TEST_F(MemoryDesktopRouting, TheOperatorsWindowKeepsTheForeground) {
     EXPECT_EQ(edit->value(), "好");
     EXPECT_EQ(my_edit->value(), "");
 }
+
+// A client running above this program (started as administrator) would drop the input
+// without a word: every kind of input is refused before anything is sent, and allowed again
+// at the same level.
+TEST_F(MemoryDesktopRouting, InputToAProcessAboveThisProgramIsRefusedBeforeItIsSent) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    desktop.set_process_integrity(client->process_id(), korvane::platform::Integrity::High);
+    desktop.clear_inputs();
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"click", [&] { element(edit).click_centre(); }},
+        {"keys", [&] { element(edit).press_keys("好{ENTER}"); }},
+        {"paste", [&] { element(edit).paste_text("好"); }},
+        {"wheel", [&] { element(edit).wheel_up_once(); }},
+    };
+    for (const auto& [what, input] : inputs) {
+        try {
+            input();
+            ADD_FAILURE() << what << " was sent";
+        } catch (const korvane::platform::InputNotDelivered& e) {
+            EXPECT_NE(std::string(e.what()).find("以管理员权限运行"), std::string::npos) << what << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(desktop.inputs().empty());
+    desktop.set_own_integrity(korvane::platform::Integrity::High);
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+}

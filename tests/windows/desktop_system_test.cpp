@@ -41,6 +41,16 @@ TEST(Clipboard, OurTextIsMarkedForNoHistoryNoCloudNoMonitors) {
     CloseClipboard();
 }
 
+// The level input compares: this program's, a process it started (the same), and none for a
+// process that is not there.
+TEST(Processes, IntegrityLevelsAreRead) {
+    AdapterDesktop d;
+    const platform::Integrity own = d.desktop->own_integrity();
+    EXPECT_NE(own, platform::Integrity::Unknown);
+    EXPECT_EQ(d.desktop->process_integrity(static_cast<long>(GetCurrentProcessId())), own);
+    EXPECT_EQ(d.desktop->process_integrity(0x7FFFFFF0), platform::Integrity::Unknown);
+}
+
 // A copy of the window program under another image name, so that force-ending it leaves
 // the second-process window of the other tests alone.
 std::string copy_helper_as(const std::string& image) {

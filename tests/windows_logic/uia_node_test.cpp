@@ -56,6 +56,8 @@ public:
     std::vector<ProcessInfo> list_processes(const std::string&) override { unused(); }
     int kill_processes(const std::string&) override { unused(); }
     bool kill_process(long) override { unused(); }
+    Integrity process_integrity(long) override { return Integrity::Medium; }
+    Integrity own_integrity() override { return Integrity::Medium; }
     bool start_program(const std::string&, const std::vector<std::string>&) override { unused(); }
     bool open_path(const std::string&) override { unused(); }
     bool capture_screen(const Rect&, const std::string&) override { unused(); }

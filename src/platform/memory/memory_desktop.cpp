@@ -757,6 +757,28 @@ void MemoryDesktop::program_copies(long pid, const std::string& text) {
     clipboard_changed(pid);
 }
 
+Integrity MemoryDesktop::process_integrity(long pid) {
+    Lock lock(mutex_);
+    if (!processes_.count(pid)) return Integrity::Unknown;
+    const auto it = integrity_.find(pid);
+    return it == integrity_.end() ? Integrity::Medium : it->second;
+}
+
+Integrity MemoryDesktop::own_integrity() {
+    Lock lock(mutex_);
+    return own_integrity_;
+}
+
+void MemoryDesktop::set_process_integrity(long pid, Integrity level) {
+    Lock lock(mutex_);
+    integrity_[pid] = level;
+}
+
+void MemoryDesktop::set_own_integrity(Integrity level) {
+    Lock lock(mutex_);
+    own_integrity_ = level;
+}
+
 void MemoryDesktop::set_process_busy(long pid, bool busy) {
     Lock lock(mutex_);
     if (busy)

@@ -217,6 +217,8 @@ public:
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
     int kill_processes(const std::string& image_name) override;
     bool kill_process(long pid) override;
+    Integrity process_integrity(long pid) override;
+    Integrity own_integrity() override;
     bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
     bool open_path(const std::string& path) override;
     bool capture_screen(const Rect& area, const std::string& png_path) override;
@@ -258,6 +260,10 @@ public:
     // A process that does not answer (busy or hung): reads inside its windows throw ClientBusy,
     // as UI Automation's time-out does, while the windows' own properties still read.
     void set_process_busy(long pid, bool busy);
+    // A process's integrity level (Medium until set), and this program's: a client started
+    // "as administrator" runs High.
+    void set_process_integrity(long pid, Integrity level);
+    void set_own_integrity(Integrity level);
     // A process this user may not end (another user's, or one running elevated).
     void protect_process(long pid);
 
@@ -337,6 +343,8 @@ private:
     std::map<long, std::string> process_paths_;
     std::set<long> protected_processes_;
     std::set<long> busy_processes_;
+    std::map<long, Integrity> integrity_;
+    Integrity own_integrity_ = Integrity::Medium;
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;

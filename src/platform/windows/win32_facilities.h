@@ -52,6 +52,8 @@ long clipboard_owner();
 std::vector<ProcessInfo> list_processes(const std::string& image_name);
 int kill_processes(const std::string& image_name);
 bool kill_process(long pid);
+// The mandatory integrity level of a process (OpenProcessToken, TokenIntegrityLevel).
+Integrity process_integrity(long pid);
 bool start_program(const std::string& path, const std::vector<std::string>& args);
 bool open_path(const std::string& path);
 
