@@ -511,5 +511,55 @@ TEST_F(PublishE2e, TheOperatorTakingTheForegroundStopsThePasteWithALine) {
     EXPECT_EQ(desktop.foreground_window(), mine->native_window_handle());
 }
 
+// The post's text goes through the operator's clipboard: their own text is back on it after
+// the post, and a clipboard they copied to after ours was written, or one another program
+// keeps open, is never pasted from: nothing is published and the row stays unstamped.
+TEST_F(PublishE2e, ThePasteGivesTheOperatorsClipboardBackAndNeverPastesAnotherProgramsText) {
+    struct Case {
+        const char* what;
+        bool operator_copies;  // right after the post's text was put on the clipboard
+        bool held_open;
+        bool published;
+        std::string clipboard_after;
+        const char* line;  // the start of the failure
+    };
+    const Case cases[] = {
+        {"a free clipboard", false, false, true, "操作员的草稿", nullptr},
+        {"the operator copies in between", true, false, false, "操作员刚复制的", "剪贴板在粘贴前被其他程序改写，已跳过粘贴（"},
+        {"held open by another program", false, true, false, "操作员的草稿", "无法写入剪贴板，已跳过粘贴（"},
+    };
+    const long notepad = desktop.add_process("notepad.exe");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SimClient& client = open_client();
+        desktop.program_copies(notepad, "操作员的草稿");
+        desktop.program_holds_clipboard(k.held_open);
+        desktop.on_clipboard([&](std::uint64_t) {
+            if (k.operator_copies && desktop.clipboard_owner() == 0) desktop.program_copies(notepad, "操作员刚复制的");
+        });
+        const std::string text = std::string("动态 ") + k.what;
+        write_database({row(text, picture("a.png"))});
+        at(9, 0);
+        moments::CirclePublisher publisher(flow_context, [](int low, int) { return low; });
+        try {
+            EXPECT_TRUE(publisher.publish_circle(text, picture("a.png"), moments::post_key(text)));
+            EXPECT_EQ(k.line, nullptr);
+        } catch (const platform::PasteRefused& e) {
+            ASSERT_NE(k.line, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(k.line, 0), 0u) << e.what();
+            if (k.operator_copies) {
+                EXPECT_NE(std::string(e.what()).find("现属 notepad.exe"), std::string::npos) << e.what();
+            }
+        }
+        desktop.program_holds_clipboard(false);
+        desktop.on_clipboard(nullptr);
+        EXPECT_EQ(client.account().record.published.size(), k.published ? 1u : 0u);
+        EXPECT_EQ(database_rows()[1][5] == "2024-03-05 09:00", k.published);
+        EXPECT_EQ(desktop.clipboard_text(), std::optional<std::string>(k.clipboard_after));
+        client.moments_window().close();
+        client.main_window()->remove();
+    }
+}
+
 }  // namespace
 }  // namespace korvane::testing
