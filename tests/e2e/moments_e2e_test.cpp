@@ -161,6 +161,7 @@ TEST_F(AutoLikeE2e, MomentsWindowLeftOpenIsClosedSoTheTimelineStartsAtItsTop) {
     SimClient& c = client_with(posts);
     c.moments_window().open();
     c.moments_window().list().scroll_by(600);
+    clock.sleep(sim::kLongestReaction);  // left open by an earlier run
 
     slow_pass();
     SCOPED_TRACE(log_text());
@@ -334,6 +335,37 @@ TEST_F(TimedPostE2e, NothingToPublishEndsTheSlowTask) {
     EXPECT_TRUE(logged_in_order({">> 👫定时发朋友圈检查中...", "❌ 未找到有效内容或图片路径", "已执行慢速监控任务，1秒后再次执行。"}));
     EXPECT_FALSE(logged(">>未勾选朋友圈跟圈，跳过检查..."));
     EXPECT_TRUE(client.account().record.published.empty());
+}
+
+// "❌" lines that say there is nothing to do are the state of most passes: each is written
+// once in a run, though every pass checks again; the next run says it again.
+TEST_F(TimedPostE2e, NothingToDoIsSaidOnceARun) {
+    write_database({row("发过了", picture("a.png"), "2024-03-01 08:00")});
+    settings.set_text("post_time", "12:30");
+    settings.set_bool("auto_reply", true);
+    at(12, 30);
+    open_client();  // no folded sticky chats
+    const auto count = [this](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    const auto passes = [this] {
+        for (int i = 0; i < 2; ++i) {
+            fast_pass();
+            slow_pass();
+        }
+    };
+    passes();
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(count(">> 👫定时发朋友圈检查中..."), 2);
+    EXPECT_EQ(count(">>>> 📚 自动回复检查中..."), 2);
+    EXPECT_EQ(count("❌ 未找到有效内容或图片路径"), 1);
+    EXPECT_EQ(count("❌ 未找到底部的折叠置顶聊天按钮"), 1);
+
+    flow::FlowContext next_run(desktop, settings, stop, flow_context.log_sink);
+    monitoring::MonitorLoop loop(next_run, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    loop.run_pass(monitoring::Pass::Fast, 1);
+    loop.run_pass(monitoring::Pass::Slow, 1);
+    loop.run_pass(monitoring::Pass::Slow, 1);
+    EXPECT_EQ(count("❌ 未找到有效内容或图片路径"), 2);
+    EXPECT_EQ(count("❌ 未找到底部的折叠置顶聊天按钮"), 2);
 }
 
 TEST_F(TimedPostE2e, MissingDatabaseEndsThePassWithTheError) {
