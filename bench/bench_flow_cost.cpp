@@ -155,6 +155,7 @@ public:
         return call([&] { return inner_.start_program(path, args); });
     }
     bool open_path(const std::string& path) override { return call([&] { return inner_.open_path(path); }); }
+    bool session_locked() override { return call([&] { return inner_.session_locked(); }); }
     bool capture_screen(const platform::Rect& area, const std::string& png) override {
         return call([&] { return inner_.capture_screen(area, png); });
     }

@@ -201,6 +201,7 @@ void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
+    context.activity = flow::Activity::MassMessaging;
     context.journal = journal_;
     context.run_id = journal::run_id("群发", desktop_.clock().local_now());
     massmsg::ExecutorReports reports;

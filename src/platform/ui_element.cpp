@@ -328,7 +328,9 @@ bool holds(Desktop& d, const TopWindow& w, long pid, NativeHandle host) {
     return !host || d.top_window_of(host).window == w.window;
 }
 
+// Input that could not arrive is refused before any of it is sent.
 void ensure_rights(Desktop& d, long pid, const std::string& what) {
+    if (d.session_locked()) throw InputNotDelivered("会话已锁定，输入未送达（" + what + "）");
     if (auto refusal = input_refusal(d, pid, what)) throw InputNotDelivered(*refusal);
 }
 }  // namespace

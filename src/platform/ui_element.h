@@ -361,7 +361,11 @@ public:
     virtual bool start_program(const std::string& path, const std::vector<std::string>& args = {}) = 0;
     virtual bool open_path(const std::string& path) = 0;
 
-    // Saves a picture of a screen rectangle as PNG.
+    // Whether the user's session is locked or disconnected: input reaches no window then and
+    // the screen reads black.
+    virtual bool session_locked() = 0;
+    // Saves a picture of a screen rectangle as PNG; false, writing nothing, while the session
+    // is locked (the picture would be black).
     virtual bool capture_screen(const Rect& area, const std::string& png_path) = 0;
 };
 

@@ -485,5 +485,40 @@ TEST_F(FastTaskE2e, AnElevatedClientGetsNoInputAndALineWhileTheOtherIsServed) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
 }
 
+// The operator locks the PC in the middle of a pass: the step that meets the lock stops with
+// a line naming it, no unit begins while it lasts (the run says it waits, in the log and the
+// status), and after the unlock the run goes on and answers every chat once.
+TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) {
+    SimClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    SimClient& b = open_client();
+    b.add_chat(person("李四", {"你好"}));
+    std::vector<std::string> statuses;
+    flow_context.status_sink = [&](const flow::RunStatus& s) { statuses.push_back(s.doing); };
+    bool locked = false;
+    desktop.on_input([&](const platform::memory::InputEvent& e) {
+        if (locked || e.kind != platform::memory::InputEvent::Kind::Click) return;
+        locked = true;
+        desktop.lock_session_for(600);
+    });
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    const double paused_from = clock.steady_seconds();
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+
+    ASSERT_TRUE(locked);
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 会话已锁定，输入未送达"), 1);
+    EXPECT_TRUE(logged_in_order({"⏸️ 会话已锁定，等待解锁", "▶️ 会话已解锁，继续运行"}));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "会话已锁定，等待解锁"), statuses.end());
+    EXPECT_GE(clock.steady_seconds() - paused_from, 590.0) << "the run waited for the unlock";
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(sent_texts(*b.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+}
+
 }  // namespace
 }  // namespace korvane::testing

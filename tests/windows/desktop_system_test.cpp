@@ -170,6 +170,34 @@ TEST(ScreenCapture, SavesTheRectangleAsPng) {
     EXPECT_FALSE(d.desktop->capture_screen({10, 10, 10, 50}, program_folder() + "empty.png"));
 }
 
+// What a locked or disconnected session gives is never saved as a picture: the session here
+// is unlocked, and an all-black area (a black window on top) writes no file.
+TEST(ScreenCapture, AnAllBlackPictureIsNotSaved) {
+    AdapterDesktop d;
+    EXPECT_FALSE(d.desktop->session_locked());
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = L"KorvaneBlackWindow";
+    RegisterClassW(&wc);
+    HWND black = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 900,
+                                 700, 200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(black, nullptr);
+    UpdateWindow(black);
+    const std::string path = program_folder() + "black.png";
+    DeleteFileW(wide(path).c_str());
+    const platform::Rect area{920, 720, 1000, 780};
+    const bool refused = wait_until([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return !d.desktop->capture_screen(area, path);
+    });
+    DestroyWindow(black);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(GetFileAttributesW(wide(path).c_str()), INVALID_FILE_ATTRIBUTES) << "a black picture was written";
+}
+
 TEST(ThreadScope, EntersAndLeavesTheMultithreadedApartment) {
     AdapterDesktop d;
     APTTYPE inside = APTTYPE_STA;

@@ -60,6 +60,7 @@ public:
     Integrity own_integrity() override { return Integrity::Medium; }
     bool start_program(const std::string&, const std::vector<std::string>&) override { unused(); }
     bool open_path(const std::string&) override { unused(); }
+    bool session_locked() override { return false; }
     bool capture_screen(const Rect&, const std::string&) override { unused(); }
 
     std::vector<std::string> input;

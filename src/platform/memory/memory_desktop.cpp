@@ -442,6 +442,7 @@ bool MemoryDesktop::on_monitor_locked(Point p) const {
 
 bool MemoryDesktop::move_pointer(Point p) {
     Lock lock(mutex_);
+    if (locked_now()) return false;  // the locked screen keeps the pointer
     const bool reached = on_monitor_locked(p);
     if (reached) {
         pointer_ = p;
@@ -573,6 +574,7 @@ Point MemoryDesktop::pointer_position() {
 
 void MemoryDesktop::click(MouseButton button) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Click);
     e.button = button;
@@ -598,6 +600,7 @@ void MemoryDesktop::click(MouseButton button) {
 
 void MemoryDesktop::wheel(int delta) {
     Lock lock(mutex_);
+    check_unlocked();
     InputEvent e = event_of(InputEvent::Kind::Wheel);
     e.delta = delta;
     record(e);
@@ -612,6 +615,7 @@ void MemoryDesktop::wheel(int delta) {
 
 void MemoryDesktop::press_key(Key key, unsigned modifiers) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Key);
     e.key = key;
@@ -640,6 +644,7 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
 
 void MemoryDesktop::type_text(const std::string& utf8) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Text);
     e.text = utf8;
@@ -757,6 +762,32 @@ void MemoryDesktop::program_copies(long pid, const std::string& text) {
     clipboard_changed(pid);
 }
 
+void MemoryDesktop::lock_session(bool locked) {
+    Lock lock(mutex_);
+    session_locked_ = locked;
+    unlocks_at_.reset();
+}
+
+void MemoryDesktop::lock_session_for(double seconds) {
+    Lock lock(mutex_);
+    session_locked_ = true;
+    unlocks_at_ = clock_.steady_seconds() + seconds;
+}
+
+bool MemoryDesktop::locked_now() {
+    if (session_locked_ && unlocks_at_ && clock_.steady_seconds() >= *unlocks_at_) lock_session(false);
+    return session_locked_;
+}
+
+bool MemoryDesktop::session_locked() {
+    Lock lock(mutex_);
+    return locked_now();
+}
+
+void MemoryDesktop::check_unlocked() {
+    if (locked_now()) throw InputNotDelivered("会话已锁定，输入未送达");
+}
+
 Integrity MemoryDesktop::process_integrity(long pid) {
     Lock lock(mutex_);
     if (!processes_.count(pid)) return Integrity::Unknown;
@@ -867,6 +898,7 @@ bool MemoryDesktop::open_path(const std::string& path) {
 bool MemoryDesktop::capture_screen(const Rect& area, const std::string& png_path) {
     const long w = area.width(), h = area.height();
     if (w <= 0 || h <= 0 || w > 10000 || h > 10000) return false;
+    if (session_locked()) return false;
     // A flat picture tinted by the window under the area, enough to tell captures apart.
     std::uint8_t tint = 0x80;
     {

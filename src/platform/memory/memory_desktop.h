@@ -221,6 +221,7 @@ public:
     Integrity own_integrity() override;
     bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
     bool open_path(const std::string& path) override;
+    bool session_locked() override;
     bool capture_screen(const Rect& area, const std::string& png_path) override;
 
     // Model side.
@@ -260,6 +261,11 @@ public:
     // A process that does not answer (busy or hung): reads inside its windows throw ClientBusy,
     // as UI Automation's time-out does, while the windows' own properties still read.
     void set_process_busy(long pid, bool busy);
+    // The operator locks the session (Win+L) or unlocks it. While it is locked synthetic
+    // input is refused (InputNotDelivered) and captures fail, as on Windows.
+    void lock_session(bool locked);
+    // Locked now and unlocked once the desktop's clock has moved on by `seconds`.
+    void lock_session_for(double seconds);
     // A process's integrity level (Medium until set), and this program's: a client started
     // "as administrator" runs High.
     void set_process_integrity(long pid, Integrity level);
@@ -345,6 +351,11 @@ private:
     std::set<long> busy_processes_;
     std::map<long, Integrity> integrity_;
     Integrity own_integrity_ = Integrity::Medium;
+    bool session_locked_ = false;
+    std::optional<double> unlocks_at_;  // steady seconds
+    // Refuses synthetic input while the session is locked.
+    void check_unlocked();
+    bool locked_now();
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;

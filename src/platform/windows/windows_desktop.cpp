@@ -159,6 +159,7 @@ public:
     }
     bool open_path(const std::string& path) override { return win32::open_path(path); }
 
+    bool session_locked() override { return win32::session_locked(); }
     bool capture_screen(const Rect& area, const std::string& png_path) override {
         return win32::capture_screen(area, png_path);
     }
