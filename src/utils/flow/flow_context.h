@@ -163,7 +163,7 @@ struct FlowContext {
 private:
     // False when the stop flag was set while waiting.
     bool wait_while_locked() const {
-        if (!desktop.session_locked()) return !stop_requested();
+        if (!desktop.session_locked()) return true;
         log(std::string("⏸️ ") + kSessionLockedLine);
         status(RunStatus{activity, RunStatus::State::Running, kSessionLockedLine});
         // Input would fail part way and captures come out black until the operator is back.
@@ -172,7 +172,7 @@ private:
             wait(1.0);
         }
         log(kSessionUnlockedLine);
-        return !stop_requested();
+        return true;
     }
 
     struct SaidOnce {
