@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <tuple>
 
+#include "controller/fleet_agent.h"
 #include "ui_general_tab.h"
 #include "view/file_choosers.h"
 #include "view/settings_binding.h"
@@ -29,6 +30,11 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     contacts_file_path_edit = ui.contacts_file_path_edit;
     group_message_content_edit = ui.group_message_content_edit;
     save_general_config_button = ui.save_general_config_button;
+    fleet_database_edit = ui.fleet_database_edit;
+    fleet_password_edit = ui.fleet_password_edit;
+    fleet_pc_name_edit = ui.fleet_pc_name_edit;
+    fleet_claim_timeout_spinbox = ui.fleet_claim_timeout_spinbox;
+    fleet_pc_name_edit->setPlaceholderText(QString::fromStdString(controller::default_pc_name()));
 
     // A form holds no per-column resize modes.
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

@@ -29,6 +29,12 @@ public:
     QLineEdit* contacts_file_path_edit;
     QLineEdit* group_message_content_edit;
 
+    // The fleet's shared queue (config/fleet.ini; the password in the credential store).
+    QLineEdit* fleet_database_edit;
+    QLineEdit* fleet_password_edit;
+    QLineEdit* fleet_pc_name_edit;
+    QSpinBox* fleet_claim_timeout_spinbox;
+
     QPushButton* save_general_config_button;
 };
 
