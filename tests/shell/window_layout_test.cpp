@@ -5,8 +5,6 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
