@@ -161,6 +161,7 @@ TEST_F(AutoLikeE2e, MomentsWindowLeftOpenIsClosedSoTheTimelineStartsAtItsTop) {
     SimClient& c = client_with(posts);
     c.moments_window().open();
     c.moments_window().list().scroll_by(600);
+    clock.sleep(sim::kLongestReaction);  // left open by an earlier run
 
     slow_pass();
     SCOPED_TRACE(log_text());

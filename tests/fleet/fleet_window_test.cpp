@@ -5,6 +5,7 @@
 // shows on the tab; the fleet settings go to config/fleet.ini and the password to the store.
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QSpinBox>
 #include <filesystem>
@@ -269,11 +270,14 @@ TEST_F(FleetSettingsTest, TheFleetSettingsGoToTheirFileAndThePasswordToTheStoreO
     EXPECT_TRUE(tab->task_list_table->isColumnHidden(kHolder));
 
     const std::string secret = "pw-5ecret-7";
+    general->fleet_settings_button->click();
+    ASSERT_TRUE(general->fleet_dialog->isVisible());
     general->fleet_database_edit->setText(" host=/nonexistent-korvane-socket user=korvane dbname=korvane ");
     general->fleet_password_edit->setText(QString::fromStdString(secret));
     general->fleet_pc_name_edit->setText("pc-50%");
     general->fleet_claim_timeout_spinbox->setValue(30);
-    general->save_general_config_button->click();
+    general->fleet_save_button->click();
+    EXPECT_FALSE(general->fleet_dialog->isVisible());
     EXPECT_EQ(boxes.last(), "提示|配置文件已保存！");
 
     std::string error;

@@ -138,7 +138,7 @@ TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
     desktop.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     desktop.click(platform::MouseButton::Left);
     c.show_page(sim::Page::Moments);
-    clock.sleep(sim::kWindowDelay);  // both were opened before the check
+    clock.sleep(sim::kLongestReaction);  // both were opened before the check
 
     SurfaceReport report = check_surface(desktop);
     Kinds s = statuses(report, c.pid());
@@ -192,7 +192,7 @@ TEST_F(SurfaceTest, LaterFlowsControlsAreCheckedWhileShown) {
         clients.clear();
         sim::SimClient& c = add_client("甲");
         k.show(c);
-        clock.sleep(sim::kWindowDelay);  // opened before the check
+        clock.sleep(sim::kLongestReaction);  // opened before the check
         SurfaceReport report = check_surface(desktop);
         Kinds s = statuses(report, c.pid());
         for (const char* key : k.present) EXPECT_EQ(s.at(key), Status::Present) << key;

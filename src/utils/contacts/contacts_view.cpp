@@ -8,6 +8,7 @@
 #include "utils/automation/control_search.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/flow/retry.h"
 
 namespace korvane::contacts {
 
@@ -22,6 +23,8 @@ constexpr int kContainerDepth = 9;
 constexpr int kManagerDepth = 2;
 constexpr int kTopPages = 15;
 constexpr double kLookSeconds = 3.0;
+// How often a wait for the client's UI looks again.
+constexpr double kSettlePoll = 0.2;
 
 bool is_entry(const UiElement& child) {
     const std::string cls = child.ClassName();
@@ -91,7 +94,12 @@ void open_contacts_manager(const flow::FlowContext& ctx, const UiElement& window
                                                  std::nullopt, automation::kDefaultSearchTimeout, kManagerDepth);
     if (!button) throw platform::ElementNotFound("通讯录管理按钮 " + std::string(kManagerButtonClass));
     button->click_centre();
-    ctx.wait(0.5);
+    // The manager is a window of its own that the client takes its time to show; raised
+    // before it shows, it would open behind the main window.
+    const long pid = window.ProcessId();
+    flow::retry_until(ctx.clock(), UiElement::kSearchTimeout, kSettlePoll, &ctx.stop_flag, [&] {
+        return automation::window_of_process(ctx.desktop, pid, kManagerWindowName).has_value();
+    });
 }
 
 }  // namespace korvane::contacts

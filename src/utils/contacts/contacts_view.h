@@ -12,6 +12,7 @@ namespace korvane::contacts {
 inline constexpr const char* kContactListName = "通讯录";
 inline constexpr const char* kListContainerClass = "mmui::StickyHeaderRecyclerListView";
 inline constexpr const char* kManagerButtonClass = "mmui::ContactsCellMangerBtnView";
+inline constexpr const char* kManagerWindowName = "通讯录管理";
 // A child of the contact list of one of these classes is an entry of an unfolded group.
 inline constexpr const char* kEntryClasses[] = {"mmui::XTableCell", "mmui::ContactsCellClassifyView",
                                                 "mmui::ContactsCellItemView"};
@@ -27,8 +28,9 @@ inline constexpr int kMaxFoldClicks = 60;
 // before the paging throws ElementNotFound; later failures end the step with a console line.
 void folder_contact_cell_group(const flow::FlowContext& ctx, const platform::UiElement& window);
 
-// Folds the groups as above, logs "✅ 已折叠所有通讯录组" and clicks the contacts-manager
-// button. A missing container or button throws ElementNotFound.
+// Folds the groups as above, logs "✅ 已折叠所有通讯录组", clicks the contacts-manager
+// button and waits until the client shows the manager window (up to a lookup's time-out).
+// A missing container or button throws ElementNotFound.
 void open_contacts_manager(const flow::FlowContext& ctx, const platform::UiElement& window);
 
 }  // namespace korvane::contacts

@@ -33,8 +33,6 @@ constexpr double kPoll = 0.5;
 constexpr double kSettlePoll = 0.2;
 // What the client may take to accept a request: the fixed wait it once had after 确定.
 constexpr double kAcceptTimeout = 10.0;
-// What a menu may take to draw: the client's slowest, where the fixed wait was 0.5 s.
-constexpr double kMenuTimeout = 2.0;
 
 const char* const kNoRequestLine = "👨 未发现新的好友申请，跳过...";
 
@@ -183,9 +181,8 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     const platform::Point entry = automation::ScreenScale::of(window).offset(
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy);
     // The menu is a window of the client's own; the entry is clicked once it stands there.
-    const long pid = window.ProcessId();
-    flow::retry_until(ctx_.clock(), kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
-                      [&] { return automation::popup_at(ctx_.desktop, pid, entry, window).has_value(); });
+    flow::retry_until(ctx_.clock(), automation::kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
+                      [&] { return automation::menu_at(window, entry); });
     automation::click_in_client(window, entry);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
