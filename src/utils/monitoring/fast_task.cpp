@@ -36,6 +36,9 @@ UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
 
 std::string first20(const std::string& s) { return utf8::substr(s, 0, 20); }
 
+// How often a wait for the client's UI looks again.
+constexpr double kSettlePoll = 0.2;
+
 // How a scrolling scan of a list ended; no value: not yet, scroll and look again.
 enum class Scan { Done, Stopped };
 
@@ -78,8 +81,11 @@ public:
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
-        desktop_.clock().sleep(2.0);
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
+        // The chat is open once its entry no longer shows it unread and its messages are drawn;
+        // read before that, the list is empty or still the previous chat's.
+        flow::retry_until(desktop_.clock(), kChatOpenTimeout, kSettlePoll, &actions_.context().stop_flag,
+                          [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -88,6 +94,15 @@ public:
     }
 
 private:
+    static bool still_unread(const UiElement& entry) {
+        try {
+            entry.refresh();  // a found element keeps the name it was found with
+            return chat::is_unread_chat_entry(entry.Name());
+        } catch (const platform::ElementUnavailable&) {
+            return false;  // the client drew the list anew
+        }
+    }
+
     // Reads the newest messages of the list, scrolling for more until `unread` are collected;
     // false when a stop was answered.
     bool collect(long unread) {
