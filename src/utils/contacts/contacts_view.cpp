@@ -25,8 +25,6 @@ constexpr int kTopPages = 15;
 // The fixed waits the fold once had: 3 s at every look at the list, 1 s more after a click.
 constexpr double kLookSeconds = 3.0;
 constexpr double kClickSeconds = 1.0;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 
 bool is_entry(const UiElement& child) {
     const std::string cls = child.ClassName();
@@ -80,7 +78,7 @@ std::vector<UiElement> settled_children(const flow::FlowContext& ctx, const UiEl
     const std::vector<std::string> was = before ? snapshot(*before) : std::vector<std::string>{};
     std::vector<UiElement> children;
     std::vector<std::string> last;
-    flow::retry_until(ctx.clock(), timeout, kSettlePoll, &ctx.stop_flag, [&] {
+    flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
         children = list.child_elements();
         std::vector<std::string> now = snapshot(children);
         const bool settled = !now.empty() && now == last && (!before || now != was);
@@ -121,7 +119,7 @@ void open_contacts_manager(const flow::FlowContext& ctx, const UiElement& window
     // The manager is a window of its own that the client takes its time to show; raised
     // before it shows, it would open behind the main window.
     const long pid = window.ProcessId();
-    flow::retry_until(ctx.clock(), UiElement::kSearchTimeout, kSettlePoll, &ctx.stop_flag, [&] {
+    flow::retry_until(ctx.clock(), UiElement::kSearchTimeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
         return automation::window_of_process(ctx.desktop, pid, kManagerWindowName).has_value();
     });
 }

@@ -29,8 +29,6 @@ constexpr long kMenuEntryDy = 10;
 constexpr int kListDepth = 8;
 constexpr int kSplitterDepth = 5;
 constexpr double kPoll = 0.5;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 // What the client may take to accept a request: the fixed wait it once had after 确定.
 constexpr double kAcceptTimeout = 10.0;
 constexpr double kProfileTimeout = 2.0;
@@ -156,7 +154,7 @@ void FriendVerification::go_to_verify_friend() {
     // The profile draws its button after the client's time: the 1 s the flow once waited
     // after the click and the 1 s it then looked for the button.
     const UiElement go = find_in(*splitter, ControlType::Button, kGoVerifyButton);
-    if (go.wait_exists(kProfileTimeout, kSettlePoll)) {
+    if (go.wait_exists(kProfileTimeout, flow::kSettlePoll)) {
         go.click_centre();
         ctx_.log("👨正在进入验证页面...");
     }
@@ -172,7 +170,7 @@ void FriendVerification::go_to_verify_friend() {
     ctx_.log("👨已同意好友申请...");
     // The client has accepted once its window has closed and the new friend's profile, with
     // its "more" button, shows; a client that never shows it is given the whole time-out.
-    flow::retry_until(ctx_.clock(), kAcceptTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+    flow::retry_until(ctx_.clock(), kAcceptTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         return !automation::window_of_process(ctx_.desktop, pid, kVerifyWindow) &&
                more_button(ctx_.served_window).wait_exists(0, 0);
     });
@@ -193,7 +191,7 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     const platform::Point entry = automation::ScreenScale::of(window).offset(
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy);
     // The menu is a window of the client's own; the entry is clicked once it stands there.
-    flow::retry_until(ctx_.clock(), automation::kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
+    flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                       [&] { return automation::menu_at(window, entry); });
     automation::click_in_client(window, entry);
 
@@ -202,7 +200,7 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     // The field is set once it reads back the text (up to the 0.5 s once waited).
     const auto set_remark = [&](const std::string& text) {
         remark.set_text_value(text);
-        flow::retry_until(ctx_.clock(), kFieldTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+        flow::retry_until(ctx_.clock(), kFieldTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
             try {
                 return remark.Value() == text;
             } catch (const platform::ElementUnavailable&) {
@@ -247,13 +245,13 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
     const UiElement picker = find_in(dialog, ControlType::Window, weixin::kPopupWindowName);
     const UiElement tag_list = find_in(picker, ControlType::List, kTagListName);
     const UiElement search = find_in(picker, ControlType::Edit, weixin::kSearchBoxName);
-    if (!search.wait_exists(kPickerTimeout, kSettlePoll)) return false;
+    if (!search.wait_exists(kPickerTimeout, flow::kSettlePoll)) return false;
     search.set_text_value(tag);
     try {
         // The tag's own row, or the entry that creates it, once the search shows either.
         const std::string create = std::string(kCreateTagEntry) + "\"" + tag + "\"";
         const std::optional<UiElement> row =
-            flow::retry_until(ctx_.clock(), kTagRowTimeout, kSettlePoll, &ctx_.stop_flag, [&]() -> std::optional<UiElement> {
+            flow::retry_until(ctx_.clock(), kTagRowTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&]() -> std::optional<UiElement> {
                 for (const std::string& wanted : {tag, create}) {
                     const UiElement found = tag_list.find_first(ControlType::ListItem, Conditions::by_name(wanted));
                     if (found.wait_exists(0, 0)) return found;

@@ -37,8 +37,6 @@ const char* const kCancelButton = "取消";
 const char* const kPublishButtonClass = "mmui::XOutlineButton";
 // What the upload after "发表" may take: the fixed wait it once had.
 constexpr double kUploadTimeout = 10.0;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 }  // namespace
 
 std::string status_time(const platform::LocalTime& t) {
@@ -90,7 +88,7 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     // The client closes the panel once the post has gone; a window closed during the upload
     // loses the post, so a stop waits for it too. A post the client never shows as gone is
     // stamped all the same, so it is never published twice.
-    const bool gone = flow::retry_until(ctx_.clock(), kUploadTimeout, kSettlePoll, nullptr,
+    const bool gone = flow::retry_until(ctx_.clock(), kUploadTimeout, flow::kSettlePoll, nullptr,
                                         [&] { return !panel.wait_exists(0, 0); });
     if (!gone)
         ctx_.log("⚠️ 点击发表后 " + std::to_string(static_cast<int>(kUploadTimeout)) +

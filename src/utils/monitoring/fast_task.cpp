@@ -36,9 +36,6 @@ UniformInt uniform_over(std::shared_ptr<std::mt19937> engine) {
 
 std::string first20(const std::string& s) { return utf8::substr(s, 0, 20); }
 
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
-
 // How a scrolling scan of a list ended; no value: not yet, scroll and look again.
 enum class Scan { Done, Stopped };
 
@@ -84,7 +81,7 @@ public:
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         // The chat is open once its entry no longer shows it unread and its messages are drawn;
         // read before that, the list is empty or still the previous chat's.
-        flow::retry_until(desktop_.clock(), kChatOpenTimeout, kSettlePoll, &actions_.context().stop_flag,
+        flow::retry_until(desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
                           [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
