@@ -270,7 +270,19 @@ settings::ConfigFile& WeixinController::config_file() {
 
 void WeixinController::load_config() {
     settings::ConfigFile& file = config_file();
-    if (!file.load() && file.load_failed()) {
+    const bool loaded = file.load();
+    if (!loaded && !file.load_failed()) {
+        // A first start: the fields hold defaults that name files this folder may not have.
+        const QDir folder(services_.working_directory);
+        log(folder.exists(QStringLiteral("demo/config.ini"))
+                ? QStringLiteral("⚠️ 首次启动：还没有 config/config.ini。把 demo/config.ini 复制为 config/config.ini，"
+                                 "即可使用 demo/ 中的示例文件；或在『通用配置』中填写微信安装路径、选择各个文件后点『保存』，"
+                                 "设置会写入 config/config.ini。")
+                : QStringLiteral("⚠️ 首次启动：还没有 config/config.ini。请在『通用配置』中填写微信安装路径，选择朋友圈数据文件、"
+                                 "消息处理摸板、好友验证规则、采集好友保存和群发内容模版，然后点『保存』，设置会写入 "
+                                 "config/config.ini。"));
+    }
+    if (!loaded && file.load_failed()) {
         view_->show_information(
             QStringLiteral("配置文件加载失败"),
             QStringLiteral("配置文件 %1 无法加载：\n%2\n\n表单中未加载的设置仍是默认值。保存配置时，原文件会先另存为 "

@@ -1,12 +1,15 @@
 #include "view/general_tab.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <tuple>
 
 #include "ui_general_tab.h"
+#include "view/flow_layout.h"
 #include "view/file_choosers.h"
 #include "view/settings_binding.h"
 
@@ -29,6 +32,20 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     contacts_file_path_edit = ui.contacts_file_path_edit;
     group_message_content_edit = ui.group_message_content_edit;
     save_general_config_button = ui.save_general_config_button;
+
+    // In a narrow window the instance table goes under the controls, and each path field
+    // (label, field, 选择) takes a line of its own.
+    stack_when_narrow(ui.wechat_columns, ui.wechat_group);
+    ui.wechat_columns->setAlignment(ui.wechat_controls, Qt::AlignTop);
+    path_labels_ = {ui.circle_database_label,    ui.reply_message_label,       ui.image_save_label,
+                    ui.auto_pass_friend_label, ui.contacts_file_path_label, ui.group_message_content_label};
+    flow_row(ui.paths_grid, {{ui.circle_database_label, circle_database_edit, ui.circle_database_select_button},
+                             {ui.reply_message_label, reply_message_edit, ui.reply_message_select_button},
+                             {ui.image_save_label, image_save_edit, ui.image_save_select_button},
+                             {ui.auto_pass_friend_label, auto_pass_friend_edit, ui.auto_pass_friend_select_button},
+                             {ui.contacts_file_path_label, contacts_file_path_edit, ui.contacts_file_path_select_button},
+                             {ui.group_message_content_label, group_message_content_edit,
+                              ui.group_message_content_select_button}});
 
     // A form holds no per-column resize modes.
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -53,6 +70,18 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
                 select_file(window(), field, filter);
         });
     }
+}
+
+void GeneralTab::showEvent(QShowEvent* event) {
+    // The path labels share one width, so that the fields line up whichever line they are
+    // on; measured once the window's style sheet has set the labels' font and padding.
+    int width = 0;
+    for (QLabel* l : path_labels_) {
+        l->setMinimumWidth(0);
+        width = std::max(width, l->sizeHint().width());
+    }
+    for (QLabel* l : path_labels_) l->setMinimumWidth(width);
+    QWidget::showEvent(event);
 }
 
 }  // namespace korvane::view

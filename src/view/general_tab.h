@@ -1,8 +1,10 @@
 #pragma once
 // Tab 通用配置: WeChat install path and instances, the file and folder paths, 保存.
 
+#include <QList>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +32,12 @@ public:
     QLineEdit* group_message_content_edit;
 
     QPushButton* save_general_config_button;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QList<QLabel*> path_labels_;
 };
 
 }  // namespace korvane::view

@@ -1,4 +1,5 @@
 #include "view/journal_tab.h"
+#include "view/flow_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <exception>
 
 #include "utils/formats/xlsx.h"
@@ -73,19 +75,16 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     query_button->setObjectName("journal_query_button");
     // Two rows, so the tab fits the default window.
     auto* more_filters = new QHBoxLayout;
-    filters->addWidget(date_checkbox);
-    filters->addWidget(from_date_edit);
-    filters->addWidget(new QLabel(QStringLiteral("至")));
-    filters->addWidget(to_date_edit);
-    filters->addWidget(new QLabel(QStringLiteral("账号")));
-    filters->addWidget(account_filter_edit);
-    filters->addStretch(1);
-    more_filters->addWidget(new QLabel(QStringLiteral("类型")));
-    more_filters->addWidget(kind_filter);
-    more_filters->addWidget(new QLabel(QStringLiteral("结果")));
-    more_filters->addWidget(outcome_filter);
-    more_filters->addWidget(text_filter_edit, 1);
-    more_filters->addWidget(query_button);
+    auto* to_label = new QLabel(QStringLiteral("至"));
+    auto* account_label = new QLabel(QStringLiteral("账号"));
+    auto* kind_label = new QLabel(QStringLiteral("类型"));
+    auto* outcome_label = new QLabel(QStringLiteral("结果"));
+    for (QWidget* w : std::initializer_list<QWidget*>{date_checkbox, from_date_edit, to_label, to_date_edit, account_label,
+                                                      account_filter_edit})
+        filters->addWidget(w);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{kind_label, kind_filter, outcome_label, outcome_filter, text_filter_edit, query_button})
+        more_filters->addWidget(w);
 
     journal_table = new QTableWidget(0, kHeaders.size());
     journal_table->setObjectName("journal_table");
@@ -115,6 +114,9 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     layout->addLayout(more_filters);
     layout->addWidget(journal_table, 1);
     layout->addLayout(paging);
+    // Both filter rows wrap where the window is narrow.
+    flow_row(filters, {{date_checkbox, from_date_edit, to_label, to_date_edit}, {account_label, account_filter_edit}});
+    flow_row(more_filters, {{kind_label, kind_filter}, {outcome_label, outcome_filter}, {text_filter_edit, query_button}});
 
     // Every filter change shows the first page of the new filter; a task's view ends with it.
     const auto changed = [this] {

@@ -20,6 +20,7 @@
 #include "controller/mass_messaging_controller.h"
 #include "utils/massmsg/mass_messaging.h"
 #include "ui_mass_message_tab.h"
+#include "view/flow_layout.h"
 #include "utils/settings/settings_reads.h"
 #include "view/settings_binding.h"
 
@@ -69,6 +70,29 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     stop_mass_message_button = ui.stop_mass_message_button;
     delete_tasks_button = ui.delete_tasks_button;
     clean_tasks_button = ui.clean_tasks_button;
+
+    // The contacts table takes the height the tab leaves, down to two rows in a short window;
+    // the two lists under it take the height their row is left with.
+    contacts_table_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    contacts_table_widget->setMinimumHeight(80);
+    for (QTableWidget* t : {message_content_table, task_list_table}) {
+        t->setSizePolicy(t->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+        t->setMinimumHeight(90);
+    }
+    // Each row wraps where the window is narrow; a label stays with its field.
+    flow_row(ui.filter_row, {{ui.name_filter_label, name_filter, filter_button},
+                             {ui.label_filter_label, label_filter},
+                             {ui.group_filter_label, group_filter},
+                             {ui.permission_filter_label, permission_filter},
+                             {ui.source_filter_label, source_filter}});
+    flow_row(ui.paging_row, {{ui.page_size_label, page_size_input, ui.page_size_unit_label},
+                             {first_page_button, previous_page_button, page_info_label},
+                             {ui.go_to_page_label, go_to_page_input},
+                             {next_page_button, last_page_button},
+                             {selected_count_label, select_all_checkbox}});
+    flow_row(ui.start_time_row, {{ui.start_time_label, start_time_edit, now_button}});
+    flow_row(ui.add_task_row, {{ui.send_account_label, send_account_combo}});
+    flow_row(ui.task_buttons, {{execute_tasks_button, stop_mass_message_button}, {delete_tasks_button, clean_tasks_button}});
 
     go_to_page_input->setValidator(new QIntValidator(1, 9999, go_to_page_input));
     // Digits and one colon only: a validator that drops the keys an impossible time needs would

@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -115,6 +118,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
 
     init_ui();
     setStyleSheet(get_style_sheet());
+    fit_to_window();
     create_menubar();
 }
 
@@ -244,6 +248,27 @@ void WeixinView::bind_settings() {
     settings_ = std::make_unique<SettingsBinding>(controller_.settings());
     settings_->bind_form(this);
     publish_selection();
+}
+
+void WeixinView::fit_to_window() {
+    // A group box's padding is the room inside its border; its layout adds none of its own,
+    // and its rows stand close, so that a tab keeps inside the window's 700 pixels also
+    // where its rows wrap in the narrow window.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (QLayout* layout = box->layout()) {
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+        }
+    }
+    for (int i = 0; i < tab_widget->count(); ++i)
+        if (QLayout* layout = tab_widget->widget(i)->layout()) layout->setContentsMargins(6, 6, 6, 6);
+    // Rows as high as their text needs, so that the lists show more of them.
+    for (QTableView* table : findChildren<QTableView*>()) {
+        table->ensurePolished();
+        const int row = table->fontMetrics().height() + 6;
+        table->verticalHeader()->setMinimumSectionSize(row);
+        table->verticalHeader()->setDefaultSectionSize(row);
+    }
 }
 
 void WeixinView::create_menubar() {

@@ -110,6 +110,7 @@ private:
     void setup_tab05();
     void bind_settings();
     void create_menubar();
+    void fit_to_window();
     // After a tick change or a refresh: the selection keys of LiveSettings.
     void publish_selection();
     // The rows of a finished refresh.
