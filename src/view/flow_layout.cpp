@@ -232,4 +232,13 @@ private:
 
 void stack_when_narrow(QBoxLayout* row, QWidget* watched) { new NarrowWatch(row, watched); }
 
+void take_free_height(QWidget* list, int min_height) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // A column reckoning its height for a width takes a list's wish, which Ignored sets to 0;
+    // asked for a height for a width, the list answers its minimum.
+    policy.setHeightForWidth(true);
+    list->setSizePolicy(policy);
+    list->setMinimumHeight(min_height);
+}
+
 }  // namespace korvane::view

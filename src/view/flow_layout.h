@@ -47,6 +47,10 @@ private:
 // of the row is a group of its own. Spacers are dropped.
 void flow_row(QLayout* row, std::initializer_list<std::initializer_list<QWidget*>> groups = {});
 
+// Lets a list take the height its column leaves it, down to min_height: the other rows of the
+// column come first. The minimum still counts where the column reckons its height for a width.
+void take_free_height(QWidget* list, int min_height);
+
 // Lays the row's items out side by side while the watched widget is wide enough for them, and
 // one under the other when it is not.
 void stack_when_narrow(QBoxLayout* row, QWidget* watched);

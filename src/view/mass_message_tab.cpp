@@ -73,12 +73,9 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
 
     // The contacts table takes the height the tab leaves, down to two rows in a short window;
     // the two lists under it take the height their row is left with.
-    contacts_table_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    contacts_table_widget->setMinimumHeight(80);
-    for (QTableWidget* t : {message_content_table, task_list_table}) {
-        t->setSizePolicy(t->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-        t->setMinimumHeight(90);
-    }
+    take_free_height(contacts_table_widget, 80);
+    take_free_height(message_content_table, 90);
+    take_free_height(task_list_table, 90);
     // Each row wraps where the window is narrow; a label stays with its field.
     flow_row(ui.filter_row, {{ui.name_filter_label, name_filter, filter_button},
                              {ui.label_filter_label, label_filter},
