@@ -98,7 +98,10 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
         QRegularExpression(QStringLiteral("^[0-9]{0,2}(?::[0-9]{0,2})?$")), start_time_edit));
 
     // A form holds no per-column resize modes.
-    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Columns as wide as their texts, the last one taking what is left; wider texts scroll
+    // inside the table instead of being cut.
+    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    contacts_table_widget->horizontalHeader()->setStretchLastSection(true);
     message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     send_account_combo->setToolTip(kNoAccountsTip);
