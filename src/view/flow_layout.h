@@ -5,7 +5,6 @@
 #include <QBoxLayout>
 #include <QLayout>
 #include <QList>
-#include <QStyle>
 #include <QWidget>
 #include <initializer_list>
 
@@ -36,7 +35,7 @@ public:
 private:
     // Places the items in the rectangle (only measures when place is false); returns the height used.
     int arrange(const QRect& rect, bool place) const;
-    int gap(QStyle::PixelMetric metric) const;
+    int gap() const;
 
     QList<QLayoutItem*> items_;
     int placed_height_ = -1;
