@@ -107,8 +107,12 @@ TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
     const UiElement list = window.find_first(platform::ControlType::List, platform::Conditions::by_name("通讯录"), 10);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "群聊", "联系人", "王五"}));
     list.child_elements().at(3).click_centre();  // folds "联系人"
+    // The rows stay as they were until the client has drawn the fold.
+    EXPECT_EQ(names(list).size(), 5u);
+    clock.sleep(kPopupDelay * kSlowestReaction);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "群聊", "联系人"}));
     list.child_elements().at(0).click_centre();
+    clock.sleep(kPopupDelay * kSlowestReaction);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "群聊", "联系人"}));
 
     nav->find_first(platform::ControlType::Button, platform::Conditions::by_name("朋友圈")).click_centre();

@@ -24,8 +24,6 @@ namespace {
 constexpr double kPoll = 0.5;
 constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked for every kPoll
 constexpr double kTransferPoll = 2.0;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 // The search results: the two waits of 2 s they once had, after typing and after reading.
 constexpr double kSearchResultsTimeout = 4.0;
 // What an opened chat may take to show its messages: the fixed wait after opening a chat.
@@ -56,7 +54,7 @@ std::vector<UiElement> ChatActions::settled_search_results(const UiElement& w) c
     std::optional<UiElement> list;
     std::vector<UiElement> results;
     std::vector<std::string> last;
-    flow::retry_until(ctx_.clock(), kSearchResultsTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+    flow::retry_until(ctx_.clock(), kSearchResultsTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         const UiElement found = w.find_first(ControlType::List, by_name(kResultsListName));
         if (!found.wait_exists(0, 0)) return false;
         list = found;
@@ -333,7 +331,7 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
             // The context menu takes the client's time to draw; a click before it stands misses
             // the entry.
             const platform::Point entry = scale.offset({at.x, at.y}, offset->dx, offset->dy);
-            flow::retry_until(ctx_.clock(), automation::kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
+            flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                               [&] { return automation::menu_at(served(), entry); });
             click_at(entry.x, entry.y);
             wait(1.0);
@@ -357,7 +355,7 @@ std::vector<std::string> ChatActions::last_messages(int count) {
     // Read before the client drew the chat, the list is empty, and whatever it held would
     // be sent again.
     std::vector<UiElement> items;
-    flow::retry_until(ctx_.clock(), kMessagesTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+    flow::retry_until(ctx_.clock(), kMessagesTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         items = list.child_elements();
         return !items.empty();
     });
