@@ -29,7 +29,7 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
         ctx.wait(2.0);
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
-        const automation::ScreenScale scale = automation::ScreenScale::of(ctx.served_window);
+        const automation::ScreenScale scale = automation::ScreenScale::of(post);
         automation::set_windows_position(desktop, desktop.screen_size().width - scale(kViewerWidth), 0,
                                          scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);
