@@ -30,6 +30,7 @@ constexpr double kSearchResultsTimeout = 4.0;
 constexpr double kMessagesTimeout = 2.0;
 // What a dialog may take to open or close: the fixed 1 s once waited.
 constexpr double kDialogTimeout = 1.0;
+constexpr double kAttachTimeout = 2.5;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -116,16 +117,18 @@ void ChatActions::send_message(const std::string& text) {
 void ChatActions::send_attachment(const std::string& path, const std::string& name) {
     const UiElement w = first_main_window();
     w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
-    wait(2.0);
-    const UiElement field = w.find_first(ControlType::Window, by_name(kFileDialogName))
-                                .find_first(ControlType::Edit, by_name(kFileNameField));
+    // The dialog's field is looked up until the client shows it (the 2 s once waited, then a
+    // lookup's time-out); the file is attached once the dialog has closed (the 0.5 s + 2 s
+    // once waited).
+    const UiElement dialog = w.find_first(ControlType::Window, by_name(kFileDialogName));
+    const UiElement field = dialog.find_first(ControlType::Edit, by_name(kFileNameField));
     field.focus();
     automation::set_english_input(ctx_.desktop);
     field.set_text_value(path);
     field.press_keys("{ENTER}");
-    wait(0.5);
+    flow::retry_until(ctx_.clock(), kAttachTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+                      [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
-    wait(2.0);
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
     wait(1.0);
     log("✅ 已发送文件给『" + name + "』");
