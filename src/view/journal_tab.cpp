@@ -27,6 +27,11 @@ const QStringList kHeaders = {"时间", "账号", "类型", "对象", "内容", 
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// The scope box's items.
+const QString kLocalScope = QStringLiteral("local");
+const QString kFleetPcScope = QStringLiteral("fleet-pc");
+const QString kFleetAllScope = QStringLiteral("fleet-all");
+
 std::vector<std::string> cells_of(const journal::Row& r) {
     return {r.at,
             r.account,
@@ -45,6 +50,10 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
                        QWidget* parent)
     : QWidget(parent), journal_(journal), export_folder_(std::move(export_folder)), log_(std::move(log)) {
     auto* filters = new QHBoxLayout;
+    scope_combo = new QComboBox;
+    scope_combo->setObjectName("journal_scope");
+    scope_combo->addItem(QStringLiteral("本机记录"), kLocalScope);
+    scope_combo->setVisible(false);
     date_checkbox = new QCheckBox(QStringLiteral("日期"));
     date_checkbox->setObjectName("journal_date_checkbox");
     from_date_edit = new QDateEdit(QDate::currentDate());
@@ -79,7 +88,7 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     auto* account_label = new QLabel(QStringLiteral("账号"));
     auto* kind_label = new QLabel(QStringLiteral("类型"));
     auto* outcome_label = new QLabel(QStringLiteral("结果"));
-    for (QWidget* w : std::initializer_list<QWidget*>{date_checkbox, from_date_edit, to_label, to_date_edit, account_label,
+    for (QWidget* w : std::initializer_list<QWidget*>{scope_combo, date_checkbox, from_date_edit, to_label, to_date_edit, account_label,
                                                       account_filter_edit})
         filters->addWidget(w);
     for (QWidget* w :
@@ -131,6 +140,7 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     connect(to_date_edit, &QDateEdit::dateChanged, this, changed);
     connect(kind_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(outcome_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
+    connect(scope_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(first_page_button, &QPushButton::clicked, this, &JournalTab::refresh);
     connect(next_page_button, &QPushButton::clicked, this, &JournalTab::next_page);
     connect(previous_page_button, &QPushButton::clicked, this, &JournalTab::previous_page);
@@ -186,7 +196,76 @@ void JournalTab::previous_page() {
     show_page();
 }
 
+void JournalTab::set_fleet_rows(FleetRows source) {
+    fleet_ = std::move(source);
+    update_scopes();
+}
+
+void JournalTab::update_scopes() {
+    const bool fleet = fleet_.enabled && fleet_.enabled();
+    const QSignalBlocker block(scope_combo);
+    const QString chosen = scope_combo->currentData().toString();
+    while (scope_combo->count() > 1) scope_combo->removeItem(1);
+    if (fleet) {
+        scope_combo->addItem(QStringLiteral("群发队列：本机 %1").arg(fleet_.pc()), kFleetPcScope);
+        scope_combo->addItem(QStringLiteral("群发队列：全部电脑"), kFleetAllScope);
+    }
+    const int again = scope_combo->findData(chosen);
+    scope_combo->setCurrentIndex(again >= 0 ? again : 0);
+    scope_combo->setVisible(fleet);
+}
+
+void JournalTab::enable_local_controls(bool on) {
+    const bool open = journal_ != nullptr && journal_->is_open();
+    for (QWidget* w : std::initializer_list<QWidget*>{date_checkbox, from_date_edit, to_date_edit, account_filter_edit,
+                                                      kind_filter, outcome_filter, text_filter_edit})
+        w->setEnabled(on);
+    query_button->setEnabled(open || !on);
+    export_button->setEnabled(on && open);
+    if (!on) {
+        first_page_button->setEnabled(false);
+        previous_page_button->setEnabled(false);
+        next_page_button->setEnabled(false);
+    }
+}
+
+void JournalTab::show_fleet_page(bool whole_fleet) {
+    enable_local_controls(false);
+    journal_table->setColumnCount(kHeaders.size() + 1);
+    journal_table->setHorizontalHeaderLabels(QStringList(kHeaders) << QStringLiteral("电脑"));
+    std::vector<fleet::FleetRow> rows;
+    try {
+        rows = fleet_.rows(whole_fleet ? std::string() : fleet_.pc().toStdString(), kPageRows);
+    } catch (const std::exception& e) {
+        journal_table->setRowCount(0);
+        page_label->setText(QStringLiteral("❌ 群发队列数据库不可用：%1").arg(q(e.what()).section('\n', 0, 0)));
+        page_label->setToolTip(q(e.what()));
+        return;
+    }
+    journal_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        std::vector<std::string> cells = cells_of(rows[static_cast<std::size_t>(r)].row);
+        cells.push_back(rows[static_cast<std::size_t>(r)].pc);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+            journal_table->setItem(r, c, new QTableWidgetItem(q(cells[static_cast<std::size_t>(c)])));
+    }
+    page_label->setToolTip(QString());
+    page_label->setText(whole_fleet ? QStringLiteral("群发队列全部电脑最新 %1 条").arg(rows.size())
+                                    : QStringLiteral("群发队列本机 %1 最新 %2 条").arg(fleet_.pc()).arg(rows.size()));
+}
+
 void JournalTab::show_page() {
+    const QString scope = scope_combo->currentData().toString();
+    if (scope != kLocalScope && fleet_.enabled && fleet_.enabled()) {
+        show_fleet_page(scope == kFleetAllScope);
+        return;
+    }
+    if (journal_table->columnCount() != kHeaders.size()) {
+        journal_table->setColumnCount(kHeaders.size());
+        journal_table->setHorizontalHeaderLabels(kHeaders);
+        page_label->setToolTip(QString());
+        enable_local_controls(true);
+    }
     if (journal_ == nullptr || !journal_->is_open()) return;
     if (starts_.empty()) starts_.assign(1, std::nullopt);
     rows_ = journal_->page(current_filter(), starts_.back(), kPageRows);
@@ -232,6 +311,8 @@ QString JournalTab::export_rows() {
 
 void JournalTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The fleet may have been turned on or off in 通用配置 meanwhile.
+    update_scopes();
     // Rows written while another tab was shown appear when the tab is opened again.
     show_page();
 }

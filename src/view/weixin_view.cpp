@@ -150,6 +150,12 @@ void WeixinView::init_ui() {
                                  QDir::cleanPath(QFileInfo(controller_.config_path()).absoluteDir().filePath(QStringLiteral("../exports"))),
                                  [this](const QString& line) { controller_.log(line); });
     tab_widget->addTab(journal_tab, QStringLiteral("运行记录"));
+    journal_tab->set_fleet_rows({[this] { return controller_.fleet().enabled(); },
+                                 [this] { return QString::fromStdString(controller_.fleet().pc_name()); },
+                                 [this](const std::string& pc, int limit) {
+                                     return controller_.fleet().with_store(
+                                         [&](fleet::FleetStore& store) { return store.recent(pc, limit); });
+                                 }});
     connect(mass_message_tab->task_list_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (const QTableWidgetItem* id = mass_message_tab->task_list_table->item(row, 1)) {
             journal_tab->show_task(id->text().toLongLong());
@@ -326,6 +332,16 @@ void WeixinView::set_mass_message_stop_enabled(bool enabled) {
     mass_message_tab->stop_mass_message_button->setEnabled(enabled);
 }
 settings::SettingsForm& WeixinView::settings_form() { return *settings_; }
+controller::FleetFields WeixinView::fleet_fields() const {
+    return {general_tab->fleet_database_edit->text().trimmed(), general_tab->fleet_password_edit->text(),
+            general_tab->fleet_pc_name_edit->text().trimmed(), general_tab->fleet_claim_timeout_spinbox->value()};
+}
+void WeixinView::set_fleet_fields(const controller::FleetFields& fields) {
+    general_tab->fleet_database_edit->setText(fields.database);
+    general_tab->fleet_password_edit->setText(fields.password);
+    general_tab->fleet_pc_name_edit->setText(fields.pc_name);
+    general_tab->fleet_claim_timeout_spinbox->setValue(fields.claim_timeout);
+}
 int WeixinView::instance_count() const { return general_tab->instance_count_spinbox->value(); }
 
 // Message log

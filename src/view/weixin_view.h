@@ -57,6 +57,8 @@ public:
     void set_jump_page(int page) override;
     void set_mass_message_stop_enabled(bool enabled) override;
     settings::SettingsForm& settings_form() override;
+    controller::FleetFields fleet_fields() const override;
+    void set_fleet_fields(const controller::FleetFields& fields) override;
     int instance_count() const override;
 
     QTabWidget* tab_widget = nullptr;
