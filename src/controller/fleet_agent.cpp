@@ -87,6 +87,7 @@ int run_fleet_agent(platform::Desktop& desktop, platform::CredentialStore& crede
 
     LiveSettings live;
     flow::FlowContext context(desktop, live, stop, log);
+    context.activity = flow::Activity::MassMessaging;
     std::string last_status;
     context.status_sink = [&](const flow::RunStatus& s) {
         std::string line = s.doing;
