@@ -215,6 +215,8 @@ TEST_F(FleetWindowTest, TheWindowsRunClaimsLikeAnAgentAndTheJournalShowsThisPcOr
     ASSERT_EQ(journal->scope_combo->count(), 3);
     journal->scope_combo->setCurrentIndex(1);  // this PC
     EXPECT_EQ(journal_rows(), (std::vector<std::pair<QString, QString>>{{"pc-win", "孙八"}, {"pc-win", "钱七"}}));
+    // The rows name the window's run, as a run on the task file does.
+    EXPECT_TRUE(journal->journal_table->item(0, 7)->text().startsWith("群发")) << journal->journal_table->item(0, 7)->text().toStdString();
     journal->scope_combo->setCurrentIndex(2);  // the whole fleet
     EXPECT_EQ(journal_rows(),
               (std::vector<std::pair<QString, QString>>{{"pc-b", "周九"}, {"pc-win", "孙八"}, {"pc-win", "钱七"}}));
