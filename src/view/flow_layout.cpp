@@ -59,7 +59,7 @@ QSize FlowLayout::sizeHint() const {
     // All on one line.
     int width = 0, height = 0;
     for (const QLayoutItem* item : items_) {
-        if (width > 0) width += gap(QStyle::PM_LayoutHorizontalSpacing);
+        if (width > 0) width += gap();
         width += item->sizeHint().width();
         height = std::max(height, item->sizeHint().height());
     }
@@ -80,21 +80,15 @@ void FlowLayout::setGeometry(const QRect& rect) {
     }
 }
 
-int FlowLayout::gap(QStyle::PixelMetric metric) const {
+int FlowLayout::gap() const {
+    // The same between items of a line and between lines.
     const int set = spacing();
-    if (set >= 0) return set;
-    // Lines are spaced as the rows of the layout the flow stands in.
-    if (const auto* rows = qobject_cast<const QLayout*>(parent()); rows != nullptr && metric == QStyle::PM_LayoutVerticalSpacing &&
-                                                                   rows->spacing() >= 0)
-        return rows->spacing();
-    const QWidget* owner = parentWidget();
-    return owner ? owner->style()->pixelMetric(metric, nullptr, owner) : 6;
+    return set >= 0 ? set : 6;
 }
 
 int FlowLayout::arrange(const QRect& rect, bool place) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    const int hgap = gap(QStyle::PM_LayoutHorizontalSpacing);
-    const int vgap = gap(QStyle::PM_LayoutVerticalSpacing);
+    const int space = gap();
     std::vector<QLayoutItem*> visible;
     for (QLayoutItem* item : items_)
         if (!item->isEmpty()) visible.push_back(item);
@@ -109,7 +103,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
         for (; end < visible.size(); ++end) {
             const QLayoutItem* item = visible[end];
             const int w = std::clamp(item->sizeHint().width(), item->minimumSize().width(), std::max(area.width(), item->minimumSize().width()));
-            const int need = (widths.empty() ? 0 : hgap) + w;
+            const int need = (widths.empty() ? 0 : space) + w;
             if (!widths.empty() && used + need > area.width()) break;
             widths.push_back(w);
             used += need;
@@ -144,13 +138,13 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
                 const int h = std::min(line_height, item->hasHeightForWidth() ? item->heightForWidth(widths[i])
                                                                              : std::max(item->sizeHint().height(), item->minimumSize().height()));
                 item->setGeometry(QRect(x, y + (line_height - h) / 2, widths[i], h));
-                x += widths[i] + hgap;
+                x += widths[i] + space;
             }
         }
-        y += line_height + vgap;
+        y += line_height + space;
         first = end;
     }
-    if (y > area.top()) y -= vgap;
+    if (y > area.top()) y -= space;
     return y - rect.top() + contentsMargins().bottom();
 }
 
@@ -231,5 +225,14 @@ private:
 }  // namespace
 
 void stack_when_narrow(QBoxLayout* row, QWidget* watched) { new NarrowWatch(row, watched); }
+
+void take_free_height(QWidget* list, int min_height) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // A column reckoning its height for a width takes a list's wish, which Ignored sets to 0;
+    // asked for a height for a width, the list answers its minimum.
+    policy.setHeightForWidth(true);
+    list->setSizePolicy(policy);
+    list->setMinimumHeight(min_height);
+}
 
 }  // namespace korvane::view

@@ -5,7 +5,6 @@
 #include <QBoxLayout>
 #include <QLayout>
 #include <QList>
-#include <QStyle>
 #include <QWidget>
 #include <initializer_list>
 
@@ -36,7 +35,7 @@ public:
 private:
     // Places the items in the rectangle (only measures when place is false); returns the height used.
     int arrange(const QRect& rect, bool place) const;
-    int gap(QStyle::PixelMetric metric) const;
+    int gap() const;
 
     QList<QLayoutItem*> items_;
     int placed_height_ = -1;
@@ -46,6 +45,10 @@ private:
 // together on one line (a label with its field, a field with its unit); every other control
 // of the row is a group of its own. Spacers are dropped.
 void flow_row(QLayout* row, std::initializer_list<std::initializer_list<QWidget*>> groups = {});
+
+// Lets a list take the height its column leaves it, down to min_height: the other rows of the
+// column come first. The minimum still counts where the column reckons its height for a width.
+void take_free_height(QWidget* list, int min_height);
 
 // Lays the row's items out side by side while the watched widget is wide enough for them, and
 // one under the other when it is not.

@@ -77,12 +77,9 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
 
     // The contacts table takes the height the tab leaves, down to two rows in a short window;
     // the two lists under it take the height their row is left with.
-    contacts_table_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    contacts_table_widget->setMinimumHeight(80);
-    for (QTableWidget* t : {message_content_table, task_list_table}) {
-        t->setSizePolicy(t->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-        t->setMinimumHeight(90);
-    }
+    take_free_height(contacts_table_widget, 80);
+    take_free_height(message_content_table, 90);
+    take_free_height(task_list_table, 90);
     // Each row wraps where the window is narrow; a label stays with its field.
     flow_row(ui.filter_row, {{ui.name_filter_label, name_filter, filter_button},
                              {ui.label_filter_label, label_filter},
@@ -105,7 +102,10 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
         QRegularExpression(QStringLiteral("^[0-9]{0,2}(?::[0-9]{0,2})?$")), start_time_edit));
 
     // A form holds no per-column resize modes.
-    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Columns as wide as their texts, the last one taking what is left; wider texts scroll
+    // inside the table instead of being cut.
+    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    contacts_table_widget->horizontalHeader()->setStretchLastSection(true);
     message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     send_account_combo->setToolTip(kNoAccountsTip);

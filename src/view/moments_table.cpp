@@ -61,8 +61,7 @@ MomentsTable::MomentsTable(Hooks hooks, QWidget* parent) : QWidget(parent), hook
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The table takes the height the tab leaves, down to two rows in a short window.
-    table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    table->setMinimumHeight(80);
+    take_free_height(table, 80);
     layout->addWidget(table, 1);
 
     connect(load_button, &QPushButton::clicked, this, &MomentsTable::load_circle_data);

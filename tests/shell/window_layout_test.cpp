@@ -63,9 +63,10 @@ protected:
     }
 
     // The controls of the tab that do not lie whole inside the tab and inside every box around
-    // them, or that got less room than they need: one line each.
+    // them, that got less room than they need, or that lie over another: one line each.
     static std::vector<std::string> misplaced(QWidget* tab) {
         QStringList out;
+        std::vector<std::pair<QString, QRect>> placed;
         const QRect page = tab->rect();
         for (QWidget* w : tab->findChildren<QWidget*>()) {
             if (!w->isVisible()) continue;
@@ -85,6 +86,7 @@ protected:
                                           : qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
                                                                               : QString());
             const QRect at(w->mapTo(tab, QPoint(0, 0)), w->size());
+            placed.push_back({name, at});
             if (!page.contains(at)) out << name + QStringLiteral(" outside the tab");
             for (QWidget* up = w->parentWidget(); up != tab && up != nullptr; up = up->parentWidget())
                 if (!QRect(up->mapTo(tab, QPoint(0, 0)), up->size()).contains(at))
@@ -100,6 +102,11 @@ protected:
                                   .arg(need.width())
                                   .arg(need.height());
         }
+        // No two controls drawn over each other.
+        for (std::size_t a = 0; a < placed.size(); ++a)
+            for (std::size_t b = a + 1; b < placed.size(); ++b)
+                if (placed[a].second.intersects(placed[b].second))
+                    out << placed[a].first + QStringLiteral(" over ") + placed[b].first;
         std::vector<std::string> lines;
         for (const QString& l : out) lines.push_back(l.toStdString());
         return lines;
