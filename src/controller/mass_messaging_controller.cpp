@@ -399,6 +399,7 @@ flow::FlowContext MassMessagingController::run_context(JobScope& scope) {
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
+    context.activity = flow::Activity::MassMessaging;
     return context;
 }
 
