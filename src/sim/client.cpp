@@ -129,8 +129,14 @@ double SimClient::reaction(double base) {
     if (pace_.kind == ReactionPace::Kind::Slowest) seconds = base * kSlowestReaction;
     if (pace_.kind == ReactionPace::Kind::Spread)
         seconds = std::uniform_real_distribution<double>(base, base * kSlowestReaction)(reactions_);
+    seconds *= reaction_scale_;
     reaction_seconds_ += seconds;
     return seconds;
+}
+
+void SimClient::set_reaction_scale(double scale) {
+    Lock lock(desktop_.mutex());
+    reaction_scale_ = scale;
 }
 
 double SimClient::reaction_seconds() const {

@@ -361,7 +361,7 @@ TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
     for (const auto& line : log) EXPECT_EQ(line.find("次后仍未找到"), std::string::npos) << line;
 }
 
-TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
+TEST_F(FastTaskE2e, AWindowWithoutChatListFailsWithItsLineAndTheNextWindowIsServed) {
     SimClient& served_second = open_client();
     served_second.add_chat(person("张三", {"你好"}));
     const long pid = desktop.add_process("Weixin.exe");
@@ -371,10 +371,10 @@ TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
 
     fast_pass();
 
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().rfind("Error: ", 0), 0u) << log_text();
-    EXPECT_NE(log.back().find("会话"), std::string::npos) << log.back();
-    EXPECT_TRUE(served_second.chat("张三")->sent().empty());
+    const auto error = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Error: ", 0) == 0; });
+    ASSERT_NE(error, log.end()) << log_text();
+    EXPECT_NE(error->find("会话"), std::string::npos) << *error;
+    EXPECT_EQ(served_second.chat("张三")->sent().size(), 1u) << log_text();
 }
 
 TEST_F(FastTaskE2e, ChatListIsBroughtBackToItsTopBeforeTheScan) {
