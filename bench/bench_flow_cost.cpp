@@ -138,7 +138,11 @@ public:
         return call([&] { return inner_.post_input_language_request(w, id); });
     }
     unsigned window_dpi(platform::NativeHandle w) override { return call([&] { return inner_.window_dpi(w); }); }
-    bool set_clipboard_text(const std::string& text) override { return call([&] { return inner_.set_clipboard_text(text); }); }
+    std::optional<std::uint64_t> set_clipboard_text(const std::string& text) override {
+        return call([&] { return inner_.set_clipboard_text(text); });
+    }
+    std::uint64_t clipboard_sequence() override { return call([&] { return inner_.clipboard_sequence(); }); }
+    long clipboard_owner() override { return call([&] { return inner_.clipboard_owner(); }); }
     std::optional<std::string> clipboard_text() override { return call([&] { return inner_.clipboard_text(); }); }
     std::vector<platform::ProcessInfo> list_processes(const std::string& image) override {
         return call([&] { return inner_.list_processes(image); });

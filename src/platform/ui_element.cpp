@@ -390,16 +390,86 @@ void UiElement::set_text_value(const std::string& text) const {
         const ControlType type = n->control_type();
         if (type != ControlType::Edit && type != ControlType::Document && type != ControlType::ComboBox) throw;
     }
+    paste(n, text, true);
+}
+
+void UiElement::paste_text(const std::string& text) const { paste(node(), text, false); }
+
+namespace {
+// The clipboard lent to one paste: the text put there by the constructor, and the earlier
+// text put back at the end, unless another program changed the clipboard in between (its
+// text is then the one the operator expects to find).
+class ClipboardLoan {
+public:
+    ClipboardLoan(Desktop& d, const std::string& text, const std::string& what) : d_(d) {
+        earlier_ = d.clipboard_text();
+        const auto sequence = d.set_clipboard_text(text);
+        if (!sequence) throw PasteRefused("无法写入剪贴板，已跳过粘贴（" + what + "）");
+        ours_ = *sequence;
+    }
+    ~ClipboardLoan() {
+        try {
+            if (earlier_ && still_ours()) d_.set_clipboard_text(*earlier_);
+        } catch (const std::exception&) {
+            // The operator's text is lost then; the paste itself is not undone.
+        }
+    }
+    ClipboardLoan(const ClipboardLoan&) = delete;
+    ClipboardLoan& operator=(const ClipboardLoan&) = delete;
+
+    bool still_ours() { return d_.clipboard_sequence() == ours_; }
+    void check(const std::string& what) {
+        if (still_ours()) return;
+        std::string who;
+        if (const long owner = d_.clipboard_owner()) {
+            who = "进程 " + std::to_string(owner);
+            for (const ProcessInfo& p : d_.list_processes(""))
+                if (p.pid == owner) who = p.image_name;
+            who = "，现属 " + who;
+        }
+        throw PasteRefused("剪贴板在粘贴前被其他程序改写，已跳过粘贴（" + what + who + "）");
+    }
+
+private:
+    Desktop& d_;
+    std::optional<std::string> earlier_;
+    std::uint64_t ours_ = 0;
+};
+
+// How long a paste may take to show in a field that tells its content.
+constexpr double kPasteShows = 1.0;
+// The wait after Ctrl+V for a field that does not: the target reads the clipboard when its
+// thread handles the key.
+constexpr double kPasteSettles = 0.5;
+}  // namespace
+
+void UiElement::paste(const NodePtr& n, const std::string& text, bool select_all) const {
     Desktop& d = *state_->desktop;
     ensure_keyboard(*n);
     n->set_focus();
-    if (!d.set_clipboard_text(text)) throw ElementUnavailable("cannot put the text for " + describe() + " on the clipboard");
-    // Ctrl+A selects nothing in a multi-line edit; from the start to the end selects in all.
+    ClipboardLoan loan(d, text, describe());
+    if (select_all) {
+        // Ctrl+A selects nothing in a multi-line edit; from the start to the end selects in all.
+        ensure_keyboard(*n);
+        d.press_key(Key::Home, Ctrl);
+        d.press_key(Key::End, Ctrl | Shift);
+    }
     ensure_keyboard(*n);
-    d.press_key(Key::Home, Ctrl);
-    d.press_key(Key::End, Ctrl | Shift);
-    ensure_keyboard(*n);
+    loan.check(describe());
     d.press_key(Key::V, Ctrl);
+    // The earlier text goes back only once the field has taken the paste.
+    Clock& clock = d.clock();
+    const double until = clock.steady_seconds() + kPasteShows;
+    for (;;) {
+        try {
+            if (n->value().find(text) != std::string::npos) return;
+        } catch (const ElementUnavailable&) {
+            clock.sleep(kPasteSettles);
+            return;
+        }
+        if (clock.steady_seconds() >= until) return;
+        clock.sleep(0.05);
+    }
 }
 
 void UiElement::wheel_up_once() const {

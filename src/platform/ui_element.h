@@ -165,6 +165,13 @@ public:
     using ElementUnavailable::ElementUnavailable;
 };
 
+// A paste refused before Ctrl+V: the clipboard could not be written, or another program
+// changed it after this program put the text there. Nothing was pasted.
+class PasteRefused : public InputNotDelivered {
+public:
+    using InputNotDelivered::InputNotDelivered;
+};
+
 // The element has no Value pattern (a multi-line edit, for one); its text is set by other means.
 class ValueNotSupported : public ElementUnavailable {
 public:
@@ -315,11 +322,20 @@ public:
     // platform cannot tell, or for no window.
     virtual unsigned window_dpi(NativeHandle window) = 0;
 
-    // Clipboard text (UTF-8).
-    virtual bool set_clipboard_text(const std::string& text) = 0;
+    // The clipboard, which every program shares. Each change of its content gives it a new
+    // sequence number; its owner is the process whose window owns it, 0 when no window does
+    // (as after this program's own writes). Text is UTF-8.
+    // Writes text and answers the sequence number the clipboard has with it; nothing when it
+    // could not be written. The Windows adapter keeps the text out of clipboard history and
+    // the cloud clipboard.
+    virtual std::optional<std::uint64_t> set_clipboard_text(const std::string& text) = 0;
+    // Nothing when the clipboard holds no text or cannot be opened.
     virtual std::optional<std::string> clipboard_text() = 0;
+    virtual std::uint64_t clipboard_sequence() = 0;
+    virtual long clipboard_owner() = 0;
 
-    // Processes. Image names compare without regard to case, as on Windows.
+    // Processes. Image names compare without regard to case, as on Windows; an empty name
+    // lists every process.
     virtual std::vector<ProcessInfo> list_processes(const std::string& image_name) = 0;
     virtual int kill_processes(const std::string& image_name) = 0;
     // Ends one process; true once it has ended, false when it was not there or refused.
@@ -392,8 +408,13 @@ public:
     // Text typed into the focused element of this element's window, focus unchanged.
     void type_text(const std::string& text) const;
     // Through the Value pattern; where the element has none, by focus, select all and paste
-    // (the text goes through the clipboard). A read-only field fails.
+    // (as paste_text). A read-only field fails.
     void set_text_value(const std::string& text) const;
+    // Pastes text where the caret of this element stands (focused first) through the
+    // clipboard. Right before Ctrl+V the clipboard must still hold the text: when the write
+    // failed or another program changed it since, PasteRefused and nothing is pasted. The
+    // clipboard's earlier text is put back afterwards unless another program changed it.
+    void paste_text(const std::string& text) const;
     void wheel_up_once() const;
 
     // The bound node, resolving a pending handle first (throws ElementNotFound).
@@ -416,6 +437,9 @@ private:
     explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
     NodePtr search_once(const SearchDeadline& deadline) const;
     void ensure_keyboard(const ElementNode& n) const;
+    // The paste behind paste_text and set_text_value; with select_all the field's text is
+    // selected first, so that the paste replaces it.
+    void paste(const NodePtr& n, const std::string& text, bool select_all) const;
 
     std::shared_ptr<State> state_;
 };

@@ -1,6 +1,7 @@
 #include "view/terminal_tab.h"
 
 #include <QHBoxLayout>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -24,11 +25,26 @@ TerminalTab::TerminalTab(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
 }
 
-void TerminalTab::append_line(const QString& line) {
-    QTextCursor end(terminal_output->document());
-    end.movePosition(QTextCursor::End);
-    if (!terminal_output->document()->isEmpty()) end.insertBlock();
-    end.insertText(line);
+void TerminalTab::append_line(const QString& stamp, const QString& message) {
+    QTextDocument* document = terminal_output->document();
+    const LineFolder::Placement at = folder_.add(message.toStdString());
+    const QString text = stamp + QString::fromStdString(LineFolder::shown(message.toStdString(), at.count));
+    QTextCursor cursor(document);
+    if (!at.folded()) {
+        cursor.movePosition(QTextCursor::End);
+        if (!document->isEmpty()) cursor.insertBlock();
+        first_block_.push_back(cursor.blockNumber());
+        cursor.insertText(text);
+        return;
+    }
+    // The entry keeps its place and its blocks: the same text, a new stamp and count.
+    const std::size_t next = at.entry + 1;
+    const QTextBlock first = document->findBlockByNumber(first_block_[at.entry]);
+    const QTextBlock last = next < first_block_.size() ? document->findBlockByNumber(first_block_[next] - 1)
+                                                       : document->lastBlock();
+    cursor.setPosition(first.position());
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
 }
 
 }  // namespace korvane::view

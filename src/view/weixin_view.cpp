@@ -154,8 +154,11 @@ void WeixinView::init_ui() {
     });
     bind_settings();
     // Any button the operator presses is their next action: a failure shown before it goes.
-    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+    // Nor do the lines after it fold into those before it.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
         connect(button, &QAbstractButton::pressed, operator_notice, &OperatorNotice::clear_notice);
+        connect(button, &QAbstractButton::pressed, terminal_tab, &TerminalTab::break_folds);
+    }
     // The message log is connected now, so the load's lines reach it.
     controller_.mass_messaging().load_mass_message_tasks();
 }
@@ -309,7 +312,8 @@ void WeixinView::update_terminal_output(const QString& message) {
     const std::string line = message_log_line(clock_.local_now(), raw);
     const std::string shown = operator_text::for_operator(raw);
     if (log_file_) log_file_->write_record(line);
-    terminal_tab->append_line(QString::fromStdString(shown == raw ? line : message_log_line(clock_.local_now(), shown)));
+    terminal_tab->append_line(QString::fromStdString(line.substr(0, line.size() - raw.size())),
+                              QString::fromStdString(shown));
     operator_notice->show_notice(operator_text::notice_of(raw), QString::fromStdString(shown));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

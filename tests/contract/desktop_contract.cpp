@@ -370,6 +370,34 @@ TEST_P(DesktopContract, ClipboardKeepsUnicodeText) {
     }
 }
 
+// The clipboard is shared: each change has a new sequence number and an owner, another
+// program's copy is seen as theirs, and a paste checks the clipboard right before Ctrl+V and
+// gives the earlier text back.
+TEST_P(DesktopContract, TheClipboardHasAnOwnerAndASequenceAndAPasteGivesItBack) {
+    ASSERT_TRUE(host->reset());
+    const auto ours = desktop().set_clipboard_text("我们的");
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(desktop().clipboard_sequence(), *ours);
+    EXPECT_EQ(desktop().clipboard_owner(), 0) << "this program's writes leave no owner";
+
+    host->other_program_copies("操作员复制的");
+    EXPECT_NE(desktop().clipboard_sequence(), *ours);
+    EXPECT_EQ(desktop().clipboard_owner(), host->other_program_pid());
+    EXPECT_EQ(desktop().clipboard_text(), std::optional<std::string>("操作员复制的"));
+
+    const UiElement edit = control("201");
+    edit.paste_text("粘贴 ✓");
+    EXPECT_TRUE(host->eventually([&] { return host->edit_text() == "粘贴 ✓"; })) << host->edit_text();
+    EXPECT_EQ(desktop().clipboard_text(), std::optional<std::string>("操作员复制的"));
+
+    // A clipboard another program keeps open cannot be written: nothing is pasted.
+    host->other_program_holds_clipboard(true);
+    EXPECT_THROW(edit.paste_text("不该出现"), platform::PasteRefused);
+    host->other_program_holds_clipboard(false);
+    EXPECT_FALSE(host->eventually([&] { return host->edit_text() != "粘贴 ✓"; }, 0.5)) << host->edit_text();
+    EXPECT_EQ(desktop().clipboard_text(), std::optional<std::string>("操作员复制的"));
+}
+
 TEST_P(DesktopContract, ProcessesStartListAndEndByImageName) {
     const std::string image = host->program_image();
     std::string shouting = image;
@@ -386,6 +414,10 @@ TEST_P(DesktopContract, ProcessesStartListAndEndByImageName) {
                                                                            Conditions::by_name(title), 1);
     ASSERT_TRUE(window.wait_exists(10, 0.1));
     EXPECT_EQ(window.ProcessId(), listed[0].pid);
+    const auto every = desktop().list_processes("");
+    EXPECT_TRUE(std::any_of(every.begin(), every.end(), [&](const auto& p) { return p.pid == listed[0].pid; }))
+        << "no name lists every process";
+    EXPECT_EQ(desktop().kill_processes(""), 0);
 
     EXPECT_EQ(desktop().kill_processes(shouting), 1);
     EXPECT_TRUE(host->eventually([&] { return desktop().list_processes(image).empty(); }, 10));

@@ -77,6 +77,12 @@ public:
     // caller).
     virtual bool hold_foreground(NativeHandle window) = 0;
 
+    // Another program (the other window's) copies text, owning the clipboard then; its id.
+    virtual void other_program_copies(const std::string& text) = 0;
+    virtual long other_program_pid() = 0;
+    // Another program keeps the clipboard open, or lets it go.
+    virtual void other_program_holds_clipboard(bool holds) = 0;
+
     // A window of kTemporaryTitle that close_temporary_window closes again.
     virtual NativeHandle open_temporary_window() = 0;
     virtual void close_temporary_window() = 0;

@@ -27,8 +27,9 @@ public:
     MemoryHost() {
         pid_ = desktop_.add_process("korvane_tests.exe");
         // The other window is another program's, as the operator's window is.
+        other_pid_ = desktop_.add_process("notepad.exe");
         other_ = desktop_.open_window({kOtherTitle, kWindowClass, "", ControlType::Window, {600, 300, 900, 600}},
-                                      desktop_.add_process("notepad.exe"));
+                                      other_pid_);
         window_ = desktop_.open_window(
             {kWindowTitle, kWindowClass, "", ControlType::Window,
              {kHomeX, kHomeY, kHomeX + kWindowWidth, kHomeY + kWindowHeight}},
@@ -86,6 +87,9 @@ public:
         desktop_.operator_works_in(w);
         return true;
     }
+    void other_program_copies(const std::string& text) override { desktop_.program_copies(other_pid_, text); }
+    long other_program_pid() override { return other_pid_; }
+    void other_program_holds_clipboard(bool holds) override { desktop_.program_holds_clipboard(holds); }
     NativeHandle open_temporary_window() override {
         temporary_ = desktop_.open_window({kTemporaryTitle, kWindowClass, "", ControlType::Window, {700, 500, 1100, 800}},
                                           pid_);
@@ -100,6 +104,7 @@ private:
     platform::VirtualClock clock_;
     MemoryDesktop desktop_{clock_};
     long pid_ = 0;
+    long other_pid_ = 0;
     MemoryNodePtr window_, other_, edit_, temporary_;
     std::map<std::string, int> clicks_;
     std::map<std::string, MemoryNodePtr> controls_;

@@ -389,5 +389,53 @@ TEST_F(FastTaskE2e, ChatListIsBroughtBackToItsTopBeforeTheScan) {
     EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
 }
 
+// Where the chat input takes text only by paste, the reply goes through the operator's
+// clipboard: their own text is back on it afterwards, and a clipboard they copied to after the
+// reply was written, or one another program keeps open, is never pasted from: nothing is sent.
+TEST_F(FastTaskE2e, AReplyPastedThroughTheClipboardGivesTheOperatorsTextBackAndNeverSendsTheirs) {
+    struct Case {
+        const char* what;
+        bool operator_copies;  // right after the reply was put on the clipboard
+        bool held_open;
+        std::vector<std::string> sent;
+        std::string clipboard_after;
+        const char* line;  // the start of the named failure
+    };
+    const std::string reply = "您好，请问有什么可以帮您？";
+    const Case cases[] = {
+        {"a free clipboard", false, false, {reply}, "我复制的地址", nullptr},
+        {"the operator copies in between", true, false, {}, "我刚复制的", "Error: 剪贴板在粘贴前被其他程序改写，已跳过粘贴（"},
+        {"held open by another program", false, true, {}, "我复制的地址", "Error: 无法写入剪贴板，已跳过粘贴（"},
+    };
+    const long notepad = desktop.add_process("notepad.exe");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        log.clear();
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        SimClient& c = open_client();
+        c.add_chat(person("张三", {"你好"}));
+        c.chat_page().chat_input()->set_value_pattern(false);
+        desktop.program_copies(notepad, "我复制的地址");
+        desktop.program_holds_clipboard(k.held_open);
+        desktop.on_clipboard([&](std::uint64_t) {
+            if (k.operator_copies && desktop.clipboard_owner() == 0) desktop.program_copies(notepad, "我刚复制的");
+        });
+
+        fast_pass();
+        SCOPED_TRACE(log_text());
+        desktop.program_holds_clipboard(false);
+        desktop.on_clipboard(nullptr);
+
+        EXPECT_EQ(sent_texts(*c.chat("张三")), k.sent);
+        EXPECT_EQ(c.chat_page().chat_input()->value(), "");
+        EXPECT_EQ(desktop.clipboard_text(), std::optional<std::string>(k.clipboard_after));
+        if (k.line) {
+            EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(k.line, 0) == 0; }), 1)
+                << k.line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -184,6 +184,21 @@ TEST_F(FriendsE2e, TwoWaitingRequestsAreAcceptedInTwoPasses) {
     expect_no_error();
 }
 
+// Reading the rules for the same message says the same: once a run; each request is still
+// found, accepted and named.
+TEST_F(FriendsE2e, RulesReadForTheSameMessageAreSaidOnceARun) {
+    write_rules("不会匹配,A,,,,\n");
+    SimClient& a = client_with_requests({friend_request("李四", "朋友介绍"), friend_request("王五", "朋友介绍")});
+    slow_pass();
+    slow_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(a.account().record.accepted_requests, (std::vector<std::string>{"李四", "王五"}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "读取自动回复模板文件, 信息: 朋友介绍"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "👨分类好友验证消息没有规则对应，跳过..."), 2);
+    EXPECT_TRUE(logged("👨 发现新的好友申请：王五，消息：朋友介绍"));
+    expect_no_error();
+}
+
 // One request ("张三", message 想做代理) against different rules files.
 TEST_F(FriendsE2e, WhatTheRuleHoldsIsWhatHappensAfterTheAcceptance) {
     struct Case {

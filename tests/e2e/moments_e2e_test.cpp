@@ -336,6 +336,37 @@ TEST_F(TimedPostE2e, NothingToPublishEndsTheSlowTask) {
     EXPECT_TRUE(client.account().record.published.empty());
 }
 
+// "❌" lines that say there is nothing to do are the state of most passes: each is written
+// once in a run, though every pass checks again; the next run says it again.
+TEST_F(TimedPostE2e, NothingToDoIsSaidOnceARun) {
+    write_database({row("发过了", picture("a.png"), "2024-03-01 08:00")});
+    settings.set_text("post_time", "12:30");
+    settings.set_bool("auto_reply", true);
+    at(12, 30);
+    open_client();  // no folded sticky chats
+    const auto count = [this](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    const auto passes = [this] {
+        for (int i = 0; i < 2; ++i) {
+            fast_pass();
+            slow_pass();
+        }
+    };
+    passes();
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(count(">> 👫定时发朋友圈检查中..."), 2);
+    EXPECT_EQ(count(">>>> 📚 自动回复检查中..."), 2);
+    EXPECT_EQ(count("❌ 未找到有效内容或图片路径"), 1);
+    EXPECT_EQ(count("❌ 未找到底部的折叠置顶聊天按钮"), 1);
+
+    flow::FlowContext next_run(desktop, settings, stop, flow_context.log_sink);
+    monitoring::MonitorLoop loop(next_run, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    loop.run_pass(monitoring::Pass::Fast, 1);
+    loop.run_pass(monitoring::Pass::Slow, 1);
+    loop.run_pass(monitoring::Pass::Slow, 1);
+    EXPECT_EQ(count("❌ 未找到有效内容或图片路径"), 2);
+    EXPECT_EQ(count("❌ 未找到底部的折叠置顶聊天按钮"), 2);
+}
+
 TEST_F(TimedPostE2e, MissingDatabaseStopsTheStepWithTheError) {
     settings.set_text("circle_database", (dir / "没有这个文件.xlsx").string());
     settings.set_text("post_time", "12:30");
@@ -480,6 +511,56 @@ TEST_F(PublishE2e, TheOperatorTakingTheForegroundStopsThePasteWithALine) {
     EXPECT_TRUE(client.account().record.published.empty());
     EXPECT_NE(database_rows()[1][5], "2024-03-05 09:00");
     EXPECT_EQ(desktop.foreground_window(), mine->native_window_handle());
+}
+
+// The post's text goes through the operator's clipboard: their own text is back on it after
+// the post, and a clipboard they copied to after ours was written, or one another program
+// keeps open, is never pasted from: nothing is published and the row stays unstamped.
+TEST_F(PublishE2e, ThePasteGivesTheOperatorsClipboardBackAndNeverPastesAnotherProgramsText) {
+    struct Case {
+        const char* what;
+        bool operator_copies;  // right after the post's text was put on the clipboard
+        bool held_open;
+        bool published;
+        std::string clipboard_after;
+        const char* line;  // the start of the failure
+    };
+    const Case cases[] = {
+        {"a free clipboard", false, false, true, "操作员的草稿", nullptr},
+        {"the operator copies in between", true, false, false, "操作员刚复制的", "剪贴板在粘贴前被其他程序改写，已跳过粘贴（"},
+        {"held open by another program", false, true, false, "操作员的草稿", "无法写入剪贴板，已跳过粘贴（"},
+    };
+    const long notepad = desktop.add_process("notepad.exe");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SimClient& client = open_client();
+        desktop.program_copies(notepad, "操作员的草稿");
+        desktop.program_holds_clipboard(k.held_open);
+        desktop.on_clipboard([&](std::uint64_t) {
+            if (k.operator_copies && desktop.clipboard_owner() == 0) desktop.program_copies(notepad, "操作员刚复制的");
+        });
+        const std::string text = std::string("动态 ") + k.what;
+        write_database({row(text, picture("a.png"))});
+        at(9, 0);
+        moments::CirclePublisher publisher(flow_context, [](int low, int) { return low; });
+        try {
+            EXPECT_TRUE(publisher.publish_circle(text, picture("a.png"), moments::post_key(text)));
+            EXPECT_EQ(k.line, nullptr);
+        } catch (const platform::PasteRefused& e) {
+            ASSERT_NE(k.line, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(k.line, 0), 0u) << e.what();
+            if (k.operator_copies) {
+                EXPECT_NE(std::string(e.what()).find("现属 notepad.exe"), std::string::npos) << e.what();
+            }
+        }
+        desktop.program_holds_clipboard(false);
+        desktop.on_clipboard(nullptr);
+        EXPECT_EQ(client.account().record.published.size(), k.published ? 1u : 0u);
+        EXPECT_EQ(database_rows()[1][5] == "2024-03-05 09:00", k.published);
+        EXPECT_EQ(desktop.clipboard_text(), std::optional<std::string>(k.clipboard_after));
+        client.moments_window().close();
+        client.main_window()->remove();
+    }
 }
 
 }  // namespace

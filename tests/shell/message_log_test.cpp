@@ -6,6 +6,7 @@
 
 #include "shell_fixture.h"
 #include "view/log_directory.h"
+#include "view/mass_message_tab.h"
 
 namespace korvane::testing {
 namespace {
@@ -35,6 +36,35 @@ TEST_F(ShellTest, AMessageIsOneEntryAsWrittenInAllThreePlaces) {
         const std::string file = read_file(log_file->path().string());
         EXPECT_EQ(file.substr(file.size() - out.size()), out);
     }
+}
+
+// A line repeated pass after pass is one entry of the box with its count and newest stamp;
+// the log file and the console keep every line. After the operator's next action nothing
+// folds into the entries before it.
+TEST_F(ShellTest, RepeatedLinesAreFoldedInTheBoxOnlyAndNeverAcrossTheOperatorsAction) {
+    start_app();
+    QTextEdit* box = view->terminal_tab->terminal_output;
+    const int before = box->document()->blockCount();
+    const std::string pass[] = {"***开始执行微信窗口: 1000快速任务***", "第一行\n第二行", "已执行快速监控任务，1秒后再次执行。"};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2) clock.inner.advance(61);
+        for (const std::string& line : pass) view->update_terminal_output(QString::fromStdString(line));
+    }
+    const QStringList tail = box->toPlainText().split('\n').mid(before);
+    EXPECT_EQ(tail, (QStringList{"2024-03-05 09:01:01 ***开始执行微信窗口: 1000快速任务*** ×3",
+                                 "2024-03-05 09:01:01 第一行", "第二行 ×3",
+                                 "2024-03-05 09:01:01 已执行快速监控任务，1秒后再次执行。 ×3"}));
+    const std::string file = read_file(log_file->path().string());
+    for (const std::string& line : pass) {
+        std::size_t count = 0;
+        for (std::size_t at = file.find(line); at != std::string::npos; at = file.find(line, at + 1)) ++count;
+        EXPECT_EQ(count, 3u) << line;
+    }
+
+    view->mass_message_tab->now_button->click();  // the operator's next action
+    view->update_terminal_output(QString::fromStdString(pass[2]));
+    EXPECT_EQ(box->toPlainText().split('\n').mid(before).size(), 5);
+    EXPECT_EQ(box->toPlainText().split('\n').last().toStdString(), "2024-03-05 09:01:01 " + pass[2]);
 }
 
 TEST(MessageLogRetention, NormalExitDeletesOurFilesUntouchedFor30Minutes) {

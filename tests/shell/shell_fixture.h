@@ -171,17 +171,29 @@ public:
         log_file.reset();
     }
 
-    // The terminal box's lines without their time stamps.
+    // The terminal box's entries without their time stamps, a folded entry ("… ×3") once for
+    // every time it was written, at its place.
     std::vector<std::string> lines() const {
-        std::vector<std::string> out;
+        std::vector<std::string> entries;
         const QStringList all = view->terminal_tab->terminal_output->toPlainText().split('\n');
         for (const QString& l : all) {
             const std::string s = l.toStdString();
             static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "));
             if (stamp.match(l).hasMatch())
-                out.push_back(s.substr(kStamp.size()));
-            else if (!s.empty() && !out.empty())
-                out.back() += "\n" + s;  // a multi-line entry
+                entries.push_back(s.substr(kStamp.size()));
+            else if (!s.empty() && !entries.empty())
+                entries.back() += "\n" + s;  // a multi-line entry
+        }
+        std::vector<std::string> out;
+        static const QRegularExpression folded(QStringLiteral("^(.*) ×(\\d+)$"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        for (const std::string& e : entries) {
+            const QRegularExpressionMatch m = folded.match(QString::fromStdString(e));
+            if (!m.hasMatch()) {
+                out.push_back(e);
+                continue;
+            }
+            for (int i = m.captured(2).toInt(); i > 0; --i) out.push_back(m.captured(1).toStdString());
         }
         return out;
     }

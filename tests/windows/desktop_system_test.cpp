@@ -22,6 +22,25 @@ TEST(Clipboard, TextRoundTrips) {
     }
 }
 
+// What clipboard history, the cloud clipboard and clipboard monitors read beside our text:
+// each privacy format present and saying 0 (no).
+TEST(Clipboard, OurTextIsMarkedForNoHistoryNoCloudNoMonitors) {
+    AdapterDesktop d;
+    ASSERT_TRUE(d.desktop->set_clipboard_text("客户的消息"));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    for (const wchar_t* name :
+         {L"ExcludeClipboardContentFromMonitorProcessing", L"CanIncludeInClipboardHistory", L"CanUploadToCloudClipboard"}) {
+        SCOPED_TRACE(utf8(name));
+        HANDLE data = GetClipboardData(RegisterClipboardFormatW(name));
+        ASSERT_NE(data, nullptr);
+        ASSERT_GE(GlobalSize(data), sizeof(DWORD));
+        const auto* value = static_cast<const DWORD*>(GlobalLock(data));
+        EXPECT_EQ(*value, 0u);
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+}
+
 // A copy of the window program under another image name, so that force-ending it leaves
 // the second-process window of the other tests alone.
 std::string copy_helper_as(const std::string& image) {

@@ -2,6 +2,8 @@
 // no client under Wine). The window runs on a thread of this process; what it saw is read
 // from its controls and its own counters.
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <map>
 #include <future>
 #include <mutex>
@@ -146,6 +148,39 @@ public:
 };
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new CloseWindows);
 
+// Keeps the clipboard open on a thread of its own while it lives.
+class ClipboardHolder {
+public:
+    explicit ClipboardHolder(HWND owner) {
+        std::promise<void> opened;
+        auto ready = opened.get_future();
+        thread_ = std::thread([this, owner, &opened] {
+            const bool ok = OpenClipboard(owner) != FALSE;
+            opened.set_value();
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [this] { return release_; });
+            if (ok) CloseClipboard();
+        });
+        ready.wait();
+    }
+    ~ClipboardHolder() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            release_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+
+private:
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool release_ = false;
+};
+
 NativeHandle handle(HWND w) { return reinterpret_cast<NativeHandle>(w); }
 HWND hwnd(NativeHandle h) { return reinterpret_cast<HWND>(h); }
 
@@ -210,6 +245,27 @@ public:
     bool hold_foreground(NativeHandle) override { return false; }
     bool topmost(NativeHandle w) override { return (GetWindowLongW(hwnd(w), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
+    void other_program_copies(const std::string& text) override {
+        // The other window owns what it copies, as another program's would.
+        ASSERT_TRUE(OpenClipboard(shared().other->hwnd()));
+        EmptyClipboard();
+        const std::wstring w = wide(text);
+        const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::memcpy(GlobalLock(memory), w.c_str(), bytes);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+    }
+    long other_program_pid() override { return static_cast<long>(GetCurrentProcessId()); }
+    void other_program_holds_clipboard(bool holds) override {
+        if (!holds) {
+            holder_.reset();
+            return;
+        }
+        // The clipboard stays open for the thread that opened it, until that thread closes it.
+        holder_ = std::make_unique<ClipboardHolder>(shared().other->hwnd());
+    }
     NativeHandle open_temporary_window() override {
         temporary_ = std::make_unique<WindowThread>([] { return top_window(kTemporaryTitle, 920, 40, 300, 200); });
         return handle(temporary_->hwnd());
@@ -247,6 +303,7 @@ private:
     HWND main_ = nullptr;
     HWND edit_ = nullptr;
     std::unique_ptr<WindowThread> temporary_;
+    std::unique_ptr<ClipboardHolder> holder_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopContract,

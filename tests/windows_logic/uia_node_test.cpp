@@ -45,11 +45,14 @@ public:
     NativeHandle foreground_window() override { return kWindow; }
     bool post_input_language_request(NativeHandle, unsigned) override { unused(); }
     unsigned window_dpi(NativeHandle) override { unused(); }
-    bool set_clipboard_text(const std::string& text) override {
+    std::optional<std::uint64_t> set_clipboard_text(const std::string& text) override {
         input.push_back("clipboard " + text);
-        return true;
+        clipboard = text;
+        return ++sequence;
     }
-    std::optional<std::string> clipboard_text() override { unused(); }
+    std::optional<std::string> clipboard_text() override { return clipboard; }
+    std::uint64_t clipboard_sequence() override { return sequence; }
+    long clipboard_owner() override { return 0; }
     std::vector<ProcessInfo> list_processes(const std::string&) override { unused(); }
     int kill_processes(const std::string&) override { unused(); }
     bool kill_process(long) override { unused(); }
@@ -58,6 +61,8 @@ public:
     bool capture_screen(const Rect&, const std::string&) override { unused(); }
 
     std::vector<std::string> input;
+    std::optional<std::string> clipboard = std::string("操作员的文字");
+    std::uint64_t sequence = 7;
 
 private:
     [[noreturn]] static void unused() { throw std::logic_error("not part of the element tree"); }
@@ -298,9 +303,10 @@ TEST_F(UiaNodeTest, TextGoesThroughTheValuePatternOrIsPasted) {
     };
     const Case cases[] = {
         {"value pattern", uia_type::kEdit, true, false, u"您好 \U0001F44B", {}, nullptr},
-        // A multi-line edit has no Value pattern: focus, select all, paste.
-        {"no value pattern", uia_type::kEdit, false, false, u"", {"clipboard 您好 \U0001F44B", "Ctrl+HOME", "Ctrl+Shift+END", "Ctrl+V"},
-         nullptr},
+        // A multi-line edit has no Value pattern: focus, select all, paste, and the operator's
+        // text back on the clipboard.
+        {"no value pattern", uia_type::kEdit, false, false, u"",
+         {"clipboard 您好 \U0001F44B", "Ctrl+HOME", "Ctrl+Shift+END", "Ctrl+V", "clipboard 操作员的文字"}, nullptr},
         {"read-only", uia_type::kEdit, true, true, u"", {}, "read-only"},
         {"a button takes no text", uia_type::kButton, false, false, u"", {}, "does not support"},
     };

@@ -163,12 +163,17 @@ void MemoryNode::set_focus() {
 void MemoryNode::set_value(const std::string& text) {
     Lock lock(desktop_->mutex_);
     check_readable();
-    if (props_.type != ControlType::Edit && props_.type != ControlType::ComboBox &&
-        props_.type != ControlType::Document)
+    if (!value_pattern_ || (props_.type != ControlType::Edit && props_.type != ControlType::ComboBox &&
+                            props_.type != ControlType::Document))
         throw ValueNotSupported(std::string(control_type_name(props_.type)) + " \"" + props_.name +
                                 "\" has no value to set");
     edit_.assign(text);
     if (value_hook_) value_hook_(*this, text);
+}
+
+void MemoryNode::set_value_pattern(bool has) {
+    Lock lock(desktop_->mutex_);
+    value_pattern_ = has;
 }
 
 bool MemoryNode::same_as(const ElementNode& other) const {
@@ -612,8 +617,17 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
             hook(*target, key, modifiers);
             return;
         }
-    // With nobody handling it, an edit edits by itself.
-    if (target->props_.type == ControlType::Edit) target->edit_.key(key, modifiers, clipboard_);
+    // With nobody handling it, an edit edits by itself; its copy takes the clipboard for its
+    // process.
+    if (target->props_.type == ControlType::Edit) {
+        const std::optional<std::string> before = clipboard_;
+        std::optional<std::string> clipboard = clipboard_held_ ? std::nullopt : clipboard_;
+        target->edit_.key(key, modifiers, clipboard);
+        if (!clipboard_held_ && clipboard != before) {
+            clipboard_ = clipboard;
+            clipboard_changed(target->pid_);
+        }
+    }
 }
 
 void MemoryDesktop::type_text(const std::string& utf8) {
@@ -703,22 +717,64 @@ bool MemoryDesktop::post_input_language_request(NativeHandle window, unsigned la
     return true;
 }
 
-bool MemoryDesktop::set_clipboard_text(const std::string& text) {
+std::optional<std::uint64_t> MemoryDesktop::set_clipboard_text(const std::string& text) {
     Lock lock(mutex_);
+    if (clipboard_held_) return std::nullopt;
     clipboard_ = text;
-    return true;
+    // This program's writes leave no owner, as the Windows adapter's window closes after each.
+    const std::uint64_t ours = clipboard_sequence_ + 1;
+    clipboard_changed(0);
+    return ours;
 }
 
 std::optional<std::string> MemoryDesktop::clipboard_text() {
     Lock lock(mutex_);
+    if (clipboard_held_) return std::nullopt;
     return clipboard_;
+}
+
+std::uint64_t MemoryDesktop::clipboard_sequence() {
+    Lock lock(mutex_);
+    return clipboard_sequence_;
+}
+
+long MemoryDesktop::clipboard_owner() {
+    Lock lock(mutex_);
+    return clipboard_owner_;
+}
+
+void MemoryDesktop::program_copies(long pid, const std::string& text) {
+    Lock lock(mutex_);
+    clipboard_ = text;
+    clipboard_changed(pid);
+}
+
+void MemoryDesktop::program_holds_clipboard(bool holds) {
+    Lock lock(mutex_);
+    clipboard_held_ = holds;
+}
+
+void MemoryDesktop::on_clipboard(std::function<void(std::uint64_t)> hook) {
+    Lock lock(mutex_);
+    clipboard_hook_ = std::move(hook);
+}
+
+void MemoryDesktop::clipboard_changed(long owner) {
+    ++clipboard_sequence_;
+    clipboard_owner_ = owner;
+    if (!clipboard_hook_ || in_clipboard_hook_) return;
+    in_clipboard_hook_ = true;
+    auto hook = clipboard_hook_;
+    hook(clipboard_sequence_);
+    in_clipboard_hook_ = false;
 }
 
 std::vector<ProcessInfo> MemoryDesktop::list_processes(const std::string& image_name) {
     Lock lock(mutex_);
     std::vector<ProcessInfo> out;
     for (const auto& [pid, image] : processes_) {
-        if (lower(image) != lower(image_name)) continue;
+        // No name lists every process, as on Windows.
+        if (!image_name.empty() && lower(image) != lower(image_name)) continue;
         const auto path = process_paths_.find(pid);
         out.push_back({pid, image, path == process_paths_.end() ? std::string() : path->second});
     }
@@ -728,6 +784,7 @@ std::vector<ProcessInfo> MemoryDesktop::list_processes(const std::string& image_
 int MemoryDesktop::kill_processes(const std::string& image_name) {
     Lock lock(mutex_);
     int n = 0;
+    if (image_name.empty()) return 0;  // ends no process, where listing gives them all
     for (const auto& p : list_processes(image_name))
         if (kill_process(p.pid)) ++n;
     return n;

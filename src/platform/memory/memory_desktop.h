@@ -87,6 +87,8 @@ public:
     // combo boxes, documents) have the Value pattern; set_value on others throws
     // ValueNotSupported.
     std::string value() const override;
+    // A field without the Value pattern (a rich edit) takes its text only by keys and paste.
+    void set_value_pattern(bool has);
     // Sets the value without calling the value hook (the model's own change).
     void assign_value(const std::string& text);
     // Reads of a node marked unreadable throw ElementUnavailable, as a dying element does.
@@ -144,6 +146,7 @@ private:
     bool unreadable_ = false;
     bool hidden_ = false;
     bool topmost_ = false;
+    bool value_pattern_ = true;
     // A window's own: the element that has the focus within it, and where it stood before it
     // was minimised.
     std::weak_ptr<MemoryNode> focus_within_;
@@ -206,8 +209,10 @@ public:
     NativeHandle foreground_window() override;
     bool post_input_language_request(NativeHandle window, unsigned language_id) override;
     unsigned window_dpi(NativeHandle window) override;
-    bool set_clipboard_text(const std::string& text) override;
+    std::optional<std::uint64_t> set_clipboard_text(const std::string& text) override;
     std::optional<std::string> clipboard_text() override;
+    std::uint64_t clipboard_sequence() override;
+    long clipboard_owner() override;
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
     int kill_processes(const std::string& image_name) override;
     bool kill_process(long pid) override;
@@ -264,6 +269,14 @@ public:
     // Called after each synthetic input has acted; a scenario uses it to have the operator
     // step in at a given moment (click into another window between two of the program's inputs).
     void on_input(std::function<void(const InputEvent&)> hook);
+    // Another program copies text: it owns the clipboard then, with a new sequence number.
+    void program_copies(long pid, const std::string& text);
+    // Another program keeps the clipboard open: until it lets go, writes fail and reads find
+    // nothing, as OpenClipboard fails.
+    void program_holds_clipboard(bool holds);
+    // Called after each change of the clipboard (this program's writes included), with its
+    // new sequence number; a scenario's operator copies something at a chosen moment.
+    void on_clipboard(std::function<void(std::uint64_t sequence)> hook);
     // Called on every property or children read of any node; tests use it to make reads slow.
     void on_read(std::function<void(const MemoryNode&)> hook);
 
@@ -306,6 +319,12 @@ private:
     std::vector<Monitor> monitors_;
     Point pointer_;
     std::optional<std::string> clipboard_;
+    std::uint64_t clipboard_sequence_ = 0;
+    long clipboard_owner_ = 0;
+    bool clipboard_held_ = false;
+    bool in_clipboard_hook_ = false;
+    std::function<void(std::uint64_t)> clipboard_hook_;
+    void clipboard_changed(long owner);
     std::vector<InputEvent> inputs_;
     std::vector<std::string> opened_paths_;
     std::vector<std::string> started_programs_;

@@ -34,28 +34,63 @@ private:
 };
 }  // namespace
 
-bool set_clipboard_text(const std::string& text, Clock& clock) {
-    const std::wstring w = wide(text);
-    const std::size_t bytes = (w.size() + 1) * sizeof(wchar_t);
+namespace {
+HGLOBAL global_copy(const void* data, std::size_t bytes) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (!memory) return false;
+    if (!memory) return nullptr;
     void* p = GlobalLock(memory);
     if (!p) {
         GlobalFree(memory);
-        return false;
+        return nullptr;
     }
-    std::memcpy(p, w.c_str(), bytes);
+    std::memcpy(p, data, bytes);
     GlobalUnlock(memory);
+    return memory;
+}
 
+// Puts one format's data on the open clipboard; the clipboard owns the memory on success.
+bool put(UINT format, const void* data, std::size_t bytes) {
+    HGLOBAL memory = global_copy(data, bytes);
+    if (!memory) return false;
+    if (SetClipboardData(format, memory)) return true;
+    GlobalFree(memory);
+    return false;
+}
+
+// Formats that ask clipboard history, the cloud clipboard and clipboard monitors to leave
+// the data alone: customers' texts are not the operator's to keep.
+const wchar_t* const kPrivacyFormats[] = {
+    L"ExcludeClipboardContentFromMonitorProcessing",
+    L"CanIncludeInClipboardHistory",
+    L"CanUploadToCloudClipboard",
+};
+}  // namespace
+
+std::optional<std::uint64_t> set_clipboard_text(const std::string& text, Clock& clock) {
+    const std::wstring w = wide(text);
     OwnerWindow owner;
-    if (!open_clipboard(owner.get(), clock)) {
-        GlobalFree(memory);
-        return false;
-    }
-    bool ok = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    if (!ok) GlobalFree(memory);  // the clipboard took ownership only on success
+    if (!open_clipboard(owner.get(), clock)) return std::nullopt;
+    bool ok = EmptyClipboard() && put(CF_UNICODETEXT, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    const DWORD no = 0;
+    for (const wchar_t* name : kPrivacyFormats)
+        if (ok)
+            if (const UINT format = RegisterClipboardFormatW(name)) ok = put(format, &no, sizeof no);
     CloseClipboard();
-    return ok;
+    if (!ok) return std::nullopt;
+    // The number the clipboard has with our text: read back unchanged, so that another
+    // program's write just after ours is not taken for ours.
+    const DWORD sequence = GetClipboardSequenceNumber();
+    if (clipboard_text(clock) != text || GetClipboardSequenceNumber() != sequence) return std::nullopt;
+    return sequence;
+}
+
+std::uint64_t clipboard_sequence() { return GetClipboardSequenceNumber(); }
+
+long clipboard_owner() {
+    HWND owner = GetClipboardOwner();
+    DWORD pid = 0;
+    if (owner) GetWindowThreadProcessId(owner, &pid);
+    return static_cast<long>(pid);
 }
 
 std::optional<std::string> clipboard_text(Clock& clock) {

@@ -2,6 +2,7 @@
 // The Win32 calls behind the Windows desktop, one group per file (input, clipboard,
 // processes, screen capture). Texts are UTF-8 here and UTF-16 at the Win32 call.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +40,13 @@ NativeHandle front_window_of(long pid);
 unsigned window_dpi(HWND window);
 
 // Clipboard (win32_clipboard.cpp).
-bool set_clipboard_text(const std::string& text, Clock& clock);
+// A write puts the privacy formats beside the text (no history, no cloud, no monitors) and
+// answers the clipboard's sequence number with it.
+std::optional<std::uint64_t> set_clipboard_text(const std::string& text, Clock& clock);
 std::optional<std::string> clipboard_text(Clock& clock);
+std::uint64_t clipboard_sequence();
+// The process whose window owns the clipboard; 0 for none.
+long clipboard_owner();
 
 // Processes (win32_processes.cpp). Empty image name: every process.
 std::vector<ProcessInfo> list_processes(const std::string& image_name);

@@ -140,8 +140,12 @@ public:
         return win32::post_input_language_request(hwnd(window), language_id);
     }
 
-    bool set_clipboard_text(const std::string& text) override { return win32::set_clipboard_text(text, clock_); }
+    std::optional<std::uint64_t> set_clipboard_text(const std::string& text) override {
+        return win32::set_clipboard_text(text, clock_);
+    }
     std::optional<std::string> clipboard_text() override { return win32::clipboard_text(clock_); }
+    std::uint64_t clipboard_sequence() override { return win32::clipboard_sequence(); }
+    long clipboard_owner() override { return win32::clipboard_owner(); }
 
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override {
         return win32::list_processes(image_name);

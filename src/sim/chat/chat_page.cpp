@@ -58,6 +58,8 @@ void ChatPage::open_forward_dialog(std::size_t chat, std::size_t message) { forw
 
 bool ChatPage::forward_dialog_open() const { return forward_->is_open(); }
 
+MemoryNodePtr ChatPage::chat_input() const { return panel_->input(); }
+
 void ChatPage::toggle_group_panel() { group_->toggle(); }
 
 }  // namespace korvane::sim

@@ -38,6 +38,8 @@ public:
     void open_forward_dialog(std::size_t chat, std::size_t message) override;
     void toggle_group_panel() override;
     bool forward_dialog_open() const;
+    // The open chat's input field ("输入").
+    MemoryNodePtr chat_input() const;
     // Hears every message that lands in a chat, after it landed.
     void set_deliver_hook(std::function<void(const SimChat&, const SimMessage&)> hook) { deliver_hook_ = std::move(hook); }
 

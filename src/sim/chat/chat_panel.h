@@ -10,6 +10,7 @@ class ChatPanel {
 public:
     explicit ChatPanel(ChatShell& client);
     void show_title(const std::string& title);
+    MemoryNodePtr input() const { return input_; }
 
 private:
     void send();

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,19 @@ struct FlowContext {
     void log(const std::string& line) const {
         if (log_sink) log_sink(line);
     }
+    // A line that tells a normal state (nothing to do this pass) rather than an event: written
+    // the first time in a run only, so passes that find the same state add nothing. Copies of
+    // the context are the same run.
+    void log_once(const std::string& line) const {
+        {
+            std::lock_guard<std::mutex> lock(said_once_->mutex);
+            if (!said_once_->lines.insert(line).second) return;
+        }
+        log(line);
+    }
+    LineSink once_sink() const {
+        return [this](const std::string& line) { log_once(line); };
+    }
     void console(const std::string& line) const {
         if (console_sink)
             console_sink(line);
@@ -131,6 +147,13 @@ struct FlowContext {
     // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
     // waiting for it.
     std::optional<DesktopLease::Hold> lease_unit() const { return DesktopLease::process().acquire(stop_flag); }
+
+private:
+    struct SaidOnce {
+        std::mutex mutex;
+        std::set<std::string> lines;
+    };
+    std::shared_ptr<SaidOnce> said_once_ = std::make_shared<SaidOnce>();
 };
 
 }  // namespace korvane::flow

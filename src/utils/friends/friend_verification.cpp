@@ -72,9 +72,16 @@ void FriendVerification::friend_request_step() {
     }
     ctx_.log("👨 发现新的好友申请：" + request.friend_name + "，消息：" + request.message);
 
+    // Reading the rules says the same for every request of the same message: once a run.
+    const LineSink rules_log = [this](const std::string& line) {
+        if (line.rfind(replies::kReadingTemplateLine, 0) == 0)
+            ctx_.log_once(line);
+        else
+            ctx_.log(line);
+    };
     const std::vector<std::string> rule =
         replies::get_reply_from_csv(rules_path, request.message, replies::ReplyMode::Detailed,
-                                    settings::keys::strict_matching.read(ctx_.settings), ctx_.log_sink)
+                                    settings::keys::strict_matching.read(ctx_.settings), rules_log)
             .values;
     if (rule.empty()) {
         ctx_.log("👨分类好友验证消息没有规则对应，跳过...");

@@ -136,9 +136,7 @@ void CirclePublisher::paste_text(const UiElement& moments, const std::string& te
     automation::set_english_input(ctx_.desktop);
     const std::string unfolded = insert_zero_width_spaces(text, kZeroWidthDistance, random_);
     ctx_.console("✅ 不折叠的朋友圈内容：" + unfolded);
-    ctx_.desktop.set_clipboard_text(unfolded);
-    box.focus();
-    box.send_key(platform::Key::V, platform::Ctrl);
+    box.paste_text(unfolded);
     ctx_.wait(0.5);
     ctx_.console("✅ 已粘贴到朋友圈文本框...");
     ctx_.wait(1.0);

@@ -38,7 +38,8 @@ StepOutcome timed_post_step(flow::FlowContext& ctx, const RandomInt& random) {
     }
     const MomentsPost post = database.read_one_post_from_excel(path, "", kNotPosted);
     if (post.text.empty() || post.image_paths.empty()) {
-        ctx.log("❌ 未找到有效内容或图片路径");
+        // Nothing left to post: every pass would find the same until the database changes.
+        ctx.log_once("❌ 未找到有效内容或图片路径");
         return StepOutcome::EndSlowTask;
     }
     const std::string times = settings::keys::post_time.read_trimmed(ctx.settings);

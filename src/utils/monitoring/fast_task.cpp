@@ -225,7 +225,8 @@ void click_sticky_folder_button(chat::ChatActions& actions) {
     std::optional<UiElement> button = automation::find_control(window, std::nullopt, std::nullopt, kStickyFolderId);
     if (!button) button = automation::find_control(window, std::nullopt, kStickyFoldCell);
     if (!button) {
-        actions.log("❌ 未找到底部的折叠置顶聊天按钮");
+        // No folded sticky chats is the normal state of most clients.
+        actions.context().log_once("❌ 未找到底部的折叠置顶聊天按钮");
         return;
     }
     const platform::Rect r = button->BoundingRectangle();

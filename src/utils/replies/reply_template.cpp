@@ -15,7 +15,7 @@ std::string trim_blanks(const std::string& text) {
 
 ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
                                bool strict, const LineSink& log) {
-    log("读取自动回复模板文件, 信息: " + message_text);
+    log(std::string(kReadingTemplateLine) + message_text);
     const std::string message = trim_blanks(message_text);
 
     std::error_code ec;

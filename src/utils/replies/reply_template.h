@@ -17,6 +17,9 @@ struct ReplyLookup {
     std::vector<std::string> values;  // detailed mode: exactly five texts, or empty
 };
 
+// The first line of every lookup, followed by the message looked up.
+inline constexpr const char* kReadingTemplateLine = "读取自动回复模板文件, 信息: ";
+
 // Looks the message up in the file. Strict: a keyword matches a message equal to it; else one
 // that contains it. Every message-log line goes to `log`.
 ReplyLookup get_reply_from_csv(const std::string& csv_path, const std::string& message_text, ReplyMode mode,
