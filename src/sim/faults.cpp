@@ -19,6 +19,7 @@ constexpr double kMissingFor = 5;
 constexpr double kCoveredFor = 60;
 constexpr double kBackAfterRestart = 20;
 constexpr double kLoggedOutFor = 180;
+constexpr double kClipboardWait = 600;
 
 // A rectangle w × h at dx, dy from the main window's corner.
 Rect over_window(const SimClient& client, long dx, long dy, long w, long h) {
@@ -38,6 +39,7 @@ const char* fault_name(FaultKind kind) {
         case FaultKind::Covered: return "covered";
         case FaultKind::Restart: return "restart";
         case FaultKind::LoggedOut: return "logged-out";
+        case FaultKind::ClipboardTaken: return "clipboard-taken";
     }
     return "?";
 }
@@ -45,7 +47,8 @@ const char* fault_name(FaultKind kind) {
 std::vector<FaultKind> all_fault_kinds() {
     return {FaultKind::UpdatePrompt, FaultKind::NetworkBanner, FaultKind::FileTransferWindow,
             FaultKind::SlowReactions, FaultKind::MissingElement, FaultKind::Minimised,
-            FaultKind::Covered,       FaultKind::Restart,        FaultKind::LoggedOut};
+            FaultKind::Covered,       FaultKind::Restart,        FaultKind::LoggedOut,
+            FaultKind::ClipboardTaken};
 }
 
 FaultSchedule::FaultSchedule(platform::memory::MemoryDesktop& desktop, ClientRoster& roster, FaultPlan plan)
@@ -53,9 +56,29 @@ FaultSchedule::FaultSchedule(platform::memory::MemoryDesktop& desktop, ClientRos
       roster_(roster),
       plan_(std::move(plan)),
       random_(plan_.seed),
-      next_at_(desktop.clock().steady_seconds() + plan_.every_seconds) {}
+      next_at_(desktop.clock().steady_seconds() + plan_.every_seconds) {
+    // Runs under the desktop's lock, right after the clipboard changed.
+    desktop_.on_clipboard([this](std::uint64_t) {
+        if (desktop_.clipboard_owner() != 0 || !copy_after_next_.exchange(false)) return;
+        desktop_.program_copies(operator_process_.load(), "操作员刚复制的文字");
+    });
+}
 
-FaultSchedule::~FaultSchedule() = default;
+FaultSchedule::~FaultSchedule() { desktop_.on_clipboard(nullptr); }
+
+MemoryNodePtr FaultSchedule::operator_notepad() {
+    if (!operator_window_ || !operator_window_->is_alive()) {
+        operator_pid_ = desktop_.add_process("notepad.exe");
+        operator_process_ = operator_pid_;
+        operator_window_ =
+            desktop_.open_window({"无标题 - 记事本", "Notepad", "", ControlType::Window, Rect{0, 0, 800, 600}}, operator_pid_);
+        operator_window_->add_child({"文本编辑器", "Edit", "", ControlType::Edit, Rect{0, 30, 800, 600}})->set_focus();
+        operator_handle_ = operator_window_->native_window_handle();
+        // The operator goes on working behind the client until a fault needs them.
+        desktop_.minimise(operator_handle_);
+    }
+    return operator_window_;
+}
 
 void FaultSchedule::after(double seconds, std::function<void()> action) {
     std::lock_guard<std::mutex> lock(pending_mutex_);
@@ -168,15 +191,10 @@ void FaultSchedule::inject_locked(FaultKind kind, SimClient& client) {
             desktop_.minimise(main_handle);
             break;
         case FaultKind::Covered: {
-            if (!operator_window_ || !operator_window_->is_alive()) {
-                operator_pid_ = desktop_.add_process("notepad.exe");
-                operator_window_ =
-                    desktop_.open_window({"无标题 - 记事本", "Notepad", "", ControlType::Window, Rect{0, 0, 800, 600}}, operator_pid_);
-                operator_window_->add_child({"文本编辑器", "Edit", "", ControlType::Edit, Rect{0, 30, 800, 600}})->set_focus();
-                operator_handle_ = operator_window_->native_window_handle();
-            }
+            operator_notepad();
             const Rect over = main->bounding_rectangle();
             const platform::NativeHandle mine = operator_window_->native_window_handle();
+            desktop_.restore(mine);
             desktop_.move_window(mine, over.left - 20, over.top - 20, over.width() + 40, over.height() + 40);
             // Pinned on top by the operator, so it covers even a client placed always-on-top.
             desktop_.set_topmost(mine, true);
@@ -207,6 +225,12 @@ void FaultSchedule::inject_locked(FaultKind kind, SimClient& client) {
             });
             break;
         }
+        case FaultKind::ClipboardTaken:
+            operator_notepad();
+            copy_after_next_ = true;
+            // A copy that never comes within ten minutes leaves the operator's wish behind.
+            after(kClipboardWait, [this] { copy_after_next_ = false; });
+            break;
     }
 }
 

@@ -32,6 +32,7 @@ enum class FaultKind {
     Covered,             // the operator works in a window over the client for a minute
     Restart,             // the process ends and the client comes back 20 s later
     LoggedOut,           // the login window instead of the main window for three minutes
+    ClipboardTaken,      // the operator copies something right after the program's next copy
 };
 
 // Short names for reports: "update-prompt", "network-banner", …
@@ -91,6 +92,8 @@ private:
     void inject_locked(FaultKind kind, SimClient& client);
     void after(double seconds, std::function<void()> action);
     void end_and_relaunch(long pid, Account account, double back_after);
+    // The operator's Notepad, opened on first use.
+    platform::memory::MemoryNodePtr operator_notepad();
 
     platform::memory::MemoryDesktop& desktop_;
     ClientRoster& roster_;
@@ -102,6 +105,9 @@ private:
     long operator_pid_ = 0;
     platform::memory::MemoryNodePtr operator_window_;
     std::atomic<platform::NativeHandle> operator_handle_{0};
+    // Set while the operator waits to copy after the program's next copy.
+    std::atomic<bool> copy_after_next_{false};
+    std::atomic<long> operator_process_{0};
     // The faults' ends and counts; a client's hook (under the desktop's lock) may add an end.
     mutable std::mutex pending_mutex_;
     std::map<FaultKind, int> injected_;

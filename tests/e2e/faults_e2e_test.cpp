@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "sim/chat/chat_page.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
 #include "utils/monitoring/monitor_loop.h"
@@ -219,6 +220,22 @@ TEST_F(FaultsE2e, ASignedOutClientIsSaidOnceAndTheOtherGoesOn) {
     SCOPED_TRACE(text());
     EXPECT_EQ(count(line), 1);
     expect_each_answer_once();
+    EXPECT_EQ(inputs_outside_the_clients(), 0);
+}
+
+// The operator copies something right after the reply went onto the clipboard (the chat input
+// takes pasted text only): the reply is not pasted, the operator's text is never sent and is
+// still theirs to paste, and the step names what happened.
+TEST_F(FaultsE2e, TheOperatorTakingTheClipboardBeforeThePasteNeverSendsTheirText) {
+    for (sim::SimClient* c : demo->clients()) c->chat_page().chat_input()->set_value_pattern(false);
+    faults().inject(FaultKind::ClipboardTaken, first());
+    monitor_for(30);
+    SCOPED_TRACE(text());
+    EXPECT_EQ(starting("Error: 剪贴板在粘贴前被其他程序改写，已跳过粘贴（"), 1);
+    for (sim::SimClient* c : demo->clients())
+        for (const sim::SimChat& chat : c->chats())
+            for (const sim::SimMessage& m : chat.sent()) EXPECT_EQ(m.text.find("操作员刚复制的文字"), std::string::npos) << chat.name;
+    EXPECT_EQ(demo->memory().clipboard_text(), std::optional<std::string>("操作员刚复制的文字"));
     EXPECT_EQ(inputs_outside_the_clients(), 0);
 }
 
