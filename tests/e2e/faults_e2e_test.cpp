@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -237,6 +238,31 @@ TEST_F(FaultsE2e, TheOperatorTakingTheClipboardBeforeThePasteNeverSendsTheirText
             for (const sim::SimMessage& m : chat.sent()) EXPECT_EQ(m.text.find("操作员刚复制的文字"), std::string::npos) << chat.name;
     EXPECT_EQ(demo->memory().clipboard_text(), std::optional<std::string>("操作员刚复制的文字"));
     EXPECT_EQ(inputs_outside_the_clients(), 0);
+}
+
+// A followed friend the search cannot find (a friend without a chat): the search is emptied, so
+// its results no longer lie over the chat list, where the next pass would click its entries.
+TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
+    settings.set_bool("auto_reply", false);
+    settings.set_int("timer_task_slow", 1);
+    settings.set_bool("follow_friend", true);
+    settings.set_text("follow_friend_edit", "陈一");
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-follow-search";
+    std::filesystem::create_directories(dir);
+    settings.set_text("circle_database", (dir / "朋友圈数据库文件.xlsx").string());
+    settings.set_text("image_save", dir.string());
+    monitor_for(10);
+    std::filesystem::remove_all(dir);
+    SCOPED_TRACE(text());
+    EXPECT_GT(count("❌ 未找到 陈一 的朋友圈，请检查"), 0);
+    for (sim::SimClient* c : demo->clients()) {
+        for (const auto& node : c->main_window()->memory_children()) {
+            EXPECT_NE(node->class_name(), "mmui::SearchResultView");
+            if (node->name() == "搜索") {
+                EXPECT_EQ(node->value(), "");
+            }
+        }
+    }
 }
 
 }  // namespace
