@@ -62,7 +62,7 @@ const std::string kMassText = "您好，新品已上架，欢迎咨询";
 const std::string kSyncSource = "孙八";
 const std::string kSyncGroup = "代理群";
 const std::string kSyncKeyword = "报价";
-const std::string kFollowed = "陈一";
+const std::string kFollowed = "赵六";
 
 // What the people write, and what the demo reply template should answer: the soak's own
 // table of the template's rows (keyword contained → answer).
@@ -138,7 +138,8 @@ public:
         double next_traffic = clock_.steady_seconds() + 60;
         double next_request = clock_.steady_seconds() + 3600;
         double next_post = clock_.steady_seconds() + 2 * 3600;
-        const double mass_at = clock_.steady_seconds() + 2 * 3600;
+        // Two hours in, or a quarter into a shorter run.
+        const double mass_at = clock_.steady_seconds() + std::min(2 * 3600.0, hours_ * 3600 / 4);
         bool mass_done = false;
         int mass_runs = 0;
         std::mt19937 traffic(seed_);
@@ -169,12 +170,25 @@ public:
                 mass_done = mass_run() || ++mass_runs >= 6;
             }
             ++tick;
+            if (trace_) {
+                const auto injected = demo_->faults()->injected();
+                if (injected != traced_faults_) {
+                    for (const auto& [kind, n] : injected)
+                        if (traced_faults_[kind] != n) {
+                            const platform::LocalTime t = clock_.local_now();
+                            std::fprintf(trace_, "%02d %02d:%02d:%02d [fault] %s\n", t.day, t.hour, t.minute, t.second,
+                                         sim::fault_name(kind));
+                        }
+                    traced_faults_ = injected;
+                }
+            }
             loop.run_pass(monitoring::Pass::Fast, 1);
             if (tick % 120 == 0) loop.run_pass(monitoring::Pass::Slow, 120);
-            clock_.sleep(monitoring::MonitorLoop::kTickSleepSeconds);
+            // Through the desktop's clock, as the loop's own tick sleeps: the faults' time passes.
+            demo_->desktop().clock().sleep(monitoring::MonitorLoop::kTickSleepSeconds);
         }
         // The faults still under way end (a client comes back) before the clients are read.
-        for (int i = 0; i < 400 && !demo_->faults()->settled(); ++i) clock_.sleep(1);
+        for (int i = 0; i < 400 && !demo_->faults()->settled(); ++i) demo_->desktop().clock().sleep(1);
         cpu_seconds_ = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         check();
         return report();
@@ -206,11 +220,15 @@ private:
         for (int i = 1; i <= kRecipients; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "群发客户%03d", i);
-            one.add_contact(sim::scenario::contact(name, std::string("wxid_mass_") + std::to_string(i)));
+            // A chat each, as the client's search finds people by their chats.
+            one.add_chat(sim::scenario::person(name, {}, {}, "昨天"));
             recipients_.insert(name);
         }
         sim::SimClient& two = demo_->client_at(1);
         two.add_chat(sim::scenario::group(kSyncGroup, {"钱七", "孙八"}));
+        two.add_chat(sim::scenario::person(kFollowed, {}));
+        two.add_album(demo_->client_at(0).account().album(kFollowed) ? *demo_->client_at(0).account().album(kFollowed)
+                                                                      : sim::scenario::album(kFollowed, {}));
     }
 
     void set_up_settings() {
@@ -322,17 +340,26 @@ private:
             sim::scenario::friend_request("新朋友" + std::to_string(++n), "你好，我是做代理的"));
     }
 
+    // The followed friend posts something new (with a picture) that each client's album shows.
     void followed_post() {
-        static int n = 0;
+        ++followed_posts_;
         for (sim::SimClient* c : demo_->running_clients()) {
             std::lock_guard<std::recursive_mutex> lock(c->desktop().mutex());
-            c->account().timeline.insert(c->account().timeline.begin(),
-                                         sim::scenario::post(kFollowed, "今天的新动态" + std::to_string(++n), {}, "1分钟前"));
-            c->moments_window().render();
+            for (sim::FriendAlbum& album : c->account().albums)
+                if (album.owner == kFollowed)
+                    album.posts.insert(album.posts.begin(),
+                                       sim::scenario::post(kFollowed, "今天的新动态" + std::to_string(followed_posts_),
+                                                           {kFollowed + "_new_" + std::to_string(followed_posts_) + ".png"},
+                                                           "2024年3月5日 08:00"));
         }
     }
 
     void operations_run() {
+        // The operator ticks the first client in the instance list, as it is now.
+        if (sim::SimClient* one = running("wxid_korvane_demo1")) {
+            settings_.set_int("selected_wechat_pid", one->pid());
+            settings_.set_text("selected_wechat_account", "wxid_korvane_demo1");
+        }
         flow::FlowContext& c = context("运营");
         const operations::OperationsSteps steps = operations::standard_operations();
         ++figures_.operations_runs;
@@ -343,6 +370,7 @@ private:
     bool mass_run() {
         sim::SimClient* one = running("wxid_korvane_demo1");
         if (!one) return false;
+        mass_started_ = true;
         flow::FlowContext& c = context("群发");
         const std::string file = (fs::current_path() / "config" / "mass_message_tasks.json").string();
         if (!fs::exists(file)) {
@@ -392,9 +420,12 @@ private:
                 for (const sim::SimMessage& m : chat.history) {
                     if (m.kind == sim::MessageKind::TimeSeparator) continue;
                     if (!m.outgoing) {
-                        const std::string answer = expected_answer(m.text);
-                        if (!answer.empty()) pending.insert(answer);
-                        if (chat.name == kSyncSource && m.text.find(kSyncKeyword) != std::string::npos) sync_sent.insert(m.text);
+                        // Group sync takes the source's messages and any with the keyword; the
+                        // rest may be answered from the template.
+                        if (chat.name == kSyncSource || m.text.find(kSyncKeyword) != std::string::npos)
+                            sync_sent.insert(m.text);
+                        else if (const std::string answer = expected_answer(m.text); !answer.empty())
+                            pending.insert(answer);
                         continue;
                     }
                     if (m.text == kMassText) {
@@ -434,7 +465,8 @@ private:
     // The journal against the clients, the Moments database against what was in it and what
     // the flows say they stored, the task file and the contact export.
     void check_rows(const std::map<std::string, int>& mass_copies) {
-        for (const std::string& problem : journal_->integrity_check()) lost("journal: " + problem);
+        for (const std::string& problem : journal_->integrity_check())
+            if (problem != "ok") lost("journal: " + problem);
         journal::Filter done;
         done.kind = journal::kind::kMassMessage;
         done.outcome = journal::Outcome::Done;
@@ -459,11 +491,12 @@ private:
             });
             if (row == now.end() || (*row)[2] != seeded[2] || (*row)[3] != seeded[3]) lost("Moments database: " + seeded[2]);
         }
-        for (const auto& r : now)
-            if (r.size() > 6 && !r[2].empty() && r[6] != moments::post_key(r[2])) lost("Moments database key: " + r[2]);
+        for (std::size_t i = 1; i < now.size(); ++i)
+            if (now[i].size() > 6 && !now[i][2].empty() && now[i][6] != moments::post_key(now[i][2]))
+                lost("Moments database key: " + now[i][2]);
         moments_rows_ = static_cast<int>(now.size()) - 1;
 
-        try {
+        if (mass_started_) try {
             const auto queue = massmsg::load_mass_message_tasks(
                 (fs::current_path() / "config" / "mass_message_tasks.json").string(), [](const std::string&) {});
             if (queue.tasks.empty()) lost("task file: the task is gone");
@@ -474,12 +507,15 @@ private:
         if (fs::exists(exported)) {
             try {
                 const formats::Workbook book = formats::read_xlsx(exported.string());
-                std::set<std::string> ids;
+                // A resumed export adds the contacts it had not reached: none stands twice.
+                std::set<std::string> rows;
                 for (const auto& sheet : book.sheets)
-                    for (std::size_t r = 1; r < sheet.rows.size(); ++r)
-                        if (sheet.rows[r].size() > 2 && !ids.insert(sheet.rows[r][2].text).second)
-                            lost("contact export: " + sheet.rows[r][2].text + " twice");
-                exported_contacts_ = static_cast<int>(ids.size());
+                    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+                        std::string row;
+                        for (const auto& cell : sheet.rows[r]) row += cell.text + "|";
+                        if (!rows.insert(row).second) lost("contact export: " + row + " twice");
+                    }
+                exported_contacts_ = static_cast<int>(rows.size());
             } catch (const std::exception& e) {
                 lost(std::string("contact export: ") + e.what());
             }
@@ -535,6 +571,9 @@ public:
     // Every message-log line goes here too, stamped with the virtual time; null: nowhere.
     std::FILE* trace_ = nullptr;
     int moments_rows_ = 0;
+    bool mass_started_ = false;
+    int followed_posts_ = 0;
+    std::map<sim::FaultKind, int> traced_faults_;
     int exported_contacts_ = 0;
 };
 

@@ -79,6 +79,12 @@ public:
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
         desktop_.clock().sleep(2.0);
+        // An opened chat is read: its entry shows no unread count any more. Otherwise the
+        // messages on show are another chat's, and answering them would answer the wrong one.
+        if (still_unread(entry)) {
+            actions_.log("⚠️ 点击后『" + sender + "』的聊天没有打开，本轮跳过该聊天");
+            return true;
+        }
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
@@ -88,6 +94,15 @@ public:
     }
 
 private:
+    static bool still_unread(const UiElement& entry) {
+        try {
+            entry.refresh();
+            return chat::is_unread_chat_entry(entry.Name());
+        } catch (const platform::ElementUnavailable&) {
+            return false;  // the list was laid out anew: the chat opened
+        }
+    }
+
     // Reads the newest messages of the list, scrolling for more until `unread` are collected;
     // false when a stop was answered.
     bool collect(long unread) {
@@ -250,6 +265,21 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
     automation::click_in_client(window, p);
 }
 
+// A search that an earlier step typed and left (it failed before picking a result) keeps its
+// results over the chat list, where the clicks on the entries would land on them instead.
+void clear_left_search(chat::ChatActions& actions, const UiElement& window) {
+    std::optional<UiElement> box = automation::find_control(window, weixin::kSearchBoxClass, std::nullopt, std::nullopt, 1.0, 3);
+    if (!box) box = automation::find_control(window, std::nullopt, weixin::kSearchBoxName, std::nullopt, 1.0, 3);
+    if (!box) return;
+    try {
+        if (box->Value().empty()) return;
+    } catch (const platform::ElementUnavailable&) {
+        return;
+    }
+    box->set_text_value("");
+    actions.context().console("⚠️ 搜索框中留有上一步的文字，已清空");
+}
+
 void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
                                    const UniformInt& random) {
     chat::ChatActions actions(ctx);
@@ -262,6 +292,7 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
     if (window_counter < 3)
         window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
     click_sticky_folder_button(actions);
+    clear_left_search(actions, window);
 
     const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
