@@ -149,10 +149,13 @@ public:
     }
     int kill_processes(const std::string& image) override { return call([&] { return inner_.kill_processes(image); }); }
     bool kill_process(long pid) override { return call([&] { return inner_.kill_process(pid); }); }
+    platform::Integrity process_integrity(long pid) override { return call([&] { return inner_.process_integrity(pid); }); }
+    platform::Integrity own_integrity() override { return call([&] { return inner_.own_integrity(); }); }
     bool start_program(const std::string& path, const std::vector<std::string>& args) override {
         return call([&] { return inner_.start_program(path, args); });
     }
     bool open_path(const std::string& path) override { return call([&] { return inner_.open_path(path); }); }
+    bool session_locked() override { return call([&] { return inner_.session_locked(); }); }
     bool capture_screen(const platform::Rect& area, const std::string& png) override {
         return call([&] { return inner_.capture_screen(area, png); });
     }

@@ -334,31 +334,41 @@ TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
     EXPECT_EQ(a.chat("张三")->unread, 1);
 }
 
+// The opened chat draws its messages late, at its slowest later than the collection's first
+// scroll: read before they show, the list would be paged while empty and the scroll counts
+// below would not hold.
 TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
-    SimClient& a = open_client();
-    std::vector<std::string> texts;
-    for (int i = 1; i <= 17; ++i) texts.push_back("消息" + std::to_string(i));
-    SimChat chatty = person("话痨", texts);
-    // More unread than the chat holds: the collection pages up to the oldest message.
-    chatty.unread = 20;
-    a.add_chat(chatty);
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        ScopedReactionPace at(pace);
+        SimClient& a = open_client();
+        std::vector<std::string> texts;
+        for (int i = 1; i <= 17; ++i) texts.push_back("消息" + std::to_string(i));
+        SimChat chatty = person("话痨", texts);
+        // More unread than the chat holds: the collection pages up to the oldest message.
+        chatty.unread = 20;
+        a.add_chat(chatty);
 
-    fast_pass();
-    SCOPED_TRACE(log_text());
+        fast_pass();
+        SCOPED_TRACE(log_text());
 
-    EXPECT_TRUE(logged_in_order({
-        "发现20条未读消息，来自话痨，时间：12:30",
-        "已获取一条消息：早上好",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "✅ 已看到消息1",
-        "发现消息1:内容：消息17",
-        // Older messages that scrolled out above the list are scrolled back into view.
-        "发现消息18:内容：早上好",
-        "已执行快速监控任务，1秒后再次执行。",
-    }));
-    for (const auto& line : log) EXPECT_EQ(line.find("次后仍未找到"), std::string::npos) << line;
+        EXPECT_TRUE(logged_in_order({
+            "发现20条未读消息，来自话痨，时间：12:30",
+            "已获取一条消息：早上好",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "✅ 已看到消息1",
+            "发现消息1:内容：消息17",
+            // Older messages that scrolled out above the list are scrolled back into view.
+            "发现消息18:内容：早上好",
+            "已执行快速监控任务，1秒后再次执行。",
+        }));
+        for (const auto& line : log) EXPECT_EQ(line.find("次后仍未找到"), std::string::npos) << line;
+    }
 }
 
 TEST_F(FastTaskE2e, AWindowWithoutChatListFailsWithItsLineAndTheNextWindowIsServed) {
@@ -435,6 +445,89 @@ TEST_F(FastTaskE2e, AReplyPastedThroughTheClipboardGivesTheOperatorsTextBackAndN
                 << k.line;
         }
     }
+}
+
+// A client that stops answering (busy, hung) ends its window's pass with 微信无响应, not with
+// an element said to be missing; once it answers again the next pass replies.
+TEST_F(FastTaskE2e, ABusyClientIsReportedAsNotAnsweringAndServedOnceItAnswers) {
+    SimClient& c = open_client();
+    c.add_chat(person("张三", {"你好"}));
+    desktop.set_process_busy(c.pid(), true);
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 微信无响应（"), 1);
+    for (const auto& l : log) EXPECT_EQ(l.find("element not found"), std::string::npos) << l;
+    EXPECT_TRUE(c.chat("张三")->sent().empty());
+
+    desktop.set_process_busy(c.pid(), false);
+    log.clear();
+    fast_pass();
+    EXPECT_EQ(sent_texts(*c.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(starts("Error: "), 0);
+}
+
+// A client started as administrator would drop every input of the pass while the log said
+// it worked: it is refused with a line before anything is sent, and the other client is served.
+TEST_F(FastTaskE2e, AnElevatedClientGetsNoInputAndALineWhileTheOtherIsServed) {
+    SimClient& plain = open_client();
+    plain.add_chat(person("李四", {"你好"}));
+    SimClient& elevated = open_client();
+    elevated.add_chat(person("张三", {"你好"}));
+    desktop.set_process_integrity(elevated.pid(), platform::Integrity::High);
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+    const std::string line = "❌ 微信进程 " + std::to_string(elevated.pid()) + " 以管理员权限运行";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+    for (const auto& e : desktop.inputs())
+        if (e.kind != platform::memory::InputEvent::Kind::Move) {
+            EXPECT_NE(e.window, elevated.window()->native_window_handle()) << "input reached the elevated client";
+        }
+    EXPECT_TRUE(elevated.chat("张三")->sent().empty());
+    EXPECT_EQ(sent_texts(*plain.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    // Said once a run, however many passes.
+    run.run_pass(monitoring::Pass::Fast, 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+}
+
+// The operator locks the PC in the middle of a pass: the step that meets the lock stops with
+// a line naming it, no unit begins while it lasts (the run says it waits, in the log and the
+// status), and after the unlock the run goes on and answers every chat once.
+TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) {
+    SimClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    SimClient& b = open_client();
+    b.add_chat(person("李四", {"你好"}));
+    std::vector<std::string> statuses;
+    flow_context.status_sink = [&](const flow::RunStatus& s) { statuses.push_back(s.doing); };
+    bool locked = false;
+    desktop.on_input([&](const platform::memory::InputEvent& e) {
+        if (locked || e.kind != platform::memory::InputEvent::Kind::Click) return;
+        locked = true;
+        desktop.lock_session_for(600);
+    });
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    const double paused_from = clock.steady_seconds();
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+
+    ASSERT_TRUE(locked);
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 会话已锁定，输入未送达"), 1);
+    EXPECT_TRUE(logged_in_order({"⏸️ 会话已锁定，等待解锁", "▶️ 会话已解锁，继续运行"}));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "会话已锁定，等待解锁"), statuses.end());
+    EXPECT_GE(clock.steady_seconds() - paused_from, 590.0) << "the run waited for the unlock";
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(sent_texts(*b.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <tuple>
+#include <unistd.h>
+
 #include "memory_desktop_fixture.h"
 
 using namespace korvane::testing;
@@ -112,6 +117,32 @@ TEST_F(MemoryDesktopRouting, EndingAProcessClosesItsWindowsAndKillMatchesImageWi
     EXPECT_THROW(handle.Name(), korvane::platform::ElementUnavailable);
 }
 
+// A node the model shows late or takes away late (a pop-up drawn, a panel closed when its
+// work is done) is there for lookups, clicks and reads exactly in between, its subtree with it.
+TEST_F(MemoryDesktopRouting, ANodeShowsFromItsAppearanceUntilItDisappears) {
+    auto w = window("w", {0, 0, 100, 100});
+    auto panel = child(w, ControlType::Group, "panel", {0, 0, 100, 100});
+    auto button = child(panel, ControlType::Button, "ok", {10, 10, 50, 50});
+    int clicks = 0;
+    button->on_click([&](auto&, auto) { ++clicks; });
+    panel->appear_after(1.0);
+    panel->disappear_after(3.0);
+    const UiElement found = element(w).find_first(ControlType::Button, korvane::platform::Conditions::by_name("ok"));
+    const auto shown = [&] {
+        desktop.move_pointer({20, 20});
+        desktop.click(MouseButton::Left);
+        return std::make_tuple(element(w).find_first(ControlType::Group, {}).wait_exists(0, 0), clicks);
+    };
+    EXPECT_EQ(shown(), std::make_tuple(false, 0));
+    clock.sleep(1.0);
+    EXPECT_EQ(shown(), std::make_tuple(true, 1));
+    EXPECT_TRUE(found.wait_exists(0, 0));
+    clock.sleep(2.0);
+    EXPECT_EQ(shown(), std::make_tuple(false, 1));
+    EXPECT_FALSE(found.wait_exists(0, 0));  // found while shown, gone with its panel
+    EXPECT_THROW(found.Name(), korvane::platform::ElementUnavailable);
+}
+
 TEST_F(MemoryDesktopRouting, UnreadableNodeThrowsOnEveryRead) {
     auto w = window("w", {0, 0, 10, 10});
     w->set_unreadable(true);
@@ -202,4 +233,66 @@ TEST_F(MemoryDesktopRouting, TheOperatorsWindowKeepsTheForeground) {
     element(edit).press_keys("好");
     EXPECT_EQ(edit->value(), "好");
     EXPECT_EQ(my_edit->value(), "");
+}
+
+// A client running above this program (started as administrator) would drop the input
+// without a word: every kind of input is refused before anything is sent, and allowed again
+// at the same level.
+TEST_F(MemoryDesktopRouting, InputToAProcessAboveThisProgramIsRefusedBeforeItIsSent) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    desktop.set_process_integrity(client->process_id(), korvane::platform::Integrity::High);
+    desktop.clear_inputs();
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"click", [&] { element(edit).click_centre(); }},
+        {"keys", [&] { element(edit).press_keys("好{ENTER}"); }},
+        {"paste", [&] { element(edit).paste_text("好"); }},
+        {"wheel", [&] { element(edit).wheel_up_once(); }},
+    };
+    for (const auto& [what, input] : inputs) {
+        try {
+            input();
+            ADD_FAILURE() << what << " was sent";
+        } catch (const korvane::platform::InputNotDelivered& e) {
+            EXPECT_NE(std::string(e.what()).find("以管理员权限运行"), std::string::npos) << what << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(desktop.inputs().empty());
+    desktop.set_own_integrity(korvane::platform::Integrity::High);
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+}
+
+// A locked session takes no input and shows no screen: every input is refused with the lock
+// named (not blamed on another program), a capture writes nothing, and the unlock ends both.
+TEST_F(MemoryDesktopRouting, ALockedSessionRefusesInputAndCapturesUntilUnlocked) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    const auto picture = std::filesystem::temp_directory_path() / ("korvane_locked_" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(picture);
+    desktop.lock_session_for(600);
+    EXPECT_TRUE(desktop.session_locked());
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"click", [&] { element(edit).click_centre(); }},
+        {"keys", [&] { element(edit).press_keys("好"); }},
+        {"paste", [&] { element(edit).paste_text("好"); }},
+    };
+    for (const auto& [what, input] : inputs) {
+        try {
+            input();
+            ADD_FAILURE() << what << " was delivered";
+        } catch (const korvane::platform::ElementUnavailable& e) {
+            EXPECT_NE(std::string(e.what()).find("会话已锁定"), std::string::npos) << what << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(desktop.capture_screen({0, 0, 100, 100}, picture.string()));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_EQ(edit->value(), "");
+
+    clock.advance(600);
+    EXPECT_FALSE(desktop.session_locked());
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+    EXPECT_TRUE(desktop.capture_screen({0, 0, 100, 100}, picture.string()));
+    std::filesystem::remove(picture);
 }

@@ -5,6 +5,7 @@
 // through the hooks of MemoryNode and MemoryDesktop.
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -100,6 +101,9 @@ public:
     // The node shows only once the desktop's clock has moved on by `seconds`, as a list a real
     // program fills or a window it opens takes its time; until then lookups and clicks pass it by.
     void appear_after(double seconds);
+    // And the node is gone from the desktop once `seconds` have passed, as a panel the program
+    // closes when its work is done; until then it shows as before.
+    void disappear_after(double seconds);
 
     void on_click(ClickHook hook);
     void on_value(ValueHook hook);
@@ -117,6 +121,7 @@ private:
     friend class MemoryElement;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
+    [[noreturn]] void throw_busy() const;
     // Runs a property read under the tree's lock, after the liveness and readability checks.
     template <typename F>
     auto read(F f) const {
@@ -152,6 +157,9 @@ private:
     std::weak_ptr<MemoryNode> focus_within_;
     std::optional<Rect> restored_rect_;
     double appears_at_ = 0.0;  // steady seconds of the desktop's clock
+    double disappears_at_ = std::numeric_limits<double>::infinity();
+    // Shown at that time: not hidden, appeared and not yet gone.
+    bool shown_at(double now) const { return !hidden_ && appears_at_ <= now && now < disappears_at_; }
 
     ClickHook click_hook_;
     ValueHook value_hook_;
@@ -216,8 +224,11 @@ public:
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
     int kill_processes(const std::string& image_name) override;
     bool kill_process(long pid) override;
+    Integrity process_integrity(long pid) override;
+    Integrity own_integrity() override;
     bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
     bool open_path(const std::string& path) override;
+    bool session_locked() override;
     bool capture_screen(const Rect& area, const std::string& png_path) override;
 
     // Model side.
@@ -254,6 +265,18 @@ public:
     void end_process(long pid);
     // The program file a process was started from, as list_processes reports it.
     void set_process_path(long pid, const std::string& path);
+    // A process that does not answer (busy or hung): reads inside its windows throw ClientBusy,
+    // as UI Automation's time-out does, while the windows' own properties still read.
+    void set_process_busy(long pid, bool busy);
+    // The operator locks the session (Win+L) or unlocks it. While it is locked synthetic
+    // input is refused (InputNotDelivered) and captures fail, as on Windows.
+    void lock_session(bool locked);
+    // Locked now and unlocked once the desktop's clock has moved on by `seconds`.
+    void lock_session_for(double seconds);
+    // A process's integrity level (Medium until set), and this program's: a client started
+    // "as administrator" runs High.
+    void set_process_integrity(long pid, Integrity level);
+    void set_own_integrity(Integrity level);
     // A process this user may not end (another user's, or one running elevated).
     void protect_process(long pid);
 
@@ -332,6 +355,14 @@ private:
     std::map<long, std::string> processes_;
     std::map<long, std::string> process_paths_;
     std::set<long> protected_processes_;
+    std::set<long> busy_processes_;
+    std::map<long, Integrity> integrity_;
+    Integrity own_integrity_ = Integrity::Medium;
+    bool session_locked_ = false;
+    std::optional<double> unlocks_at_;  // steady seconds
+    // Refuses synthetic input while the session is locked.
+    void check_unlocked();
+    bool locked_now();
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;

@@ -25,6 +25,9 @@ namespace korvane::flow {
 
 // The answer a flow writes when it notices the stop flag.
 inline constexpr const char* kStoppedLine = "🔚 微信监控已停止!";
+// The pause of every run while the session is locked, and its end.
+inline constexpr const char* kSessionLockedLine = "会话已锁定，等待解锁";
+inline constexpr const char* kSessionUnlockedLine = "▶️ 会话已解锁，继续运行";
 
 struct FlowContext {
     FlowContext(platform::Desktop& desktop, LiveSettings& settings, const std::atomic<bool>& stop_flag, LineSink log,
@@ -145,10 +148,33 @@ struct FlowContext {
         return !stop_requested();
     }
     // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
-    // waiting for it.
-    std::optional<DesktopLease::Hold> lease_unit() const { return DesktopLease::process().acquire(stop_flag); }
+    // waiting for it. While the session is locked no unit begins: the run pauses with
+    // kSessionLockedLine (log and status) and goes on once it is unlocked.
+    std::optional<DesktopLease::Hold> lease_unit() const {
+        for (;;) {
+            if (!wait_while_locked()) return std::nullopt;
+            auto hold = DesktopLease::process().acquire(stop_flag);
+            if (!hold || !desktop.session_locked()) return hold;
+        }
+    }
+    // Which runner this is, for the status it reports while paused.
+    Activity activity = Activity::Monitoring;
 
 private:
+    // False when the stop flag was set while waiting.
+    bool wait_while_locked() const {
+        if (!desktop.session_locked()) return true;
+        log(std::string("⏸️ ") + kSessionLockedLine);
+        status(RunStatus{activity, RunStatus::State::Running, kSessionLockedLine});
+        // Input would fail part way and captures come out black until the operator is back.
+        while (desktop.session_locked()) {
+            if (stop_requested()) return false;
+            wait(1.0);
+        }
+        log(kSessionUnlockedLine);
+        return true;
+    }
+
     struct SaidOnce {
         std::mutex mutex;
         std::set<std::string> lines;

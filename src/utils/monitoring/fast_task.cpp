@@ -78,14 +78,17 @@ public:
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
-        desktop_.clock().sleep(2.0);
-        // An opened chat is read: its entry shows no unread count any more. Otherwise the
-        // messages on show are another chat's, and answering them would answer the wrong one.
+        list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
+        // The chat is open once its entry no longer shows it unread and its messages are drawn;
+        // read before that, the list is empty or still the previous chat's.
+        flow::retry_until(desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
+                          [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
+        // Still unread: the chat did not open, and the messages on show are another chat's;
+        // answering them would answer the wrong one.
         if (still_unread(entry)) {
             actions_.log("⚠️ 点击后『" + sender + "』的聊天没有打开，本轮跳过该聊天");
             return true;
         }
-        list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -96,10 +99,10 @@ public:
 private:
     static bool still_unread(const UiElement& entry) {
         try {
-            entry.refresh();
+            entry.refresh();  // a found element keeps the name it was found with
             return chat::is_unread_chat_entry(entry.Name());
         } catch (const platform::ElementUnavailable&) {
-            return false;  // the list was laid out anew: the chat opened
+            return false;  // the client drew the list anew
         }
     }
 

@@ -60,9 +60,13 @@ private:
     // Says once per sign-out which clients show their login window.
     void note_signed_out_clients();
 
+    // Whether input can reach the window's client; says once per run why not.
+    bool input_reaches(const platform::UiElement& window);
+
     flow::FlowContext context_;
     MonitorSteps steps_;
     int t_ = 0;  // the tick's window counter
+    std::set<long> refused_;  // clients told of as running above this program
     std::set<long> signed_out_;  // processes whose sign-out was said
 };
 
