@@ -417,8 +417,10 @@ private:
             std::multiset<std::string> sync_sent;
             for (const sim::SimChat& chat : c->chats()) {
                 std::multiset<std::string> pending;
+                std::string last_incoming;
                 for (const sim::SimMessage& m : chat.history) {
                     if (m.kind == sim::MessageKind::TimeSeparator) continue;
+                    if (!m.outgoing) last_incoming = m.text;
                     if (!m.outgoing) {
                         // Group sync takes the source's messages and any with the keyword; the
                         // rest may be answered from the template.
@@ -441,7 +443,7 @@ private:
                     }
                     const auto at = pending.find(item(m));
                     if (at == pending.end()) {
-                        wrong(std::string(id) + " " + chat.name + ": " + item(m));
+                        wrong(std::string(id) + " " + chat.name + ": " + item(m) + " (after 「" + last_incoming + "」)");
                     } else {
                         pending.erase(at);
                         ++figures_.replies;

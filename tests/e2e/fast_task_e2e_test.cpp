@@ -513,8 +513,9 @@ TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) 
     });
 
     monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
-    run.run_pass(monitoring::Pass::Fast, 1);
+    // The failing step ends only itself: the pass's next unit is the one that waits.
     const double paused_from = clock.steady_seconds();
+    run.run_pass(monitoring::Pass::Fast, 1);
     run.run_pass(monitoring::Pass::Fast, 1);
     SCOPED_TRACE(log_text());
 
