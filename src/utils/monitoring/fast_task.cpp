@@ -240,8 +240,8 @@ UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19
 
 void click_sticky_folder_button(chat::ChatActions& actions) {
     const UiElement& window = actions.served_window();
-    std::optional<UiElement> button = automation::find_control(window, std::nullopt, std::nullopt, kStickyFolderId);
-    if (!button) button = automation::find_control(window, std::nullopt, kStickyFoldCell);
+    std::optional<UiElement> button = automation::search_control(window, platform::Conditions::by_automation_id(kStickyFolderId));
+    if (!button) button = automation::search_control(window, platform::Conditions::by_name(kStickyFoldCell));
     if (!button) {
         // No folded sticky chats is the normal state of most clients.
         actions.context().log_once("❌ 未找到底部的折叠置顶聊天按钮");
@@ -297,7 +297,7 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
     click_sticky_folder_button(actions);
     clear_left_search(actions, window);
 
-    const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
+    const auto chat_list = automation::search_control(window, platform::Conditions::by_name(weixin::kChatListName));
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
     // The list is at its top when an entry without a name (the search row) shows.
