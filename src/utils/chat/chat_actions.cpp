@@ -105,6 +105,8 @@ std::optional<bool> ChatActions::open_chat(const std::string& name) {
 }
 
 void ChatActions::send_message(const std::string& text) {
+    // Typed text is sent before a stop is answered: none is left in the chat's input.
+    const flow::FlowContext::Uninterrupted whole(ctx_);
     const UiElement w = first_main_window();
     w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
     log("准备发送消息：" + text);
@@ -113,20 +115,23 @@ void ChatActions::send_message(const std::string& text) {
 }
 
 void ChatActions::send_attachment(const std::string& path, const std::string& name) {
+    // Once the file dialog opens the file is sent before a stop is answered: no dialog is
+    // left open, no file left in the chat's input. Its waits end when the client is ready.
+    const flow::FlowContext::Uninterrupted whole(ctx_);
     const UiElement w = first_main_window();
     w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
-    wait(2.0);
-    const UiElement field = w.find_first(ControlType::Window, by_name(kFileDialogName))
-                                .find_first(ControlType::Edit, by_name(kFileNameField));
+    const UiElement dialog = w.find_first(ControlType::Window, by_name(kFileDialogName));
+    dialog.wait_exists(2.0, 0.1);
+    const UiElement field = dialog.find_first(ControlType::Edit, by_name(kFileNameField));
     field.focus();
     automation::set_english_input(ctx_.desktop);
     field.set_text_value(path);
     field.press_keys("{ENTER}");
-    wait(0.5);
+    // The file is in the chat's input once the dialog has closed.
+    flow::retry_until(ctx_.clock(), 2.5, 0.1, nullptr, [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
-    wait(2.0);
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
-    wait(1.0);
+    ctx_.settle(1.0);
     log("✅ 已发送文件给『" + name + "』");
 }
 
@@ -306,7 +311,8 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         log("⚠️ 等待文件传输超时（" + std::to_string(kMaxTransferWaits) + "次），放弃同步: " + text);
         return false;
     }
-    wait(1.0);
+    // The menu's choice below answers a stop itself, and asks the runs to stop.
+    ctx_.settle(1.0);
     const UiElement list = served().find_first(ControlType::List, by_name(weixin::kMessageListName));
 
     const std::string class_name = message.ClassName();

@@ -83,7 +83,8 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
         .click_centre();
     ctx_.console("✅ 已点击发表按钮...");
     ctx_.record(journal::kind::kPublish, "朋友圈", text);
-    ctx_.wait(10.0);
+    // The post is out: a stop cuts the wait, never the stamp that keeps it from going out twice.
+    ctx_.settle(10.0);
 
     const std::string path = settings::keys::circle_database.read_trimmed(ctx_.settings);
     const StampOutcome stamp =

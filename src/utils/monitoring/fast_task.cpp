@@ -78,7 +78,7 @@ public:
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
-        desktop_.clock().sleep(2.0);
+        actions_.context().wait(2.0);
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
