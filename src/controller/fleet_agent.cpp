@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 
 #include "utils/fleet/fleet_runner.h"
 #include "utils/formats/file_io.h"
@@ -12,15 +14,11 @@
 
 namespace korvane::controller {
 
-namespace {
-
-std::string host_name() {
+std::string default_pc_name() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0 || buf[0] == '\0') return "pc";
     return buf;
 }
-
-}  // namespace
 
 FleetConfig read_fleet_config(const std::string& path, std::string& error) {
     FleetConfig config;
@@ -38,6 +36,33 @@ FleetConfig read_fleet_config(const std::string& path, std::string& error) {
     return config;
 }
 
+void write_fleet_config(const std::string& path, const FleetConfig& config) {
+    formats::IniDocument doc;
+    if (formats::file_exists(path)) {
+        try {
+            doc = formats::load_ini(path);
+        } catch (const formats::IniError&) {
+            if (formats::keep_unreadable_copy(path).empty())
+                throw std::runtime_error(path + " 无法读取，也无法另存一份，未改写");
+            doc = formats::IniDocument();
+        }
+    }
+    formats::IniSection* section = doc.section("Fleet");
+    if (section == nullptr) section = &doc.add_section("Fleet");
+    // The file's values are read with percent references: a literal percent sign is doubled.
+    const auto raw = [](std::string value) {
+        for (std::size_t at = value.find('%'); at != std::string::npos; at = value.find('%', at + 2))
+            value.insert(at, "%");
+        return value;
+    };
+    section->set("database", raw(config.database));
+    section->set("pc_name", raw(config.pc_name));
+    section->set("claim_timeout", std::to_string(config.claim_timeout_seconds));
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    formats::save_ini(path, doc);
+}
+
 int run_fleet_agent(platform::Desktop& desktop, platform::CredentialStore& credentials, const std::atomic<bool>& stop,
                     const LineSink& log, const std::string& config_path) {
     std::string error;
@@ -52,7 +77,7 @@ int run_fleet_agent(platform::Desktop& desktop, platform::CredentialStore& crede
     }
     fleet::FleetSettings settings;
     settings.conninfo = config.database;
-    settings.pc = config.pc_name.empty() ? host_name() : config.pc_name;
+    settings.pc = config.pc_name.empty() ? default_pc_name() : config.pc_name;
     settings.claim_timeout = std::chrono::seconds(config.claim_timeout_seconds);
     try {
         settings.password = credentials.read(kFleetPasswordKey).value_or("");

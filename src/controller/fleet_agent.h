@@ -26,6 +26,11 @@ struct FleetConfig {
 // The [Fleet] section of the file (database, pc_name, claim_timeout); a missing file or key
 // leaves the default. `error` says why the file could not be read.
 FleetConfig read_fleet_config(const std::string& path, std::string& error);
+// Writes the [Fleet] section into the file (atomic replace), keeping its other sections and
+// keys; a file that cannot be read is kept aside first. Throws on failure.
+void write_fleet_config(const std::string& path, const FleetConfig& config);
+// This PC's name when the settings give none: the host's name.
+std::string default_pc_name();
 
 // Works the queue until `stop` is set; the process's exit code.
 int run_fleet_agent(platform::Desktop& desktop, platform::CredentialStore& credentials, const std::atomic<bool>& stop,

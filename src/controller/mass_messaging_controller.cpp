@@ -1,8 +1,13 @@
 #include "controller/mass_messaging_controller.h"
 
 #include <QJsonDocument>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <exception>
 
+#include "controller/fleet_queue.h"
+#include "utils/fleet/fleet_runner.h"
 #include "utils/flow/flow_context.h"
 #include "utils/massmsg/chat_bridge.h"
 #include "utils/massmsg/task_executor.h"
@@ -13,6 +18,11 @@ namespace korvane::controller {
 namespace {
 
 constexpr const char* kRunKey = "mass-messaging";
+
+bool finished_status(const QString& status) {
+    return status == QString::fromUtf8(massmsg::status::kDone) || status == QString::fromUtf8(massmsg::status::kPartlyFailed) ||
+           status == QString::fromUtf8(massmsg::status::kFailed) || status == QString::fromUtf8(massmsg::status::kCancelled);
+}
 
 QStringList to_qt(const std::vector<std::string>& texts) {
     QStringList out;
@@ -33,6 +43,20 @@ QList<QStringList> to_qt(const std::vector<massmsg::ContactRecord>& records) {
     out.reserve(static_cast<int>(records.size()));
     for (const auto& r : records) out << to_qt(r);
     return out;
+}
+
+// When the queue lets a task go, as the task table says it: the server counts the wait, so
+// the PCs' clocks need not agree. Within a day, the words of the task file's queue.
+QString fleet_first_send(const platform::LocalTime& now, std::int64_t due_in) {
+    if (due_in <= 0) return QStringLiteral("立即");
+    const platform::LocalTime at = platform::from_time_t(platform::to_time_t(now) + static_cast<std::time_t>(due_in));
+    char text[24];
+    if (due_in < 24 * 3600) {
+        std::snprintf(text, sizeof text, "%02d:%02d", at.hour, at.minute);
+        return QString::fromStdString(massmsg::first_send_text(now, text));
+    }
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", at.year, at.month, at.day, at.hour, at.minute);
+    return QString::fromUtf8(text);
 }
 
 }  // namespace
@@ -57,9 +81,167 @@ MassMessagingController::MassMessagingController(DesktopRunner& runner, platform
             QMetaObject::invokeMethod(this, [done, failure] { done(failure); }, Qt::QueuedConnection);
         });
     });
+    fleet_timer_.setInterval(kFleetRefreshMs);
+    connect(&fleet_timer_, &QTimer::timeout, this, &MassMessagingController::refresh_fleet);
 }
 
 MassMessagingController::~MassMessagingController() { writer_.reset(); }
+
+bool MassMessagingController::fleet_mode() const { return fleet_ != nullptr && fleet_->enabled(); }
+
+void MassMessagingController::fleet_changed() {
+    emit fleet_mode_signal(fleet_mode());
+    if (!fleet_mode()) {
+        fleet_timer_.stop();
+        fleet_rows_.clear();
+        emit update_task_list_signal(task_list());
+        return;
+    }
+    fleet_timer_.start();
+    refresh_fleet();
+}
+
+void MassMessagingController::refresh_fleet() {
+    if (!fleet_mode()) return;
+    std::vector<fleet::FleetTask> tasks;
+    std::vector<fleet::FleetPc> pcs;
+    try {
+        fleet_->with_store([&](fleet::FleetStore& store) {
+            tasks = store.tasks();
+            pcs = store.pcs();
+        });
+    } catch (const fleet::PgError& e) {
+        const QString text = QStringLiteral("群发队列数据库不可用：%1").arg(QString::fromStdString(e.what()));
+        // Said in the log once per outage; the tab keeps showing it and the last rows read.
+        if (!fleet_failing_) log(QStringLiteral("⚠️ ") + text);
+        fleet_failing_ = true;
+        emit fleet_state_signal(true, QStringLiteral("❌ ") + text);
+        return;
+    }
+    if (fleet_failing_) log(QStringLiteral("▶️ 群发队列数据库已连接"));
+    fleet_failing_ = false;
+    const platform::LocalTime now = desktop_.clock().local_now();
+    QList<QVariantMap> rows;
+    for (const fleet::FleetTask& t : tasks) {
+        QVariantMap row = QJsonDocument::fromJson(QByteArray::fromStdString(t.body)).toVariant().toMap();
+        row.insert(QStringLiteral("ID"), static_cast<qlonglong>(t.id));
+        row.insert(QStringLiteral("status"), QString::fromStdString(t.status));
+        row.insert(QStringLiteral("progress"), static_cast<qlonglong>(t.sent));
+        row.insert(QStringLiteral("total_to_send"), static_cast<qlonglong>(t.total));
+        row.insert(QStringLiteral("account"), QString::fromStdString(t.account));
+        row.insert(QStringLiteral("holder"), t.holder.empty() || t.holder_alive
+                                                 ? QString::fromStdString(t.holder)
+                                                 : QStringLiteral("%1（已离线）").arg(QString::fromStdString(t.holder)));
+        row.insert(QStringLiteral("first_send"), fleet_first_send(now, t.due_in_seconds));
+        rows << row;
+    }
+    fleet_rows_ = rows;
+    QStringList accounts;
+    int alive = 0;
+    for (const fleet::FleetPc& pc : pcs) {
+        if (!pc.alive) continue;
+        ++alive;
+        for (const std::string& a : pc.accounts)
+            if (!accounts.contains(QString::fromStdString(a))) accounts << QString::fromStdString(a);
+    }
+    accounts.sort();
+    emit update_task_list_signal(fleet_rows_);
+    emit fleet_accounts_signal(accounts);
+    emit fleet_state_signal(false, QStringLiteral("群发队列：本机 %1，%2 台电脑在线，%3 个任务")
+                                       .arg(QString::fromStdString(fleet_->pc_name()))
+                                       .arg(alive)
+                                       .arg(rows.size()));
+}
+
+void MassMessagingController::fleet_failed(const QString& title, const QString& doing, const std::exception& e) {
+    const QString why = QString::fromStdString(e.what());
+    log(QStringLiteral("❌ %1: %2").arg(doing, why));
+    emit fleet_state_signal(true, QStringLiteral("❌ %1：%2").arg(doing, why));
+    view()->show_warning(title, QStringLiteral("%1：\n%2").arg(doing, why));
+}
+
+void MassMessagingController::add_fleet_task(const std::vector<massmsg::ContactRecord>& contacts,
+                                             const std::vector<massmsg::MessageItem>& messages,
+                                             const QString& start_time, int send_count, int rest_time,
+                                             const QString& account) {
+    if (contacts.empty() || messages.empty()) {
+        // The same refusals as the task file's queue.
+        model_->add_mass_message_task(contacts, messages, start_time.toStdString(), send_count, rest_time,
+                                      account.toStdString());
+        return;
+    }
+    if (account.isEmpty()) {
+        // A PC claims only the tasks of its own accounts: a task without one would wait forever.
+        view()->show_warning(QStringLiteral("未选择发送账号"),
+                             QStringLiteral("群发队列中的任务须指定发送账号：请在『发送账号』中选择一个在线电脑报告的账号。"));
+        return;
+    }
+    massmsg::Task task = massmsg::make_task(0, contacts, messages, start_time.toStdString(), send_count, rest_time,
+                                            account.toStdString());
+    task.erase("ID");
+    int hour = 0;
+    int minute = 0;
+    // The queue holds the task until its start time; the PC that claims it sends at once.
+    const double wait = massmsg::parse_start_time(start_time.toStdString(), hour, minute)
+                            ? massmsg::seconds_until_start(desktop_.clock().local_now(), hour, minute)
+                            : 0;
+    try {
+        const std::int64_t id = fleet_->with_store([&](fleet::FleetStore& store) {
+            return store.add_task(account.toStdString(), task.dump(), static_cast<std::int64_t>(contacts.size()),
+                                  std::chrono::seconds(static_cast<std::int64_t>(wait)));
+        });
+        log(QStringLiteral("✅ 任务 ID %1 已加入群发队列（账号 %2）。").arg(id).arg(account));
+    } catch (const fleet::PgError& e) {
+        fleet_failed(QStringLiteral("加入队列失败"), QStringLiteral("任务未能加入群发队列"), e);
+        return;
+    }
+    refresh_fleet();
+}
+
+void MassMessagingController::delete_fleet_tasks(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) {
+        log(QStringLiteral("没有选择任务！"));
+        return;
+    }
+    std::vector<std::int64_t> gone;
+    try {
+        gone = fleet_->with_store([&](fleet::FleetStore& store) { return store.delete_tasks(ids); });
+    } catch (const fleet::PgError& e) {
+        fleet_failed(QStringLiteral("删除失败"), QStringLiteral("任务未能从群发队列删除"), e);
+        return;
+    }
+    log(QStringLiteral("已删除 %1 个任务").arg(gone.size()));
+    QStringList spared;
+    for (const std::int64_t id : ids) {
+        if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
+        QString holder;
+        for (const QVariantMap& row : fleet_rows_)
+            if (row.value(QStringLiteral("ID")).toLongLong() == id) holder = row.value(QStringLiteral("holder")).toString();
+        spared << (holder.isEmpty() ? QStringLiteral("任务 %1").arg(id) : QStringLiteral("任务 %1（%2 正在执行）").arg(id).arg(holder));
+    }
+    refresh_fleet();
+    if (!spared.isEmpty()) {
+        const QString text = QStringLiteral("%1未删除：正在发送的任务不能删除，请等其完成或在该电脑上停止后再删除。")
+                                 .arg(spared.join(QStringLiteral("、")));
+        log(QStringLiteral("⚠️ ") + text);
+        view()->show_warning(QStringLiteral("部分任务未删除"), text);
+    }
+}
+
+void MassMessagingController::delete_finished_fleet_tasks() {
+    std::int64_t removed = 0;
+    try {
+        removed = fleet_->with_store([](fleet::FleetStore& store) { return store.delete_finished(); });
+    } catch (const fleet::PgError& e) {
+        fleet_failed(QStringLiteral("清理失败"), QStringLiteral("群发队列未能清理"), e);
+        return;
+    }
+    if (removed == 0)
+        log(QStringLiteral("ℹ️ 没有可删除的已完成/已取消任务。"));
+    else
+        log(QStringLiteral("🗑️ 已删除 %1 个已完成/已取消的任务。").arg(removed));
+    refresh_fleet();
+}
 
 massmsg::MassMessagingEvents MassMessagingController::events() {
     massmsg::MassMessagingEvents e;
@@ -92,6 +274,7 @@ QList<QStringList> MassMessagingController::get_selected_contacts_data() const {
 }
 
 QList<QVariantMap> MassMessagingController::task_list() const {
+    if (fleet_mode()) return fleet_rows_;
     QList<QVariantMap> out;
     const platform::LocalTime now = desktop_.clock().local_now();
     for (const massmsg::Task& task : model_->tasks()) {
@@ -163,6 +346,10 @@ void MassMessagingController::add_selected_contacts_task(const QList<QStringList
                                                          const QString& account) {
     std::vector<massmsg::MessageItem> items;
     for (const QStringList& m : messages) items.emplace_back(m.value(0).toStdString(), m.value(1).toStdString());
+    if (fleet_mode()) {
+        add_fleet_task(model_->get_selected_contacts_data(), items, start_time, send_count, rest_time, account);
+        return;
+    }
     model_->add_mass_message_task(model_->get_selected_contacts_data(), items, start_time.toStdString(), send_count,
                                   rest_time, account.toStdString());
 }
@@ -174,6 +361,10 @@ void MassMessagingController::add_mass_message_task(const QList<QStringList>& co
     for (const QStringList& c : contacts) records.push_back(from_qt(c));
     std::vector<massmsg::MessageItem> items;
     for (const QStringList& m : messages) items.emplace_back(m.value(0).toStdString(), m.value(1).toStdString());
+    if (fleet_mode()) {
+        add_fleet_task(records, items, start_time, send_count, rest_time, account);
+        return;
+    }
     model_->add_mass_message_task(records, items, start_time.toStdString(), send_count, rest_time,
                                   account.toStdString());
 }
@@ -186,16 +377,26 @@ void MassMessagingController::delete_selected_tasks() {
         !view()->ask(QStringLiteral("删除任务"),
                      QStringLiteral("确定删除选中的 %1 个任务吗？删除后无法恢复。").arg(ticked.size())))
         return;
-    model_->delete_selected_tasks(ticked);
+    if (fleet_mode())
+        delete_fleet_tasks(ticked);
+    else
+        model_->delete_selected_tasks(ticked);
 }
 
 void MassMessagingController::delete_completed_tasks() {
-    const std::size_t finished = model_->finished_task_count();
+    std::size_t finished = model_->finished_task_count();
+    if (fleet_mode())
+        finished = static_cast<std::size_t>(std::count_if(fleet_rows_.begin(), fleet_rows_.end(), [](const QVariantMap& r) {
+            return finished_status(r.value(QStringLiteral("status")).toString());
+        }));
     if (finished > 0 &&
         !view()->ask(QStringLiteral("清理任务"),
                      QStringLiteral("确定清理 %1 个已完成/已取消的任务吗？清理后无法恢复。").arg(finished)))
         return;
-    model_->delete_completed_tasks();
+    if (fleet_mode())
+        delete_finished_fleet_tasks();
+    else
+        model_->delete_completed_tasks();
 }
 bool MassMessagingController::save_mass_message_tasks() {
     writer_->flush();
@@ -205,6 +406,7 @@ bool MassMessagingController::save_mass_message_tasks() {
 bool MassMessagingController::is_running() const { return runner_.has_job(kRunKey); }
 
 bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids) {
+    if (fleet_mode()) return execute_fleet();
     Job job;
     job.lane = Lane::MassMessaging;
     job.key = kRunKey;
@@ -225,14 +427,54 @@ bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids)
     return true;
 }
 
-void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids,
-                                        const massmsg::AccountProcesses& accounts) {
+flow::FlowContext MassMessagingController::run_context(JobScope& scope) {
     flow::FlowContext context(desktop_, settings_, scope.stop_flag(), [this, &scope](const std::string& line) {
         scope.post([this, line] { log_(line); });
     });
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
+    return context;
+}
+
+bool MassMessagingController::execute_fleet() {
+    if (accounts_.empty()) {
+        view()->show_warning(QStringLiteral("没有本机账号"),
+                             QStringLiteral("请先在『通用配置』中刷新微信列表：本机只领取已登录账号的群发任务。"));
+        return false;
+    }
+    Job job;
+    job.lane = Lane::MassMessaging;
+    job.key = kRunKey;
+    job.work = [this, accounts = accounts_, settings = fleet_->runner_settings()](JobScope& scope) {
+        flow::FlowContext context = run_context(scope);
+        std::vector<std::string> names;
+        for (const auto& entry : accounts) names.push_back(entry.first);
+        // The window's run is one more PC of the fleet: it claims, works and releases as an agent does.
+        fleet::FleetRunner runner(context, massmsg::chat_bridge(context, accounts), settings, [names] { return names; });
+        try {
+            runner.run();
+        } catch (const std::exception& e) {
+            context.log(std::string("❌ 群发队列出错: ") + e.what());
+        }
+    };
+    job.finished = [this](bool) {
+        view()->set_mass_message_stop_enabled(false);
+        emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Idle, "已结束"});
+        refresh_fleet();
+    };
+    if (!runner_.submit(std::move(job))) {
+        view()->show_warning(QStringLiteral("任务执行中"), QStringLiteral("已有群发任务正在执行，请先停止或等待其完成。"));
+        return false;
+    }
+    view()->set_mass_message_stop_enabled(true);
+    emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Running, "启动中"});
+    return true;
+}
+
+void MassMessagingController::run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids,
+                                        const massmsg::AccountProcesses& accounts) {
+    flow::FlowContext context = run_context(scope);
     context.journal = journal_;
     context.run_id = journal::run_id("群发", desktop_.clock().local_now());
     massmsg::ExecutorReports reports;

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -25,6 +26,8 @@
 #include "utils/massmsg/mass_messaging.h"
 
 namespace korvane::controller {
+
+class FleetQueue;
 
 class MassMessagingController : public QObject {
     Q_OBJECT
@@ -49,6 +52,15 @@ public:
     QList<QVariantMap> task_list() const;
     // A run is queued or running.
     bool is_running() const;
+
+    // The fleet's shared queue, which the tab shows and works instead of the task file while
+    // it names a database; it outlives this controller.
+    void set_fleet(FleetQueue* fleet) { fleet_ = fleet; }
+    bool fleet_mode() const;
+    // The fleet's settings were applied: the tab turns to the queue or back to the file.
+    void fleet_changed();
+    // How often the tab reads the shared queue again while in fleet mode.
+    static constexpr int kFleetRefreshMs = 2000;
     // Runs the tasks in this order as a job of the desktop runner. False (with a box) while a
     // run is queued or running.
     bool execute(const std::vector<std::int64_t>& task_ids);
@@ -81,6 +93,8 @@ public slots:
     // when it could not be written (the failure is logged).
     bool save_mass_message_tasks();
     void stop_all_mass_message_tasks();
+    // Reads the fleet's tasks, holders and progress and the accounts its PCs report.
+    void refresh_fleet();
 
 signals:
     void filter_options_signal(const QMap<QString, QStringList>& options);
@@ -95,9 +109,27 @@ signals:
     void run_status_signal(const korvane::flow::RunStatus& status);
     // What the queue's file is doing ("加入队列：正在保存任务 3（100000 个联系人）…").
     void task_file_status_signal(const QString& text);
+    // Fleet mode on or off, and what the last look at the shared queue found (`failed`: the
+    // server did not answer or refused; `text` says so in the operator's words).
+    void fleet_mode_signal(bool on);
+    void fleet_state_signal(bool failed, const QString& text);
+    // The accounts the fleet's live PCs report: the accounts a queued task can be sent from.
+    void fleet_accounts_signal(const QStringList& accounts);
 
 private:
     massmsg::MassMessagingEvents events();
+    // Fleet mode's 加入队列, 删除 and 清理 on the shared queue.
+    void add_fleet_task(const std::vector<massmsg::ContactRecord>& contacts,
+                        const std::vector<massmsg::MessageItem>& messages, const QString& start_time, int send_count,
+                        int rest_time, const QString& account);
+    void delete_fleet_tasks(const std::vector<std::int64_t>& ids);
+    void delete_finished_fleet_tasks();
+    // This PC works the shared queue as an agent does, until 停止.
+    bool execute_fleet();
+    // A request on the shared queue failed: said in the log, the tab and a box.
+    void fleet_failed(const QString& title, const QString& doing, const std::exception& e);
+    // A run's flow context on its job's thread: lines and status reach this thread.
+    flow::FlowContext run_context(JobScope& scope);
     // The run's body on its job's thread.
     void run_tasks(JobScope& scope, const std::vector<std::int64_t>& task_ids, const massmsg::AccountProcesses& accounts);
 
@@ -110,6 +142,10 @@ private:
     std::unique_ptr<massmsg::MassMessaging> model_;
     massmsg::AccountProcesses accounts_;  // GUI thread; a run takes a copy
     std::unique_ptr<TaskFileWriter> writer_;
+    FleetQueue* fleet_ = nullptr;
+    QList<QVariantMap> fleet_rows_;  // the shared queue as last read
+    QTimer fleet_timer_;
+    bool fleet_failing_ = false;  // the last look at the shared queue failed
 };
 
 }  // namespace korvane::controller

@@ -12,6 +12,14 @@ class SettingsForm;
 
 namespace korvane::controller {
 
+// The fleet section of 通用配置 as the form holds it.
+struct FleetFields {
+    QString database;
+    QString password;
+    QString pc_name;
+    int claim_timeout = 60;
+};
+
 class ViewPort {
 public:
     virtual ~ViewPort() = default;
@@ -38,6 +46,8 @@ public:
     virtual void set_mass_message_stop_enabled(bool enabled) = 0;
 
     virtual settings::SettingsForm& settings_form() = 0;
+    virtual FleetFields fleet_fields() const = 0;
+    virtual void set_fleet_fields(const FleetFields& fields) = 0;
     // Fields that are not settings but that controller operations read.
     virtual int instance_count() const = 0;
 };

@@ -44,12 +44,15 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
         QDir(services_.working_directory).filePath(QString::fromUtf8(journal::kJournalFile)).toStdString());
     runner_ = std::make_unique<DesktopRunner>(desktop());
     passwords_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink());
+    fleet_password_ = std::make_unique<settings::PasswordKeeper>(*services_.credentials, log_sink(), kFleetPasswordKey,
+                                                                 "队列数据库密码");
     mass_messaging_ = std::make_unique<MassMessagingController>(
         *runner_, desktop(), settings_,
         QDir(services_.working_directory).filePath(QString::fromUtf8(massmsg::kTaskDataFile)).toStdString(),
         journal_.get(), [this] { return view_.get(); }, log_sink());
     connect(mass_messaging_.get(), &MassMessagingController::run_status_signal, this,
             &WeixinController::run_status_signal);
+    mass_messaging_->set_fleet(&fleet_);
 
     // The window connects its slots, builds the tabs and loads the task queue; the message
     // log exists from here on.
@@ -73,6 +76,10 @@ WeixinController::~WeixinController() {
     // Every job ends before the objects its work uses; one that does not stop in time ends
     // the process (the runner says so).
     runner_.reset();
+}
+
+QString WeixinController::fleet_config_path() const {
+    return QDir(services_.working_directory).filePath(QString::fromUtf8(kFleetConfigFile));
 }
 
 QString WeixinController::config_path() const {
@@ -288,7 +295,19 @@ settings::ConfigFile& WeixinController::config_file() {
 
 void WeixinController::load_config() {
     settings::ConfigFile& file = config_file();
-    if (!file.load() && file.load_failed()) {
+    const bool loaded = file.load();
+    if (!loaded && !file.load_failed()) {
+        // A first start: the fields hold defaults that name files this folder may not have.
+        const QDir folder(services_.working_directory);
+        log(folder.exists(QStringLiteral("demo/config.ini"))
+                ? QStringLiteral("⚠️ 首次启动：还没有 config/config.ini。把 demo/config.ini 复制为 config/config.ini，"
+                                 "即可使用 demo/ 中的示例文件；或在『通用配置』中填写微信安装路径、选择各个文件后点『保存』，"
+                                 "设置会写入 config/config.ini。")
+                : QStringLiteral("⚠️ 首次启动：还没有 config/config.ini。请在『通用配置』中填写微信安装路径，选择朋友圈数据文件、"
+                                 "消息处理摸板、好友验证规则、采集好友保存和群发内容模版，然后点『保存』，设置会写入 "
+                                 "config/config.ini。"));
+    }
+    if (!loaded && file.load_failed()) {
         view_->show_information(
             QStringLiteral("配置文件加载失败"),
             QStringLiteral("配置文件 %1 无法加载：\n%2\n\n表单中未加载的设置仍是默认值。保存配置时，原文件会先另存为 "
@@ -296,6 +315,39 @@ void WeixinController::load_config() {
                 .arg(config_path(), QString::fromStdString(file.load_error())));
     }
     mass_messaging_->model().book().set_page_size(static_cast<int>(settings::read_number(settings_, "page_size")));
+    load_fleet_settings();
+}
+
+void WeixinController::load_fleet_settings() {
+    std::string error;
+    const FleetConfig config = read_fleet_config(fleet_config_path().toStdString(), error);
+    if (!error.empty()) log("⚠️ 读取 " + fleet_config_path().toStdString() + " 失败（" + error + "），群发队列只用本机");
+    const std::string password = config.database.empty() ? std::string() : fleet_password_->load();
+    view_->set_fleet_fields({QString::fromStdString(config.database), QString::fromStdString(password),
+                             QString::fromStdString(config.pc_name), static_cast<int>(config.claim_timeout_seconds)});
+    fleet_.configure(config, password);
+    mass_messaging_->fleet_changed();
+}
+
+bool WeixinController::save_fleet_settings(std::string& error, bool& password_stored) {
+    const FleetFields fields = view_->fleet_fields();
+    FleetConfig config;
+    config.database = fields.database.toStdString();
+    config.pc_name = fields.pc_name.toStdString();
+    config.claim_timeout_seconds = fields.claim_timeout;
+    try {
+        write_fleet_config(fleet_config_path().toStdString(), config);
+    } catch (const std::exception& e) {
+        error = e.what();
+        log("❌ 队列设置未能保存到 " + fleet_config_path().toStdString() + ": " + error);
+        return false;
+    }
+    const std::string password = fields.password.toStdString();
+    // The store is asked only when the password changed: one without a fleet never needs it.
+    password_stored = password == fleet_.password() || fleet_password_->save(password);
+    fleet_.configure(config, password);
+    mass_messaging_->fleet_changed();
+    return true;
 }
 
 void WeixinController::save_config() {
@@ -306,10 +358,22 @@ void WeixinController::save_config() {
                                 .arg(config_path(), QString::fromStdString(file.save_error())));
         return;
     }
-    if (file.password_not_stored())
+    std::string fleet_error;
+    bool fleet_password_stored = true;
+    if (!save_fleet_settings(fleet_error, fleet_password_stored)) {
+        view_->show_warning(QStringLiteral("保存失败"),
+                            QStringLiteral("配置文件已保存，但群发队列设置 %1 未能保存：\n%2")
+                                .arg(fleet_config_path(), QString::fromStdString(fleet_error)));
+        return;
+    }
+    QStringList unstored;
+    if (file.password_not_stored()) unstored << QStringLiteral("WordPress 密码");
+    if (!fleet_password_stored) unstored << QStringLiteral("队列数据库密码");
+    if (!unstored.isEmpty())
         view_->show_information(QStringLiteral("提示"),
-                                QStringLiteral("配置文件已保存，但 WordPress 密码未能存入系统凭据存储：密码只保留到本次运行结束，"
-                                               "重新启动后需要再次填写。"));
+                                QStringLiteral("配置文件已保存，但 %1未能存入系统凭据存储：密码只保留到本次运行结束，"
+                                               "重新启动后需要再次填写。")
+                                    .arg(unstored.join(QStringLiteral("、"))));
     else
         view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controller/desktop_runner.h"
+#include "controller/fleet_queue.h"
 #include "controller/mass_messaging_controller.h"
 #include "controller/run_status_meta.h"
 #include "controller/view_port.h"
@@ -83,6 +84,9 @@ public:
     QString config_path() const;
     DesktopRunner& runner() { return *runner_; }
     MassMessagingController& mass_messaging() { return *mass_messaging_; }
+    // The fleet's shared queue; off while config/fleet.ini names no database.
+    FleetQueue& fleet() { return fleet_; }
+    QString fleet_config_path() const;
 
     // The steps the monitoring run uses; tests put their own in before a start.
     monitoring::MonitorSteps monitor_tasks() const { return monitor_tasks_; }
@@ -145,6 +149,12 @@ private:
     // config/config.ini, kept across loads and saves: a file that failed to load is copied
     // aside before the first save replaces it.
     settings::ConfigFile& config_file();
+    // config/fleet.ini and the database password into the form and the fleet.
+    void load_fleet_settings();
+    // The form's fleet section to config/fleet.ini and the password to the credential store;
+    // applied to the fleet. False with `error` when the file could not be written;
+    // `password_stored` false when the store did not take the password.
+    bool save_fleet_settings(std::string& error, bool& password_stored);
 
     ControllerServices services_;
     LiveSettings settings_;
@@ -152,6 +162,8 @@ private:
     std::unique_ptr<journal::Journal> journal_;
     std::unique_ptr<DesktopRunner> runner_;
     std::unique_ptr<settings::PasswordKeeper> passwords_;
+    std::unique_ptr<settings::PasswordKeeper> fleet_password_;
+    FleetQueue fleet_;
     monitoring::MonitorSteps monitor_tasks_;
     operations::OperationsBody operations_body_;
     std::unique_ptr<MassMessagingController> mass_messaging_;

@@ -131,6 +131,8 @@ struct Account {
     std::vector<FriendAlbum> albums;
     // The folder the client's file dialog shows when it opens (it remembers the last one).
     std::string file_dialog_folder;
+    // How long a published post takes to upload; none: the client's reaction.
+    std::optional<double> upload_seconds;
     Record record;
 
     std::optional<std::size_t> chat_index(const std::string& name) const;

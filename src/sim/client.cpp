@@ -251,7 +251,7 @@ void SimClient::watch_transfers() {
 
 void SimClient::open_chat(std::size_t index) {
     Lock lock(desktop_.mutex());
-    chat_page_->open_chat(index);
+    chat_page_->show_chat(index, 0);
 }
 
 SimChat* SimClient::chat(const std::string& name) {

@@ -97,7 +97,8 @@ public:
     // the desktop's read hook to notice that.
     void watch_transfers();
 
-    // Opens a chat as a click on its entry does.
+    // Opens a chat as a click on its entry does, drawn at once: a chat the operator opened
+    // before the flow looks. A click takes the client's time to draw the messages.
     void open_chat(std::size_t index);
     std::optional<std::size_t> index_of(const std::string& name) const { return account_.chat_index(name); }
     SimChat* chat(const std::string& name);

@@ -12,6 +12,7 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
     layout_ = layout;
     picked_ = std::move(picked);
     window_ = open_window_(layout_.window);
+    if (layout_.show_after > 0) window_->appear_after(layout_.show_after);
     MemoryNodePtr search = window_->add_child(layout_.search);
     search->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
     search->on_text([this](MemoryNode& box, const std::string& typed) {
@@ -43,6 +44,7 @@ void Picker::show_results(const std::string& query) {
     results_.reset();
     if (query.empty() && !layout_.list_when_empty) return;
     results_ = window_->add_child(layout_.results);
+    if (layout_.lookup && !query.empty()) results_->appear_after(layout_.lookup());
     long top = layout_.row_top;
     for (const PickerCandidate& c : candidates_(query)) {
         if (top + layout_.row_height > layout_.row_bottom) break;

@@ -37,6 +37,9 @@ struct PickerLayout {
     std::string row_class = "mmui::XCheckBox";
     bool list_when_empty = false;  // candidates shown also while the search box is empty
     std::optional<Rect> count;     // where the count shows; none: no count
+    // How long the window takes to show, and a search to show its results; none: at once.
+    double show_after = 0;
+    std::function<double()> lookup;
     NodeProps button_bar;          // holds confirm and cancel; a bar without a class: no buttons
     NodeProps confirm;
     NodeProps cancel;

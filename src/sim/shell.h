@@ -27,13 +27,16 @@ using platform::memory::NodeProps;
 constexpr double kPopupDelay = 0.3;
 constexpr double kWindowDelay = 0.5;
 constexpr double kSlowestReaction = 3.0;  // × the base
+// The longest any reaction takes: what a scenario waits for a window that was opened before
+// the flow starts.
+constexpr double kLongestReaction = kWindowDelay * kSlowestReaction;
 
 // How a client's reactions are drawn: each at its base; spread between its base and 3 × it,
 // from a generator seeded per client, so a run repeats; or each at 3 × its base, the case a
 // flow must survive.
 struct ReactionPace {
     enum class Kind { Quickest, Spread, Slowest };
-    Kind kind = Kind::Quickest;
+    Kind kind = Kind::Spread;
     std::uint32_t seed = 1;
 };
 // "quickest", "spread", "slowest"; nothing for another word.

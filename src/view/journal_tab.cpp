@@ -1,4 +1,5 @@
 #include "view/journal_tab.h"
+#include "view/flow_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <exception>
 
 #include "utils/formats/xlsx.h"
@@ -24,6 +26,11 @@ namespace {
 const QStringList kHeaders = {"时间", "账号", "类型", "对象", "内容", "结果", "原因", "运行", "任务"};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The scope box's items.
+const QString kLocalScope = QStringLiteral("local");
+const QString kFleetPcScope = QStringLiteral("fleet-pc");
+const QString kFleetAllScope = QStringLiteral("fleet-all");
 
 std::vector<std::string> cells_of(const journal::Row& r) {
     return {r.at,
@@ -43,6 +50,10 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
                        QWidget* parent)
     : QWidget(parent), journal_(journal), export_folder_(std::move(export_folder)), log_(std::move(log)) {
     auto* filters = new QHBoxLayout;
+    scope_combo = new QComboBox;
+    scope_combo->setObjectName("journal_scope");
+    scope_combo->addItem(QStringLiteral("本机记录"), kLocalScope);
+    scope_combo->setVisible(false);
     date_checkbox = new QCheckBox(QStringLiteral("日期"));
     date_checkbox->setObjectName("journal_date_checkbox");
     from_date_edit = new QDateEdit(QDate::currentDate());
@@ -73,19 +84,16 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     query_button->setObjectName("journal_query_button");
     // Two rows, so the tab fits the default window.
     auto* more_filters = new QHBoxLayout;
-    filters->addWidget(date_checkbox);
-    filters->addWidget(from_date_edit);
-    filters->addWidget(new QLabel(QStringLiteral("至")));
-    filters->addWidget(to_date_edit);
-    filters->addWidget(new QLabel(QStringLiteral("账号")));
-    filters->addWidget(account_filter_edit);
-    filters->addStretch(1);
-    more_filters->addWidget(new QLabel(QStringLiteral("类型")));
-    more_filters->addWidget(kind_filter);
-    more_filters->addWidget(new QLabel(QStringLiteral("结果")));
-    more_filters->addWidget(outcome_filter);
-    more_filters->addWidget(text_filter_edit, 1);
-    more_filters->addWidget(query_button);
+    auto* to_label = new QLabel(QStringLiteral("至"));
+    auto* account_label = new QLabel(QStringLiteral("账号"));
+    auto* kind_label = new QLabel(QStringLiteral("类型"));
+    auto* outcome_label = new QLabel(QStringLiteral("结果"));
+    for (QWidget* w : std::initializer_list<QWidget*>{scope_combo, date_checkbox, from_date_edit, to_label, to_date_edit, account_label,
+                                                      account_filter_edit})
+        filters->addWidget(w);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{kind_label, kind_filter, outcome_label, outcome_filter, text_filter_edit, query_button})
+        more_filters->addWidget(w);
 
     journal_table = new QTableWidget(0, kHeaders.size());
     journal_table->setObjectName("journal_table");
@@ -115,6 +123,9 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     layout->addLayout(more_filters);
     layout->addWidget(journal_table, 1);
     layout->addLayout(paging);
+    // Both filter rows wrap where the window is narrow.
+    flow_row(filters, {{date_checkbox, from_date_edit, to_label, to_date_edit}, {account_label, account_filter_edit}});
+    flow_row(more_filters, {{kind_label, kind_filter}, {outcome_label, outcome_filter}, {text_filter_edit, query_button}});
 
     // Every filter change shows the first page of the new filter; a task's view ends with it.
     const auto changed = [this] {
@@ -129,6 +140,7 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     connect(to_date_edit, &QDateEdit::dateChanged, this, changed);
     connect(kind_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(outcome_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
+    connect(scope_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, changed);
     connect(first_page_button, &QPushButton::clicked, this, &JournalTab::refresh);
     connect(next_page_button, &QPushButton::clicked, this, &JournalTab::next_page);
     connect(previous_page_button, &QPushButton::clicked, this, &JournalTab::previous_page);
@@ -184,7 +196,76 @@ void JournalTab::previous_page() {
     show_page();
 }
 
+void JournalTab::set_fleet_rows(FleetRows source) {
+    fleet_ = std::move(source);
+    update_scopes();
+}
+
+void JournalTab::update_scopes() {
+    const bool fleet = fleet_.enabled && fleet_.enabled();
+    const QSignalBlocker block(scope_combo);
+    const QString chosen = scope_combo->currentData().toString();
+    while (scope_combo->count() > 1) scope_combo->removeItem(1);
+    if (fleet) {
+        scope_combo->addItem(QStringLiteral("群发队列：本机 %1").arg(fleet_.pc()), kFleetPcScope);
+        scope_combo->addItem(QStringLiteral("群发队列：全部电脑"), kFleetAllScope);
+    }
+    const int again = scope_combo->findData(chosen);
+    scope_combo->setCurrentIndex(again >= 0 ? again : 0);
+    scope_combo->setVisible(fleet);
+}
+
+void JournalTab::enable_local_controls(bool on) {
+    const bool open = journal_ != nullptr && journal_->is_open();
+    for (QWidget* w : std::initializer_list<QWidget*>{date_checkbox, from_date_edit, to_date_edit, account_filter_edit,
+                                                      kind_filter, outcome_filter, text_filter_edit})
+        w->setEnabled(on);
+    query_button->setEnabled(open || !on);
+    export_button->setEnabled(on && open);
+    if (!on) {
+        first_page_button->setEnabled(false);
+        previous_page_button->setEnabled(false);
+        next_page_button->setEnabled(false);
+    }
+}
+
+void JournalTab::show_fleet_page(bool whole_fleet) {
+    enable_local_controls(false);
+    journal_table->setColumnCount(kHeaders.size() + 1);
+    journal_table->setHorizontalHeaderLabels(QStringList(kHeaders) << QStringLiteral("电脑"));
+    std::vector<fleet::FleetRow> rows;
+    try {
+        rows = fleet_.rows(whole_fleet ? std::string() : fleet_.pc().toStdString(), kPageRows);
+    } catch (const std::exception& e) {
+        journal_table->setRowCount(0);
+        page_label->setText(QStringLiteral("❌ 群发队列数据库不可用：%1").arg(q(e.what()).section('\n', 0, 0)));
+        page_label->setToolTip(q(e.what()));
+        return;
+    }
+    journal_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        std::vector<std::string> cells = cells_of(rows[static_cast<std::size_t>(r)].row);
+        cells.push_back(rows[static_cast<std::size_t>(r)].pc);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+            journal_table->setItem(r, c, new QTableWidgetItem(q(cells[static_cast<std::size_t>(c)])));
+    }
+    page_label->setToolTip(QString());
+    page_label->setText(whole_fleet ? QStringLiteral("群发队列全部电脑最新 %1 条").arg(rows.size())
+                                    : QStringLiteral("群发队列本机 %1 最新 %2 条").arg(fleet_.pc()).arg(rows.size()));
+}
+
 void JournalTab::show_page() {
+    const QString scope = scope_combo->currentData().toString();
+    if (scope != kLocalScope && fleet_.enabled && fleet_.enabled()) {
+        show_fleet_page(scope == kFleetAllScope);
+        return;
+    }
+    if (journal_table->columnCount() != kHeaders.size()) {
+        journal_table->setColumnCount(kHeaders.size());
+        journal_table->setHorizontalHeaderLabels(kHeaders);
+        page_label->setToolTip(QString());
+        enable_local_controls(true);
+    }
     if (journal_ == nullptr || !journal_->is_open()) return;
     if (starts_.empty()) starts_.assign(1, std::nullopt);
     rows_ = journal_->page(current_filter(), starts_.back(), kPageRows);
@@ -230,6 +311,8 @@ QString JournalTab::export_rows() {
 
 void JournalTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The fleet may have been turned on or off in 通用配置 meanwhile.
+    update_scopes();
     // Rows written while another tab was shown appear when the tab is opened again.
     show_page();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Tab 运行记录: the journal of actions as a table, newest first, filtered by date range,
 // account, kind, outcome and text, paged by a cursor on the journal's index so a journal of a
-// million rows answers at once; 导出 writes the filtered rows to a workbook.
+// million rows answers at once; 导出 writes the filtered rows to a workbook. With a fleet, the
+// tab can show the shared queue's journal instead: this PC's rows or every PC's, newest first.
 
 #include <QString>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "utils/fleet/fleet_store.h"
 #include "utils/journal/journal.h"
 
 class QCheckBox;
@@ -30,6 +32,17 @@ public:
     JournalTab(journal::Journal* journal, QString export_folder, std::function<void(const QString&)> log,
                QWidget* parent = nullptr);
 
+    // The fleet's journal while the fleet is on.
+    struct FleetRows {
+        std::function<bool()> enabled;
+        std::function<QString()> pc;  // this PC's name
+        // Newest first; `pc` empty: every PC's. Throws on failure (its text is shown).
+        std::function<std::vector<fleet::FleetRow>(const std::string& pc, int limit)> rows;
+    };
+    void set_fleet_rows(FleetRows source);
+    // What the scope box offers: this PC's own journal, and with a fleet its shared rows.
+    void update_scopes();
+
     // The filter the controls show now.
     journal::Filter current_filter() const;
     // Shows the first page of the current filter.
@@ -42,6 +55,7 @@ public:
     // empty on failure (logged).
     QString export_rows();
 
+    QComboBox* scope_combo;
     QCheckBox* date_checkbox;
     QDateEdit* from_date_edit;
     QDateEdit* to_date_edit;
@@ -62,8 +76,13 @@ protected:
 
 private:
     void show_page();
+    // The shared journal's newest rows for the scope chosen.
+    void show_fleet_page(bool whole_fleet);
+    // The local journal's filters and paging apply to it only.
+    void enable_local_controls(bool on);
 
     journal::Journal* journal_;
+    FleetRows fleet_;
     QString export_folder_;
     std::function<void(const QString&)> log_;
     std::optional<qint64> task_;

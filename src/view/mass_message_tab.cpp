@@ -20,6 +20,7 @@
 #include "controller/mass_messaging_controller.h"
 #include "utils/massmsg/mass_messaging.h"
 #include "ui_mass_message_tab.h"
+#include "view/flow_layout.h"
 #include "utils/settings/settings_reads.h"
 #include "view/settings_binding.h"
 
@@ -32,6 +33,8 @@ const QString kNoAccountsTip = QStringLiteral("先在『通用配置』中刷新
 
 constexpr int kWxidColumn = 3;  // column of 微信号 in the contacts table
 constexpr int kWxidField = 2;   // position of the WeChat ID in a contact record
+constexpr int kHolderColumn = 8;  // 执行电脑 in the task table
+const QString kFleetAccountsTip = QStringLiteral("发送此任务的微信账号（群发队列中在线电脑报告的账号）");
 
 }  // namespace
 
@@ -69,6 +72,27 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     stop_mass_message_button = ui.stop_mass_message_button;
     delete_tasks_button = ui.delete_tasks_button;
     clean_tasks_button = ui.clean_tasks_button;
+    fleet_status_label = ui.fleet_status_label;
+
+    // The contacts table takes the height the tab leaves, down to two rows in a short window;
+    // the two lists under it take the height their row is left with.
+    take_free_height(contacts_table_widget, 80);
+    take_free_height(message_content_table, 90);
+    take_free_height(task_list_table, 90);
+    // Each row wraps where the window is narrow; a label stays with its field.
+    flow_row(ui.filter_row, {{ui.name_filter_label, name_filter, filter_button},
+                             {ui.label_filter_label, label_filter},
+                             {ui.group_filter_label, group_filter},
+                             {ui.permission_filter_label, permission_filter},
+                             {ui.source_filter_label, source_filter}});
+    flow_row(ui.paging_row, {{ui.page_size_label, page_size_input, ui.page_size_unit_label},
+                             {first_page_button, previous_page_button, page_info_label},
+                             {ui.go_to_page_label, go_to_page_input},
+                             {next_page_button, last_page_button},
+                             {selected_count_label, select_all_checkbox}});
+    flow_row(ui.start_time_row, {{ui.start_time_label, start_time_edit, now_button}});
+    flow_row(ui.add_task_row, {{ui.send_account_label, send_account_combo}});
+    flow_row(ui.task_buttons, {{execute_tasks_button, stop_mass_message_button}, {delete_tasks_button, clean_tasks_button}});
 
     go_to_page_input->setValidator(new QIntValidator(1, 9999, go_to_page_input));
     // Digits and one colon only: a validator that drops the keys an impossible time needs would
@@ -77,30 +101,87 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
         QRegularExpression(QStringLiteral("^[0-9]{0,2}(?::[0-9]{0,2})?$")), start_time_edit));
 
     // A form holds no per-column resize modes.
-    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Columns as wide as their texts, the last one taking what is left; wider texts scroll
+    // inside the table instead of being cut.
+    contacts_table_widget->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    contacts_table_widget->horizontalHeader()->setStretchLastSection(true);
     message_content_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     message_content_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     send_account_combo->setToolTip(kNoAccountsTip);
     for (int c = 0; c < task_list_table->columnCount(); ++c)
         task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    task_list_table->setColumnHidden(kHolderColumn, true);
+    // A long state (a server's error) wraps and is cut, never widening the window.
+    fleet_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void MassMessageTab::set_send_accounts(const QList<std::tuple<QString, QString, long>>& clients,
                                        const QString& ticked) {
-    send_account_combo->clear();
+    local_accounts_.clear();
     massmsg::AccountProcesses processes;
     for (const auto& [nickname, account, pid] : clients) {
         if (account.isEmpty()) continue;  // a client whose account could not be read
-        send_account_combo->addItem(nickname.isEmpty() ? account : QStringLiteral("%1 (%2)").arg(nickname, account),
-                                    account);
+        local_accounts_.append({nickname.isEmpty() ? account : QStringLiteral("%1 (%2)").arg(nickname, account), account});
         processes[account.toStdString()] = pid;
     }
-    send_account_combo->setToolTip(send_account_combo->count() > 0
-                                       ? QStringLiteral("发送此任务的微信账号（来自上次『刷新微信列表』）")
-                                       : kNoAccountsTip);
+    if (fleet_mode_)
+        fill_send_accounts(fleet_send_accounts(), kFleetAccountsTip);
+    else
+        fill_send_accounts(local_accounts_, local_accounts_tip());
     preselect_send_account(ticked);
     if (controller_ != nullptr) controller_->set_account_processes(processes);
+}
+
+QString MassMessageTab::local_accounts_tip() const {
+    return local_accounts_.isEmpty() ? kNoAccountsTip : QStringLiteral("发送此任务的微信账号（来自上次『刷新微信列表』）");
+}
+
+void MassMessageTab::fill_send_accounts(const QList<QPair<QString, QString>>& items, const QString& tip) {
+    const QString current = send_account_combo->currentData().toString();
+    {
+        const QSignalBlocker block(send_account_combo);
+        send_account_combo->clear();
+        for (const auto& [label, account] : items) send_account_combo->addItem(label, account);
+    }
+    send_account_combo->setToolTip(tip);
+    preselect_send_account(current);
+}
+
+void MassMessageTab::set_fleet_mode(bool on) {
+    fleet_mode_ = on;
+    fleet_status_label->setVisible(on);
+    task_list_table->setColumnHidden(kHolderColumn, !on);
+    execute_tasks_button->setToolTip(on ? QStringLiteral("本机加入群发队列，领取并发送本机已登录账号的任务，直到停止")
+                                        : QString());
+    if (on)
+        fill_send_accounts(fleet_send_accounts(), kFleetAccountsTip);
+    else
+        fill_send_accounts(local_accounts_, local_accounts_tip());
+}
+
+void MassMessageTab::show_fleet_state(bool failed, const QString& text) {
+    // The first line, cut short; the whole text is the tooltip.
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    fleet_status_label->setText(first.size() > 60 ? first.left(59) + QStringLiteral("…") : first);
+    fleet_status_label->setToolTip(text);
+    fleet_status_label->setStyleSheet(failed ? QStringLiteral("color: red;") : QString());
+    fleet_status_label->setProperty("failed", failed);
+}
+
+void MassMessageTab::set_fleet_accounts(const QStringList& accounts) {
+    fleet_accounts_ = accounts;
+    if (fleet_mode_) fill_send_accounts(fleet_send_accounts(), kFleetAccountsTip);
+}
+
+QList<QPair<QString, QString>> MassMessageTab::fleet_send_accounts() const {
+    // This PC's own clients (with their nicknames) are the fleet's too, reported once it runs.
+    QList<QPair<QString, QString>> items = local_accounts_;
+    for (const QString& a : fleet_accounts_) {
+        const bool known = std::any_of(items.begin(), items.end(), [&](const QPair<QString, QString>& i) { return i.second == a; });
+        if (!known) items.append({a, a});
+    }
+    return items;
 }
 
 void MassMessageTab::preselect_send_account(const QString& account) {
@@ -237,9 +318,12 @@ QColor status_colour(const QString& status) {
 }  // namespace
 
 void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
+    // In fleet mode the table is filled again every few seconds: the operator's ticks stay on
+    // their tasks. A refill of the file's queue starts unticked.
+    const std::vector<std::int64_t> ticked = fleet_mode_ ? ticked_task_ids() : std::vector<std::int64_t>{};
     task_list_table->setRowCount(0);
     if (tasks.isEmpty()) {
-        stop_mass_message_button->setEnabled(false);
+        stop_mass_message_button->setEnabled(fleet_mode_ && controller_ != nullptr && controller_->is_running());
         return;
     }
     task_list_table->setRowCount(tasks.size());
@@ -252,7 +336,8 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
         // A cancelled task can run again: the journal holds whom it already reached.
         if (status == QStringLiteral("待执行") || status == QStringLiteral("进行中") || status == QStringLiteral("已取消")) {
             tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-            tick->setCheckState(Qt::Unchecked);
+            const std::int64_t id = t.value(QStringLiteral("ID")).toLongLong();
+            tick->setCheckState(std::find(ticked.begin(), ticked.end(), id) != ticked.end() ? Qt::Checked : Qt::Unchecked);
         } else {
             tick->setFlags(Qt::ItemIsEnabled);
         }
@@ -265,15 +350,17 @@ void MassMessageTab::populate_task_list_table(const QList<QVariantMap>& tasks) {
                                  // Only a task that can still run has a first send to come.
                                  (tick->flags() & Qt::ItemIsUserCheckable) ? t.value(QStringLiteral("first_send")).toString()
                                                                            : QString(),
-                                 t.value(QStringLiteral("account")).toString()};
-        for (int c = 0; c < 7; ++c) {
+                                 t.value(QStringLiteral("account")).toString(),
+                                 t.value(QStringLiteral("holder")).toString()};
+        for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c == 1 && status_colour(status).isValid()) item->setForeground(status_colour(status));
             task_list_table->setItem(row, c + 1, item);
         }
     }
-    stop_mass_message_button->setEnabled(running);
+    // In fleet mode other PCs' tasks run too; 停止 stops this PC's run.
+    stop_mass_message_button->setEnabled(fleet_mode_ ? controller_ != nullptr && controller_->is_running() : running);
 }
 
 void MassMessageTab::attach(controller::MassMessagingController& controller) {
@@ -281,6 +368,9 @@ void MassMessageTab::attach(controller::MassMessagingController& controller) {
     using C = controller::MassMessagingController;
     connect(&controller, &C::task_status_signal, this, &MassMessageTab::update_task_status);
     connect(&controller, &C::task_progress_signal, this, &MassMessageTab::update_task_progress);
+    connect(&controller, &C::fleet_mode_signal, this, &MassMessageTab::set_fleet_mode);
+    connect(&controller, &C::fleet_state_signal, this, &MassMessageTab::show_fleet_state);
+    connect(&controller, &C::fleet_accounts_signal, this, &MassMessageTab::set_fleet_accounts);
     connect(filter_button, &QPushButton::clicked, this, &MassMessageTab::trigger_combined_filter);
     for (QComboBox* box : {label_filter, group_filter, permission_filter, source_filter})
         connect(box, &QComboBox::currentTextChanged, this, &MassMessageTab::trigger_combined_filter);
@@ -439,7 +529,8 @@ void MassMessageTab::execute_selected_tasks_from_view() {
         return;
     }
     const std::vector<std::int64_t> ids = ticked_task_ids();
-    if (ids.empty()) {
+    // In fleet mode this PC takes whatever task of its accounts is due, ticked or not.
+    if (ids.empty() && !controller_->fleet_mode()) {
         view.show_warning(QStringLiteral("未选择任务"), QStringLiteral("请先选择任务"));
         return;
     }

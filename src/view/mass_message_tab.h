@@ -70,6 +70,7 @@ public:
     QPushButton* stop_mass_message_button;
     QPushButton* delete_tasks_button;
     QPushButton* clean_tasks_button;
+    QLabel* fleet_status_label;
 
 public slots:
     void update_filter_dropdowns(const QMap<QString, QStringList>& options);
@@ -84,6 +85,11 @@ public slots:
     void set_send_accounts(const QList<std::tuple<QString, QString, long>>& clients, const QString& ticked);
     // Preselects this account when it is in the list.
     void preselect_send_account(const QString& account);
+    // Fleet mode: the task table shows the shared queue with each task's PC, and a task is
+    // sent from one of the accounts the fleet's PCs report.
+    void set_fleet_mode(bool on);
+    void show_fleet_state(bool failed, const QString& text);
+    void set_fleet_accounts(const QStringList& accounts);
 
     // Control handlers.
     void trigger_combined_filter();
@@ -112,7 +118,17 @@ private:
     void _update_select_all_checkbox_state();
     void update_stop_button();
 
+    // Fills the account box from these (label, account) pairs, keeping the current choice.
+    void fill_send_accounts(const QList<QPair<QString, QString>>& items, const QString& tip);
+
     controller::MassMessagingController* controller_ = nullptr;
+    // The accounts a fleet task can name: this PC's and those the fleet's PCs report.
+    QList<QPair<QString, QString>> fleet_send_accounts() const;
+    QString local_accounts_tip() const;
+
+    QList<QPair<QString, QString>> local_accounts_;  // the last refresh's clients
+    QStringList fleet_accounts_;  // the live PCs' accounts, as last read
+    bool fleet_mode_ = false;
     bool setting_select_all_ = false;  // the tab itself sets the select-all box
 };
 

@@ -1,4 +1,5 @@
 #include "view/moments_table.h"
+#include "view/flow_layout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,15 +51,18 @@ MomentsTable::MomentsTable(Hooks hooks, QWidget* parent) : QWidget(parent), hook
     for (QWidget* w : std::initializer_list<QWidget*>{load_button, author_combo, publish_state_combo, post_state_combo,
                                                       select_all_checkbox, selected_label, publish_button})
         row->addWidget(w);
-    row->addStretch();
     layout->addLayout(row);
+    // The row wraps where the window is narrow.
+    flow_row(row, {{author_combo, publish_state_combo, post_state_combo}, {select_all_checkbox, selected_label, publish_button}});
 
     table = new QTableWidget(0, kHeaders.size());
     table->setObjectName("circle_data_table");
     table->setHorizontalHeaderLabels(kHeaders);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(table);
+    // The table takes the height the tab leaves, down to two rows in a short window.
+    take_free_height(table, 80);
+    layout->addWidget(table, 1);
 
     connect(load_button, &QPushButton::clicked, this, &MomentsTable::load_circle_data);
     for (QComboBox* c : {author_combo, publish_state_combo, post_state_combo})

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "ui_operations_tab.h"
+#include "view/flow_layout.h"
 #include "view/settings_binding.h"
 #include "view/version.h"
 
@@ -32,6 +33,15 @@ OperationsTab::OperationsTab(const QString& api_tutorial_url, QWidget* parent) :
     post_mounts_edit = ui.post_mounts_edit;
     start_operations_button = ui.start_operations_button;
     save_operations_button = ui.save_operations_button;
+
+    // Each row wraps where the window is narrow; a label stays with its field.
+    flow_row(ui.collect_data_row, {{ui.collect_object_label, collect_object_edit},
+                                   {ui.collect_mount_label, collect_mount_edit}});
+    flow_row(ui.collect_contacts_row, {{ui.collect_contacts_period_label, collect_contacts_period_spinbox}});
+    flow_row(ui.wordpress_api_row, {{wordpress_checkbox, website_api_edit}});
+    flow_row(ui.wordpress_account_row, {{ui.username_label, username_edit},
+                                        {ui.password_label, password_edit},
+                                        {ui.post_mounts_label, post_mounts_edit}});
 
     // The form's texts leave the addresses to the build settings.
     website_api_edit->setPlaceholderText(website_api_edit->placeholderText().arg(kWordpressExampleApi));

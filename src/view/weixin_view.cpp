@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -116,6 +119,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
 
     init_ui();
     setStyleSheet(get_style_sheet());
+    fit_to_window();
     create_menubar();
 }
 
@@ -147,6 +151,12 @@ void WeixinView::init_ui() {
                                  QDir::cleanPath(QFileInfo(controller_.config_path()).absoluteDir().filePath(QStringLiteral("../exports"))),
                                  [this](const QString& line) { controller_.log(line); });
     tab_widget->addTab(journal_tab, QStringLiteral("运行记录"));
+    journal_tab->set_fleet_rows({[this] { return controller_.fleet().enabled(); },
+                                 [this] { return QString::fromStdString(controller_.fleet().pc_name()); },
+                                 [this](const std::string& pc, int limit) {
+                                     return controller_.fleet().with_store(
+                                         [&](fleet::FleetStore& store) { return store.recent(pc, limit); });
+                                 }});
     connect(mass_message_tab->task_list_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (const QTableWidgetItem* id = mass_message_tab->task_list_table->item(row, 1)) {
             journal_tab->show_task(id->text().toLongLong());
@@ -247,6 +257,27 @@ void WeixinView::bind_settings() {
     publish_selection();
 }
 
+void WeixinView::fit_to_window() {
+    // A group box's padding is the room inside its border; its layout adds none of its own,
+    // and its rows stand close, so that a tab keeps inside the window's 700 pixels also
+    // where its rows wrap in the narrow window.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (QLayout* layout = box->layout()) {
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+        }
+    }
+    for (int i = 0; i < tab_widget->count(); ++i)
+        if (QLayout* layout = tab_widget->widget(i)->layout()) layout->setContentsMargins(6, 6, 6, 6);
+    // Rows as high as their text needs, so that the lists show more of them.
+    for (QTableView* table : findChildren<QTableView*>()) {
+        table->ensurePolished();
+        const int row = table->fontMetrics().height() + 6;
+        table->verticalHeader()->setMinimumSectionSize(row);
+        table->verticalHeader()->setDefaultSectionSize(row);
+    }
+}
+
 void WeixinView::create_menubar() {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("文件"));
@@ -302,6 +333,16 @@ void WeixinView::set_mass_message_stop_enabled(bool enabled) {
     mass_message_tab->stop_mass_message_button->setEnabled(enabled);
 }
 settings::SettingsForm& WeixinView::settings_form() { return *settings_; }
+controller::FleetFields WeixinView::fleet_fields() const {
+    return {general_tab->fleet_database_edit->text().trimmed(), general_tab->fleet_password_edit->text(),
+            general_tab->fleet_pc_name_edit->text().trimmed(), general_tab->fleet_claim_timeout_spinbox->value()};
+}
+void WeixinView::set_fleet_fields(const controller::FleetFields& fields) {
+    general_tab->fleet_database_edit->setText(fields.database);
+    general_tab->fleet_password_edit->setText(fields.password);
+    general_tab->fleet_pc_name_edit->setText(fields.pc_name);
+    general_tab->fleet_claim_timeout_spinbox->setValue(fields.claim_timeout);
+}
 int WeixinView::instance_count() const { return general_tab->instance_count_spinbox->value(); }
 
 // Message log

@@ -57,6 +57,8 @@ public:
     void set_jump_page(int page) override;
     void set_mass_message_stop_enabled(bool enabled) override;
     settings::SettingsForm& settings_form() override;
+    controller::FleetFields fleet_fields() const override;
+    void set_fleet_fields(const controller::FleetFields& fields) override;
     int instance_count() const override;
 
     QTabWidget* tab_widget = nullptr;
@@ -110,6 +112,7 @@ private:
     void setup_tab05();
     void bind_settings();
     void create_menubar();
+    void fit_to_window();
     // After a tick change or a refresh: the selection keys of LiveSettings.
     void publish_selection();
     // The rows of a finished refresh.

@@ -66,7 +66,7 @@ TEST_F(KorvaneCheck, UsageErrorsExitTwo) {
              {"moments", "x", "--dedup"}, {"config", "a", "b"}, {"moments", "x", "--json", "--fix-keys"}}) {
         const CheckRun r = run(args);
         EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(r.err.find("usage: korvane-check"), std::string::npos);
+        EXPECT_NE(r.err.find("用法：korvane-check"), std::string::npos);
     }
 }
 
@@ -82,21 +82,21 @@ TEST_F(KorvaneCheck, ConfigProblemsInTheProgramsWords) {
     const CheckRun r = run({"config", bad});
     EXPECT_EQ(r.code, 1);
     for (const char* line : {
-             "problem: 加载配置时发生严重错误: [General] has no key timer_task_slow",
-             "problem: 加载配置时发生严重错误: line 5: [Automation] auto_reply: not a boolean: \"maybe\"",
-             "problem: 加载配置时发生严重错误: line 7: [Automation] text_replace_edit: a lone '%' at \"%\" (write %% for a "
+             "问题：加载配置时发生严重错误: [General] 缺少键 timer_task_slow",
+             "问题：加载配置时发生严重错误: line 5: [Automation] auto_reply: not a boolean: \"maybe\"",
+             "问题：加载配置时发生严重错误: line 7: [Automation] text_replace_edit: a lone '%' at \"%\" (write %% for a "
              "percent sign)",
-             "warning: [Automation] sync_pause_max = 50 is shown as 30 (range 10 to 30)",
-             "warning: 警告: config.ini 缺少 [Operations] 部分。 (the form keeps its values)",
+             "提醒：[Automation] sync_pause_max = 50 显示为 30（范围 10 到 30）",
+             "提醒：警告: config.ini 缺少 [Operations] 部分。（表单保留原有的值）",
          }) {
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     }
-    EXPECT_TRUE(has_line(r.out, "config " + bad + ": 3 problems, 3 warnings — the program will not read this file as meant"))
+    EXPECT_TRUE(has_line(r.out, "config " + bad + "：3 个问题，3 个提醒 — 程序不能按预期读取这个文件"))
         << r.out;
 
     const CheckRun broken = run({"config", file("broken.ini", "[General]\n[General]\n")});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_TRUE(has_line(broken.out, "problem: 加载配置时发生严重错误: line 2: section [General] occurs twice"));
+    EXPECT_TRUE(has_line(broken.out, "问题：加载配置时发生严重错误: line 2: section [General] occurs twice"));
 }
 
 // korvane-check reads the settings table the load reads: a file it passes loads, a file
@@ -145,19 +145,18 @@ TEST_F(KorvaneCheck, RepliesRulesAndCsv) {
                                      "\xEF\xBB\xBF你好,回复|您好\n,回复|所有\n资料,附件|/no/such.pdf\n乱,随便\n\n单列\n");
     const CheckRun r = run({"replies", replies});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has_line(r.out, "problem: row 4: the answer 「随便」 has none of 回复|, 加群|, 附件|; it is logged and "
-                                "nothing is sent"))
+    EXPECT_TRUE(has_line(r.out, "问题：第 4 行：回复内容「随便」不含 回复|、加群|、附件| 中的任何一个；只记日志，什么也不发送"))
         << r.out;
-    EXPECT_TRUE(has_line(r.out, "warning: row 3: the attachment /no/such.pdf does not exist here"));
-    EXPECT_NE(r.out.find("warning: row 2: empty keyword"), std::string::npos);
+    EXPECT_TRUE(has_line(r.out, "提醒：第 3 行：附件 /no/such.pdf 在这里不存在"));
+    EXPECT_NE(r.out.find("提醒：第 2 行：关键词为空"), std::string::npos);
     EXPECT_EQ(Json::parse(run({"replies", replies, "--json"}).out),
               Json::parse(R"([["你好","回复|您好"],["","回复|所有"],["资料","附件|/no/such.pdf"],["乱","随便"],["单列"]])"));
 
     const std::string not_utf8 = file("bad.csv", "好,回复|\xff\n");
     const CheckRun bad = run({"rules", not_utf8});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(has_line(bad.out, "problem: ⚠️ 读取模板文件出错：line 1: the file is not valid UTF-8"));
-    EXPECT_TRUE(has_line(run({"replies", dir_.file("none.csv")}).out, "problem: ⚠️ 找不到模板文件：" + dir_.file("none.csv")));
+    EXPECT_TRUE(has_line(bad.out, "问题：⚠️ 读取模板文件出错：line 1: the file is not valid UTF-8"));
+    EXPECT_TRUE(has_line(run({"replies", dir_.file("none.csv")}).out, "问题：⚠️ 找不到模板文件：" + dir_.file("none.csv")));
 
     const std::string rules = file("rules.csv", "代理,A-,,代理商|重点,,代理群\n*,新客,,,,\n");
     EXPECT_EQ(run({"rules", rules}).code, 0);
@@ -168,16 +167,16 @@ TEST_F(KorvaneCheck, ContentTemplateRecordsAreNumbered) {
     const std::string path = file("群发消息.csv", "类型,内容\n文本,早上好\n\n附件,/no/file\n");
     const CheckRun r = run({"content", path});
     EXPECT_EQ(r.code, 1);
-    for (const char* line : {"problem: ⚠️ 第 1 行格式类型无效（应为 '文本' 或 '附件'），已跳过。",
-                             "problem: ⚠️ 第 3 行内容不完整，已跳过。",
-                             "problem: ⚠️ 第 4 行附件文件不存在：/no/file，已跳过。"}) {
+    for (const char* line : {"问题：⚠️ 第 1 行格式类型无效（应为 '文本' 或 '附件'），已跳过。",
+                             "问题：⚠️ 第 3 行内容不完整，已跳过。",
+                             "问题：⚠️ 第 4 行附件文件不存在：/no/file，已跳过。"}) {
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     }
     EXPECT_EQ(Json::parse(run({"content", path, "--json"}).out), Json::parse(R"([["文本","早上好"]])"));
     EXPECT_EQ(run({"content", file("ok.csv", "文本,你好\n")}).code, 0);
     const CheckRun gbk = run({"content", file("gbk.csv", "\xCE\xC4\xB1\xBE,\xC4\xE3\xBA\xC3\n")});
     EXPECT_EQ(gbk.code, 1);
-    EXPECT_NE(gbk.out.find("problem: ❌ 群发内容文件不是 UTF-8 编码，看起来是 GBK"), std::string::npos) << gbk.out;
+    EXPECT_NE(gbk.out.find("问题：❌ 群发内容文件不是 UTF-8 编码，看起来是 GBK"), std::string::npos) << gbk.out;
 }
 
 TEST_F(KorvaneCheck, TasksAreNormalisedAndTheFileIsLeftAlone) {
@@ -185,8 +184,8 @@ TEST_F(KorvaneCheck, TasksAreNormalisedAndTheFileIsLeftAlone) {
         "messages": [["文本", "hi"]], "send_count": 0, "rest_time": 60}, {"progress": "3"}])");
     const CheckRun r = run({"tasks", path});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has_line(r.out, "problem: task 2: a contact is not a list of 8 texts: [\"a\"]")) << r.out;
-    EXPECT_TRUE(has_line(r.out, "problem: task 2: \"send_count\" is not a whole number of at least 1: 0"));
+    EXPECT_TRUE(has_line(r.out, "问题：任务 2：有联系人不是 8 个文字组成的列表：[\"a\"]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "问题：任务 2：\"send_count\" 不是不小于 1 的整数：0"));
     const Json queue = Json::parse(run({"tasks", path, "--json"}).out);
     EXPECT_EQ(queue[0]["status"], "已取消");
     EXPECT_EQ(queue[1]["ID"], 3);
@@ -205,12 +204,12 @@ TEST_F(KorvaneCheck, MomentsKeysAreReportedAndFixed) {
                                                   {"", "", "好的", "c.jpg", "未发布", "未跟圈", moments::md5_hex("好的")}});
     const CheckRun before = run({"moments", path});
     EXPECT_EQ(before.code, 1);
-    EXPECT_NE(before.out.find("problem: row 2: no key in column G"), std::string::npos) << before.out;
-    EXPECT_NE(before.out.find("problem: row 3: the key in column G does not match"), std::string::npos);
+    EXPECT_NE(before.out.find("问题：第 2 行：G 列没有键"), std::string::npos) << before.out;
+    EXPECT_NE(before.out.find("问题：第 3 行：G 列的键与内容不符"), std::string::npos);
 
     const CheckRun fixed = run({"moments", path, "--fix-keys"});
     EXPECT_EQ(fixed.code, 0);
-    EXPECT_TRUE(has_line(fixed.out, "done: wrote the key into column G of 2 rows")) << fixed.out;
+    EXPECT_TRUE(has_line(fixed.out, "完成：已把键写入 2 行的 G 列")) << fixed.out;
     EXPECT_EQ(run({"moments", path}).code, 0);
     const Json rows = Json::parse(run({"moments", path, "--json"}).out);
     EXPECT_EQ(rows[1][6], moments::md5_hex("手写的"));
@@ -218,15 +217,15 @@ TEST_F(KorvaneCheck, MomentsKeysAreReportedAndFixed) {
 
     const std::string no_status = workbook("nostatus.xlsx", {{"日期时间", "微信号", "内容"}});
     EXPECT_TRUE(has_line(run({"moments", no_status}).out,
-                         "problem: ❌ 未找到列名: 跟圈状态 (row 1 lacks it; no post can be stamped)"));
+                         "问题：❌ 未找到列名: 跟圈状态（第 1 行没有这一列；无法标记任何动态）"));
     const std::string not_zip = file("db.txt", "not a workbook");
-    EXPECT_TRUE(has_line(run({"xlsx", not_zip}).out, "problem: 错误：文件不是有效的 ZIP 文件，可能已损坏或格式不正确！"));
+    EXPECT_TRUE(has_line(run({"xlsx", not_zip}).out, "问题：错误：文件不是有效的 ZIP 文件，可能已损坏或格式不正确！"));
 }
 
 TEST_F(KorvaneCheck, ContactsColumnsAndDedup) {
     const std::string missing = workbook("bad.xlsx", {{"显示名称", "昵称", "微信号"}}, "联系人");
     EXPECT_TRUE(has_line(run({"contacts", missing}).out,
-                         "problem: ❌ Excel 文件缺少必要的列：'备注'。请确保包含：显示名称, 昵称, 微信号, 备注, 标签, 共同群聊, "
+                         "问题：❌ Excel 文件缺少必要的列：'备注'。请确保包含：显示名称, 昵称, 微信号, 备注, 标签, 共同群聊, "
                          "权限, 来源"));
     std::vector<std::vector<std::string>> rows{contacts::kContactHeaders,
                                                {"甲", "", "wx1", "", "", "", "", ""},
@@ -235,14 +234,14 @@ TEST_F(KorvaneCheck, ContactsColumnsAndDedup) {
     const std::string raw = workbook("好友_me.xlsx", rows, "联系人");
     const CheckRun r = run({"contacts", raw});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(has_line(r.out, "warning: row 3: the same 微信号 as row 2: both are selected together in mass messaging"))
+    EXPECT_TRUE(has_line(r.out, "提醒：第 3 行：微信号与第 2 行相同，群发时两行一起选中"))
         << r.out;
     EXPECT_EQ(Json::parse(run({"contacts", raw, "--json"}).out).size(), 4u);
     EXPECT_EQ(Json::parse(run({"xlsx", raw, "--json"}).out)[1][0], "甲");
 
     const CheckRun d = run({"contacts", raw, "--dedup"});
     EXPECT_EQ(d.code, 0);
-    EXPECT_TRUE(has_line(d.out, "done: wrote " + dir_.file("好友_me_去重.xlsx")));
+    EXPECT_TRUE(has_line(d.out, "完成：已写入 " + dir_.file("好友_me_去重.xlsx")));
     EXPECT_EQ(Json::parse(run({"contacts", dir_.file("好友_me_去重.xlsx"), "--json"}).out).size(), 3u);
 }
 
@@ -289,7 +288,7 @@ TEST_F(KorvaneCheck, JournalIsCheckedAndSummedUpByDayAndKind) {
     }
     CheckRun r = run({"journal", path});
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_TRUE(has_line(r.out, "schema version " + std::to_string(journal::current_schema_version()) + ", 4 rows"))
+    EXPECT_TRUE(has_line(r.out, "结构版本 " + std::to_string(journal::current_schema_version()) + "，4 行"))
         << r.out;
     EXPECT_TRUE(has_line(r.out, "2024-03-05 群发消息: 完成 2 失败 1")) << r.out;
     EXPECT_TRUE(has_line(r.out, "2024-03-06 自动回复: 完成 1")) << r.out;
@@ -304,11 +303,11 @@ TEST_F(KorvaneCheck, JournalIsCheckedAndSummedUpByDayAndKind) {
     }
     r = run({"journal", path});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("problem: schema version 99 is newer"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("问题：结构版本 99 比本程序的"), std::string::npos) << r.out;
 
     r = run({"journal", file("bad.sqlite", std::string(4096, 'x'))});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("problem: cannot be opened"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("问题：无法打开"), std::string::npos) << r.out;
 }
 
 }  // namespace

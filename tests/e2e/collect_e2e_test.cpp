@@ -327,7 +327,7 @@ protected:
         c.add_post(later);
         c.moments_window().open();
         c.moments_window().list().scroll_by(240);  // the list's top is 50 px below the window's
-        clock.sleep(sim::kWindowDelay);            // the operator opened it before the run
+        clock.sleep(sim::kLongestReaction);  // the operator opened it before the run
         return c;
     }
 };

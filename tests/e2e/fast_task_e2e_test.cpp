@@ -334,31 +334,41 @@ TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
     EXPECT_EQ(a.chat("张三")->unread, 1);
 }
 
+// The opened chat draws its messages late, at its slowest later than the collection's first
+// scroll: read before they show, the list would be paged while empty and the scroll counts
+// below would not hold.
 TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
-    SimClient& a = open_client();
-    std::vector<std::string> texts;
-    for (int i = 1; i <= 17; ++i) texts.push_back("消息" + std::to_string(i));
-    SimChat chatty = person("话痨", texts);
-    // More unread than the chat holds: the collection pages up to the oldest message.
-    chatty.unread = 20;
-    a.add_chat(chatty);
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        ScopedReactionPace at(pace);
+        SimClient& a = open_client();
+        std::vector<std::string> texts;
+        for (int i = 1; i <= 17; ++i) texts.push_back("消息" + std::to_string(i));
+        SimChat chatty = person("话痨", texts);
+        // More unread than the chat holds: the collection pages up to the oldest message.
+        chatty.unread = 20;
+        a.add_chat(chatty);
 
-    fast_pass();
-    SCOPED_TRACE(log_text());
+        fast_pass();
+        SCOPED_TRACE(log_text());
 
-    EXPECT_TRUE(logged_in_order({
-        "发现20条未读消息，来自话痨，时间：12:30",
-        "已获取一条消息：早上好",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "⚠️ 未能看到消息1：消息17，可能需要翻页",
-        "✅ 已看到消息1",
-        "发现消息1:内容：消息17",
-        // Older messages that scrolled out above the list are scrolled back into view.
-        "发现消息18:内容：早上好",
-        "已执行快速监控任务，1秒后再次执行。",
-    }));
-    for (const auto& line : log) EXPECT_EQ(line.find("次后仍未找到"), std::string::npos) << line;
+        EXPECT_TRUE(logged_in_order({
+            "发现20条未读消息，来自话痨，时间：12:30",
+            "已获取一条消息：早上好",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "⚠️ 未能看到消息1：消息17，可能需要翻页",
+            "✅ 已看到消息1",
+            "发现消息1:内容：消息17",
+            // Older messages that scrolled out above the list are scrolled back into view.
+            "发现消息18:内容：早上好",
+            "已执行快速监控任务，1秒后再次执行。",
+        }));
+        for (const auto& line : log) EXPECT_EQ(line.find("次后仍未找到"), std::string::npos) << line;
+    }
 }
 
 TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {

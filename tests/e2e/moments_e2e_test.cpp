@@ -161,6 +161,7 @@ TEST_F(AutoLikeE2e, MomentsWindowLeftOpenIsClosedSoTheTimelineStartsAtItsTop) {
     SimClient& c = client_with(posts);
     c.moments_window().open();
     c.moments_window().list().scroll_by(600);
+    clock.sleep(sim::kLongestReaction);  // left open by an earlier run
 
     slow_pass();
     SCOPED_TRACE(log_text());
@@ -402,6 +403,40 @@ TEST_F(PublishE2e, PicturesInTheirOrderAndTextPastedWithZeroWidthSpaces) {
     EXPECT_EQ(desktop.clipboard_text(), published.text);
     EXPECT_TRUE(console.contains("✅ 已添加图片..."));
     EXPECT_TRUE(console.contains("✅ 发表朋友圈完成"));
+}
+
+// The stamp waits for the client to show the post has gone, at its slowest too; a post still
+// not gone when the upload's time is up is stamped all the same with a warning, so it never
+// goes out twice.
+TEST_F(PublishE2e, APostIsStampedOnceTheClientShowsItGoneOrItsTimeIsUp) {
+    const struct {
+        const char* what;
+        sim::ReactionPace::Kind pace;
+        std::optional<double> upload;
+        bool warned;
+    } cases[] = {
+        {"slowest client", sim::ReactionPace::Kind::Slowest, std::nullopt, false},
+        {"an upload of 8 s", sim::ReactionPace::Kind::Quickest, 8.0, false},
+        {"an upload that never ends", sim::ReactionPace::Kind::Quickest, 1e6, true},
+    };
+    const std::string warning = "⚠️ 点击发表后 10 秒内朋友圈仍未显示发出，按已发表记录";
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        clients.clear();
+        log.clear();
+        for (auto& w : desktop.windows()) w->remove();
+        ScopedReactionPace at(k.pace);
+        SimClient& client = open_client();
+        client.account().upload_seconds = k.upload;
+        const double start = clock.steady_seconds();
+        publish(client, "周末愉快", picture("a.png"));
+        EXPECT_EQ(logged(warning), k.warned) << log_text();
+        // Stamped after the upload ended (or its time was up), never before.
+        EXPECT_GE(clock.steady_seconds() - start, std::min(k.upload.value_or(3.0), 10.0));
+        // Closing the window now keeps the post: it had gone before the stamp.
+        client.moments_window().close();
+        EXPECT_EQ(client.account().record.published.size(), k.warned ? 0u : 1u);
+    }
 }
 
 TEST_F(PublishE2e, EachVisibilityChoice) {

@@ -71,6 +71,10 @@ struct Trial {
         settings.set_text("circle_database", (dir / "朋友圈数据库文件.xlsx").string());
         settings.set_text("image_save", (dir / "dl").string());
         settings.set_int("collect_contacts_period", 2);
+        // A post that went out is waited for until the client has uploaded it (closing its
+        // window would lose it), however long that takes: the clients here upload in 1 s, so
+        // what is measured is the run's own answer.
+        for (sim::SimClient* c : demo.clients()) c->account().upload_seconds = 1.0;
     }
     ~Trial() { fs::remove_all(dir); }
 

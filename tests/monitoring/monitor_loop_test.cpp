@@ -311,7 +311,7 @@ TEST_F(MonitorLoopTest, APassRunsTheRegistrysStepsWithTheirOffLines) {
     MonitorSteps steps;
     steps.steps = {
         {Cadence::Slow, &settings::keys::follow_friend, "跟圈", "跟圈关", {}, "moments", {}, record("follow")},
-        {Cadence::Fast, &settings::keys::auto_reply, "自动回复", "", {}, "monitoring", {}, record("reply")},
+        {Cadence::Fast, &settings::keys::auto_reply, "自动回复", "", {}, "监控", {}, record("reply")},
         {Cadence::Slow, &settings::keys::timed_post, "定时发圈", "定时关", {}, "moments", {}, record("timed")},
         {Cadence::Slow, &settings::keys::auto_like, "自动点赞", "点赞关", {}, "moments", {}, record("like")},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "memory_desktop_fixture.h"
 
 using namespace korvane::testing;
@@ -110,6 +112,32 @@ TEST_F(MemoryDesktopRouting, EndingAProcessClosesItsWindowsAndKillMatchesImageWi
     EXPECT_TRUE(desktop.list_processes("Weixin.exe").empty());
     EXPECT_FALSE(w->is_alive());
     EXPECT_THROW(handle.Name(), korvane::platform::ElementUnavailable);
+}
+
+// A node the model shows late or takes away late (a pop-up drawn, a panel closed when its
+// work is done) is there for lookups, clicks and reads exactly in between, its subtree with it.
+TEST_F(MemoryDesktopRouting, ANodeShowsFromItsAppearanceUntilItDisappears) {
+    auto w = window("w", {0, 0, 100, 100});
+    auto panel = child(w, ControlType::Group, "panel", {0, 0, 100, 100});
+    auto button = child(panel, ControlType::Button, "ok", {10, 10, 50, 50});
+    int clicks = 0;
+    button->on_click([&](auto&, auto) { ++clicks; });
+    panel->appear_after(1.0);
+    panel->disappear_after(3.0);
+    const UiElement found = element(w).find_first(ControlType::Button, korvane::platform::Conditions::by_name("ok"));
+    const auto shown = [&] {
+        desktop.move_pointer({20, 20});
+        desktop.click(MouseButton::Left);
+        return std::make_tuple(element(w).find_first(ControlType::Group, {}).wait_exists(0, 0), clicks);
+    };
+    EXPECT_EQ(shown(), std::make_tuple(false, 0));
+    clock.sleep(1.0);
+    EXPECT_EQ(shown(), std::make_tuple(true, 1));
+    EXPECT_TRUE(found.wait_exists(0, 0));
+    clock.sleep(2.0);
+    EXPECT_EQ(shown(), std::make_tuple(false, 1));
+    EXPECT_FALSE(found.wait_exists(0, 0));  // found while shown, gone with its panel
+    EXPECT_THROW(found.Name(), korvane::platform::ElementUnavailable);
 }
 
 TEST_F(MemoryDesktopRouting, UnreadableNodeThrowsOnEveryRead) {

@@ -235,7 +235,7 @@ TEST_F(OperationsShellTest, TheSelectedPostIsCollectedAndForwardedFromItsCheckbo
         ASSERT_NE(client, nullptr);
         const std::size_t published_before = client->account().record.published.size();
         client->moments_window().open();
-        clock.sleep(sim::kWindowDelay);  // the operator opened it before the run
+        clock.sleep(sim::kLongestReaction);  // the operator opened it before the run
         view->general_tab->circle_database_edit->setText(QString::fromStdString(path("朋友圈.xlsx")));
         view->general_tab->image_save_edit->setText("dl");
         auto* o = view->operations_tab;

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 
 #include "shell_fixture.h"
 #include "view/file_choosers.h"
@@ -26,6 +28,8 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
         "没有找到 update.exe 进程，无需终止。",
         "错误: update.exe 不存在，无法检查更新！",
         "配置文件 " + config + " 不存在，无法加载配置。将使用默认值。",
+        "⚠️ 首次启动：还没有 config/config.ini。请在『通用配置』中填写微信安装路径，选择朋友圈数据文件、消息处理摸板、"
+        "好友验证规则、采集好友保存和群发内容模版，然后点『保存』，设置会写入 config/config.ini。",
     };
     EXPECT_EQ(lines(), expected);
     EXPECT_TRUE(started_programs.empty());
@@ -58,6 +62,32 @@ TEST_F(ShellTest, StartUpWritesItsLinesInOrderAndLeavesTheWindowReady) {
     EXPECT_FALSE(view->mass_message_tab->next_page_button->isEnabled());
     EXPECT_EQ(controller->mass_messaging().model().book().current_page(), 0);
     EXPECT_EQ(controller->mass_messaging().model().book().total_pages(), 0);
+}
+
+// A first start in a folder with the demo says once where the example settings are; following
+// it, the next start reads them and every file field names a file that is there.
+TEST_F(ShellTest, AFirstStartSaysWhereTheSettingsGoAndTheDemoSettingsNameFilesThatExist) {
+    std::filesystem::copy(KORVANE_SOURCE_DIR "/demo", path("demo"), std::filesystem::copy_options::recursive);
+    start_app();
+    const auto hints = [this] {
+        const auto all = lines();
+        return std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("⚠️ 首次启动", 0) == 0; });
+    };
+    EXPECT_EQ(hints(), 1);
+    EXPECT_TRUE(has_line("⚠️ 首次启动：还没有 config/config.ini。把 demo/config.ini 复制为 config/config.ini，即可使用 demo/ "
+                         "中的示例文件；或在『通用配置』中填写微信安装路径、选择各个文件后点『保存』，设置会写入 config/config.ini。"));
+    EXPECT_EQ(view->operator_notice->notice_text().toStdString().rfind("⚠️ 首次启动", 0), 0u);
+    stop_app();
+
+    std::filesystem::copy_file(path("demo/config.ini"), path("config/config.ini"));
+    start_app();
+    EXPECT_EQ(hints(), 0);
+    for (QLineEdit* field : {view->general_tab->circle_database_edit, view->general_tab->reply_message_edit,
+                             view->general_tab->auto_pass_friend_edit, view->general_tab->contacts_file_path_edit,
+                             view->general_tab->group_message_content_edit}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_TRUE(QFileInfo(field->text()).isFile()) << field->text().toStdString();
+    }
 }
 
 // Only the updater of the working folder is ended, and the line says whether it was.

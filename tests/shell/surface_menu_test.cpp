@@ -42,11 +42,11 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
         EXPECT_FALSE(readers.includes(std::this_thread::get_id())) << "the GUI thread read the element tree";
     }
     EXPECT_EQ(view->tab_widget->currentIndex(), 4);
-    EXPECT_TRUE(has_line("WeChat clients on this desktop: 2"));
+    EXPECT_TRUE(has_line("桌面上的微信客户端：2 个"));
     const auto all = lines();
-    for (const char* flow : {"  accounts: ok", "  monitoring: ok", "  chat: ok"})
+    for (const char* flow : {"  账号：正常", "  监控：正常", "  聊天：正常"})
         EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(flow, 0) == 0; })) << flow;
-    EXPECT_TRUE(has_line("surface: every identifier on screen is present — the flows will find their controls"));
+    EXPECT_TRUE(has_line("界面检查：屏幕上的标识全部存在 — 各功能能找到它们的控件"));
     EXPECT_EQ(boxes.back(), "检查微信界面|各功能要找的界面元素都在。");
     EXPECT_TRUE(demo->memory().inputs().empty());
 
@@ -57,7 +57,7 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
     ASSERT_TRUE(wait_until([&] { return boxes.size() > shown; }));
     const std::string pid = std::to_string(demo->client_at(0).pid());
     const auto after = lines();
-    const std::string fails = "  chat: FAILS — missing pid " + pid + ": chat input (";
+    const std::string fails = "  聊天：不可用 — 缺少 PID " + pid + "：聊天输入框（";
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(fails, 0) == 0; }));
     EXPECT_EQ(boxes.back(), "检查微信界面|没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。");
     EXPECT_TRUE(demo->memory().inputs().empty());

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
 #include "sim/demo_scenario.h"
@@ -52,7 +56,7 @@ TEST_F(SimClientTest, AvatarClickOpensTheProfileAndASecondClickClosesIt) {
     const UiElement root = UiElement::desktop_root(desktop);
     // The pop-up takes the client's time to show: no lookup finds it at once.
     EXPECT_FALSE(automation::find_control(root, std::string(SimClient::kProfilePopupClass)));
-    clock.sleep(kPopupDelay);
+    clock.sleep(kPopupDelay * kSlowestReaction);
     auto popup = automation::find_control(root, std::string(SimClient::kProfilePopupClass));
     ASSERT_TRUE(popup);
     auto nick = automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kNicknameId),
@@ -103,15 +107,19 @@ TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
     const UiElement list = window.find_first(platform::ControlType::List, platform::Conditions::by_name("通讯录"), 10);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "群聊", "联系人", "王五"}));
     list.child_elements().at(3).click_centre();  // folds "联系人"
+    // The rows stay as they were until the client has drawn the fold.
+    EXPECT_EQ(names(list).size(), 5u);
+    clock.sleep(kPopupDelay * kSlowestReaction);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "李四 我是李四 等待验证", "群聊", "联系人"}));
     list.child_elements().at(0).click_centre();
+    clock.sleep(kPopupDelay * kSlowestReaction);
     EXPECT_EQ(names(list), (std::vector<std::string>{"新的朋友", "群聊", "联系人"}));
 
     nav->find_first(platform::ControlType::Button, platform::Conditions::by_name("朋友圈")).click_centre();
     const UiElement moments = UiElement::desktop_root(desktop).find_first(platform::ControlType::Window,
                                                                          platform::Conditions::by_name("朋友圈"), 1);
     EXPECT_FALSE(moments.wait_exists(0, 0));  // the window takes its time to open
-    ASSERT_TRUE(moments.wait_exists(kWindowDelay, 0.1));
+    ASSERT_TRUE(moments.wait_exists(kLongestReaction + 0.1, 0.1));
     EXPECT_EQ(moments.ProcessId(), client.pid());
     const UiElement posts = moments.find_first(platform::ControlType::List, platform::Conditions::by_name("朋友圈"));
     // The cover cell (named after the account) leads the posts.
@@ -121,6 +129,37 @@ TEST_F(SimClientTest, NavigationButtonsShowTheirPages) {
     ASSERT_TRUE(bar);
     bar->find_first(platform::ControlType::Button, platform::Conditions::by_name("关闭")).click_centre();
     EXPECT_FALSE(moments.wait_exists(0, 0));
+}
+
+// Each pace draws the client's reactions as it says: a spread one stays between the base and
+// 3 x it, differs from one reaction to the next, and repeats in a run with the same seed.
+TEST(ReactionPaceTest, EachPaceDrawsItsReactionsAndASpreadRunRepeats) {
+    const ReactionPace before = default_reaction_pace();
+    const auto draws = [](ReactionPace::Kind kind, std::uint32_t seed) {
+        set_default_reaction_pace(ReactionPace{kind, seed});
+        platform::VirtualClock clock;
+        platform::memory::MemoryDesktop desktop{clock};
+        SimClient client(desktop, scenario::account("张三", "wxid_zs"));
+        std::vector<double> out;
+        for (int i = 0; i < 20; ++i) out.push_back(client.reaction(kPopupDelay));
+        return out;
+    };
+    EXPECT_EQ(draws(ReactionPace::Kind::Quickest, 1), std::vector<double>(20, kPopupDelay));
+    EXPECT_EQ(draws(ReactionPace::Kind::Slowest, 1), std::vector<double>(20, kPopupDelay * kSlowestReaction));
+    const std::vector<double> spread = draws(ReactionPace::Kind::Spread, 7);
+    for (const double d : spread) {
+        EXPECT_GE(d, kPopupDelay);
+        EXPECT_LE(d, kPopupDelay * kSlowestReaction);
+    }
+    EXPECT_GT(*std::max_element(spread.begin(), spread.end()) - *std::min_element(spread.begin(), spread.end()),
+              kPopupDelay / 2);
+    EXPECT_EQ(draws(ReactionPace::Kind::Spread, 7), spread);
+    EXPECT_NE(draws(ReactionPace::Kind::Spread, 8), spread);
+    set_default_reaction_pace(before);
+    // Without the variable the clients react spread, the pace closest to a real client's.
+    if (std::getenv("KORVANE_SIM_REACTIONS") == nullptr) {
+        EXPECT_EQ(before.kind, ReactionPace::Kind::Spread);
+    }
 }
 
 TEST(DemoScenarioTest, StartsTwoClientsAndOpeningWeixinExeStartsAnother) {

@@ -1,14 +1,19 @@
 #pragma once
 // A PostgreSQL server of the test process's own, started once in a temporary folder by
 // scripts/postgres-local.sh (on a unix socket, as an unprivileged user when the tests run as
-// root) and stopped when the process ends. Each test takes a fresh database on it.
+// root) and stopped when the process ends. Each test takes a fresh database on it. A process
+// that crashed leaves its server running: the next start stops every server whose owning
+// process is gone.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,14 +52,38 @@ public:
         std::filesystem::remove_all(folder_, ec);
     }
 
+    // Stops and removes the servers of test processes that ended without stopping them: a
+    // folder of ours whose owner file names a process that is gone. A folder without the file
+    // is being set up by a live process and is left alone. The folders removed.
+    static int sweep_stale() {
+        int removed = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+            const std::filesystem::path folder = entry.path();
+            if (folder.filename().string().rfind(kPrefix, 0) != 0) continue;
+            std::ifstream owner(folder / kOwnerFile);
+            long pid = 0;
+            if (!(owner >> pid) || pid <= 0) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            run(std::string("bash ") + script() + " stop " + folder.string() + " 2>&1");
+            std::filesystem::remove_all(folder, ec);
+            if (!std::filesystem::exists(folder)) ++removed;
+        }
+        return removed;
+    }
+    static constexpr const char* kPrefix = "korvane-pg-";
+    static constexpr const char* kOwnerFile = "owner.pid";
+
 private:
     PgCluster() {
-        std::string templ = (std::filesystem::temp_directory_path() / "korvane-pg-XXXXXX").string();
+        sweep_stale();
+        std::string templ = (std::filesystem::temp_directory_path() / (std::string(kPrefix) + "XXXXXX")).string();
         if (::mkdtemp(templ.data()) == nullptr) {
             why_not_ = "no temporary folder";
             return;
         }
         folder_ = templ;
+        std::ofstream(folder_ / kOwnerFile) << ::getpid() << '\n';
         const std::string out = run(std::string("bash ") + script() + " start " + folder_.string() + " 2>&1");
         const std::string key = "KORVANE_FLEET_DB=";
         const auto at = out.find(key);

@@ -121,8 +121,8 @@ TEST_F(SurfaceCommandTest, PrintsDumpsAndChecksADump) {
     sim::SimClient& c = add_client("甲");
     const std::string dump = (dir / "tree.json").string();
     EXPECT_EQ(run({"surface", "--dump", dump}), 0) << err.str();
-    EXPECT_NE(out.str().find("WeChat clients on this desktop: 1"), std::string::npos);
-    EXPECT_NE(out.str().find("dump: the element trees of 1 client(s) written to " + dump), std::string::npos);
+    EXPECT_NE(out.str().find("桌面上的微信客户端：1 个"), std::string::npos);
+    EXPECT_NE(out.str().find("导出：1 个客户端的元素树已写入 " + dump), std::string::npos);
 
     EXPECT_EQ(run({"surface", "--json"}), 0);
     const auto j = nlohmann::json::parse(out.str());
@@ -133,12 +133,12 @@ TEST_F(SurfaceCommandTest, PrintsDumpsAndChecksADump) {
     // The operator's dump, checked elsewhere, says what the desktop said.
     desktop.kill_processes("Weixin.exe");
     EXPECT_EQ(run({"surface", "--from", dump}), 0) << err.str();
-    EXPECT_NE(out.str().find("pid " + std::to_string(c.pid()) + ": \"微信\""), std::string::npos);
+    EXPECT_NE(out.str().find("PID " + std::to_string(c.pid()) + "：“微信”"), std::string::npos);
     EXPECT_EQ(run({"surface"}), 1);  // the live desktop has no client now
 
     formats::write_file_atomically(dump, "{}");
     EXPECT_EQ(run({"surface", "--from", dump}), 1);
-    EXPECT_NE(err.str().find("cannot read the dump"), std::string::npos);
+    EXPECT_NE(err.str().find("无法读取导出文件"), std::string::npos);
 }
 
 TEST_F(SurfaceCommandTest, UsageErrorsExitTwo) {

@@ -56,11 +56,11 @@ TEST_F(SurfaceTest, WholeClientsPassAndTheCheckOnlyReads) {
     EXPECT_TRUE(desktop.language_requests().empty());
 
     const std::vector<std::string> lines = report_lines(report);
-    EXPECT_TRUE(has_line(lines, "WeChat clients on this desktop: 2"));
-    EXPECT_TRUE(has_line(lines, "pid " + std::to_string(a.pid()) + ": \"微信\" [mmui::MainWindow] at 0,0 692×758"));
-    EXPECT_TRUE(has_line(lines, "  chat: ok"));
-    EXPECT_TRUE(has_line(lines, "after a click  file dialog, file name field — shows only after a click on 发送文件"));
-    EXPECT_EQ(lines.back(), "surface: every identifier on screen is present — the flows will find their controls");
+    EXPECT_TRUE(has_line(lines, "桌面上的微信客户端：2 个"));
+    EXPECT_TRUE(has_line(lines, "PID " + std::to_string(a.pid()) + "：“微信” [mmui::MainWindow] 位于 0,0 692×758"));
+    EXPECT_TRUE(has_line(lines, "  聊天：正常"));
+    EXPECT_TRUE(has_line(lines, "点击后出现  文件对话框、文件名输入框 — 在打开的聊天中点击“发送文件”后才出现"));
+    EXPECT_EQ(lines.back(), "界面检查：屏幕上的标识全部存在 — 各功能能找到它们的控件");
 }
 
 // A client version that renames one control: the check names the control and the flows
@@ -75,13 +75,13 @@ TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
     };
     const std::vector<Case> cases = {
         {"navigation button 通讯录", [](sim::SimClient& c) { return by_name(c.main_window(), "通讯录"); },
-         false, "contacts-button", {"chat", "contacts", "friend requests"}},
+         false, "contacts-button", {"聊天", "通讯录", "好友验证"}},
         {"chat input", [](sim::SimClient& c) { return by_class(c.main_window(), "mmui::ChatInputField"); },
-         true, "chat-input", {"chat", "mass messaging"}},
+         true, "chat-input", {"聊天", "群发"}},
         {"message list", [](sim::SimClient& c) { return by_name(c.main_window(), "消息"); }, false,
-         "message-list", {"monitoring", "chat"}},
+         "message-list", {"监控", "聊天"}},
         {"chat list", [](sim::SimClient& c) { return by_name(c.main_window(), "会话"); }, false,
-         "chat-list", {"monitoring"}},
+         "chat-list", {"监控"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -101,9 +101,9 @@ TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
         EXPECT_EQ(statuses(report, c.pid()).at(k.key), Status::Missing);
         EXPECT_EQ(failing_flows(report), k.failing);
         const auto lines = report_lines(report);
-        EXPECT_TRUE(has_line(lines, "MISSING")) << k.key;
-        for (const std::string& flow : k.failing) EXPECT_TRUE(has_line(lines, "  " + flow + ": FAILS — missing pid "));
-        EXPECT_TRUE(has_line(lines, "surface: identifiers missing — "));
+        EXPECT_TRUE(has_line(lines, "缺失")) << k.key;
+        for (const std::string& flow : k.failing) EXPECT_TRUE(has_line(lines, "  " + flow + "：不可用 — 缺少 PID "));
+        EXPECT_TRUE(has_line(lines, "界面检查：有标识缺失 — "));
     }
 }
 
@@ -114,9 +114,9 @@ TEST_F(SurfaceTest, ARenamedMainWindowStillShowsItsProcessAndLeavesItsControlsUn
     const Kinds s = statuses(report, c.pid());
     EXPECT_EQ(s.at("main-window"), Status::Missing);
     EXPECT_EQ(s.at("search-box"), Status::Unchecked);
-    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"accounts", "monitoring", "chat", "moments", "Moments collection",
-                                                              "contacts", "friend requests", "mass messaging"}));
-    EXPECT_TRUE(has_line(report_lines(report), "not checked: the main window it lies in is missing"));
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"账号", "监控", "聊天", "朋友圈", "朋友圈采集",
+                                                              "通讯录", "好友验证", "群发"}));
+    EXPECT_TRUE(has_line(report_lines(report), "未检查：它所在的主窗口缺失"));
 }
 
 TEST_F(SurfaceTest, TheSearchBoxFoundOnlyByItsNameIsPresentAndSaysSo) {
@@ -124,8 +124,8 @@ TEST_F(SurfaceTest, TheSearchBoxFoundOnlyByItsNameIsPresentAndSaysSo) {
     by_class(c.main_window(), "mmui::XValidatorTextEdit")->set_class_name("mmui::XLineEdit");
     const SurfaceReport report = check_surface(desktop);
     EXPECT_TRUE(report.passes());
-    EXPECT_TRUE(has_line(report_lines(report), "search box — Edit [ClassName=\"mmui::XValidatorTextEdit\"] or Edit "
-                                               "[Name=\"搜索\"] (found only by Edit [Name=\"搜索\"])"));
+    EXPECT_TRUE(has_line(report_lines(report), "搜索框 — Edit [ClassName=\"mmui::XValidatorTextEdit\"] 或 Edit "
+                                               "[Name=\"搜索\"]（只由 Edit [Name=\"搜索\"] 找到）"));
 }
 
 // Controls behind a click are checked when that click has happened (here the operator's),
@@ -138,7 +138,7 @@ TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
     desktop.move_pointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     desktop.click(platform::MouseButton::Left);
     c.show_page(sim::Page::Moments);
-    clock.sleep(sim::kWindowDelay);  // both were opened before the check
+    clock.sleep(sim::kLongestReaction);  // both were opened before the check
 
     SurfaceReport report = check_surface(desktop);
     Kinds s = statuses(report, c.pid());
@@ -156,7 +156,7 @@ TEST_F(SurfaceTest, AnOpenDialogOrMomentsWindowIsCheckedWhole) {
     EXPECT_EQ(s.at("file-name-field"), Status::Missing);
     EXPECT_EQ(s.at("moments-toolbar"), Status::Missing);
     EXPECT_EQ(s.at("moments-close"), Status::Unchecked);
-    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"chat", "moments", "mass messaging"}));
+    EXPECT_EQ(failing_flows(report), (std::vector<std::string>{"聊天", "朋友圈", "群发"}));
 }
 
 // The Moments timeline and the contacts manager: shown, their controls are checked and a
@@ -178,13 +178,13 @@ TEST_F(SurfaceTest, LaterFlowsControlsAreCheckedWhileShown) {
     const std::vector<Case> cases = {
         {"Moments timeline", [](sim::SimClient& c) { c.show_page(sim::Page::Moments); },
          {"moments-list", "timeline-list", "moments-refresh", "moments-post"}, "mmui::TimeLineListView", "timeline-list",
-         {"Moments collection"}},
+         {"朋友圈采集"}},
         {"contacts manager",
          [&](sim::SimClient& c) {
              c.show_page(sim::Page::Contacts);
              click_centre_of(by_class(c.main_window(), "mmui::ContactsCellMangerBtnView"));
          },
-         {"manager-window", "manager-filter"}, "mmui::ContactsManagerControlView", "manager-filter", {"contacts"}},
+         {"manager-window", "manager-filter"}, "mmui::ContactsManagerControlView", "manager-filter", {"通讯录"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -192,7 +192,7 @@ TEST_F(SurfaceTest, LaterFlowsControlsAreCheckedWhileShown) {
         clients.clear();
         sim::SimClient& c = add_client("甲");
         k.show(c);
-        clock.sleep(sim::kWindowDelay);  // opened before the check
+        clock.sleep(sim::kLongestReaction);  // opened before the check
         SurfaceReport report = check_surface(desktop);
         Kinds s = statuses(report, c.pid());
         for (const char* key : k.present) EXPECT_EQ(s.at(key), Status::Present) << key;
@@ -211,8 +211,8 @@ TEST_F(SurfaceTest, NoClientIsAFailureThatSaysWhatToDo) {
     const SurfaceReport report = check_surface(desktop);
     EXPECT_FALSE(report.passes());
     const auto lines = report_lines(report);
-    EXPECT_EQ(lines.front(), "WeChat clients on this desktop: 0");
-    EXPECT_EQ(lines.back(), "surface: no WeChat main window on the desktop — start WeChat, log in, and check again");
+    EXPECT_EQ(lines.front(), "桌面上的微信客户端：0 个");
+    EXPECT_EQ(lines.back(), "界面检查：桌面上没有微信主窗口 — 请启动并登录微信后再检查");
 }
 
 // Monitoring's flows on the surface come from its steps: an item a step names fails that
@@ -222,12 +222,12 @@ TEST_F(SurfaceTest, TheItemsAMonitoringStepNamesCountForItsFlow) {
     c.open_chat(0);
     by_class(c.main_window(), "mmui::ChatInputField")->set_class_name("mmui::Renamed");
 
-    EXPECT_EQ(failing_flows(check_surface(desktop)), (std::vector<std::string>{"chat", "mass messaging"}));
+    EXPECT_EQ(failing_flows(check_surface(desktop)), (std::vector<std::string>{"聊天", "群发"}));
     monitoring::MonitorSteps steps = monitoring::standard_steps();
     steps.at(settings::keys::auto_reply).surface.push_back("chat-input");
     const std::vector<SurfaceItem> items = surface_items_with(steps);
     EXPECT_EQ(failing_flows(check_clients(read_clients(desktop), items)),
-              (std::vector<std::string>{"monitoring", "chat", "mass messaging"}));
+              (std::vector<std::string>{"监控", "聊天", "群发"}));
 
     steps.at(settings::keys::auto_like).surface.push_back("no-such-item");
     EXPECT_THROW(surface_items_with(steps), std::logic_error);

@@ -77,7 +77,7 @@ std::recursive_mutex& MemoryNode::tree_mutex() const { return desktop_->mutex_; 
 
 void MemoryNode::check_readable() const {
     desktop_->notify_read(*this);
-    if (!alive_) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
+    if (!is_alive()) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
     if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
 }
 
@@ -139,14 +139,19 @@ std::vector<NodePtr> MemoryNode::children() const {
         std::vector<NodePtr> shown;
         shown.reserve(children_.size());
         for (const MemoryNodePtr& c : children_)
-            if (!c->hidden_ && c->appears_at_ <= now) shown.push_back(c->found());
+            if (c->shown_at(now)) shown.push_back(c->found());
         return shown;
     });
 }
 
 bool MemoryNode::is_alive() const {
     Lock lock(desktop_->mutex_);
-    return alive_;
+    if (!alive_) return false;
+    // Gone with a node that has disappeared, as a closed panel takes its controls with it.
+    const double now = desktop_->clock().steady_seconds();
+    for (const MemoryNode* n = this; n; n = n->parent_.lock().get())
+        if (now >= n->disappears_at_) return false;
+    return true;
 }
 
 void MemoryNode::set_focus() {
@@ -314,6 +319,12 @@ void MemoryNode::appear_after(double seconds) {
     appears_at_ = at;
 }
 
+void MemoryNode::disappear_after(double seconds) {
+    const double at = desktop_->clock().steady_seconds() + seconds;
+    std::lock_guard<std::recursive_mutex> lock(tree_mutex());
+    disappears_at_ = at;
+}
+
 bool MemoryNode::hidden() const {
     Lock lock(desktop_->mutex_);
     return hidden_;
@@ -397,13 +408,13 @@ void MemoryDesktop::record(InputEvent e) {
 MemoryNodePtr MemoryDesktop::hit_test(Point p) const {
     const double now = clock_.steady_seconds();
     for (const auto& window : root_->children_) {
-        if (window->hidden_ || window->appears_at_ > now || !window->props_.rect.contains(p.x, p.y)) continue;
+        if (!window->shown_at(now) || !window->props_.rect.contains(p.x, p.y)) continue;
         // Descend into the last child containing the point: later siblings lie on top.
         MemoryNodePtr node = window;
         for (;;) {
             MemoryNodePtr next;
             for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
-                if (!(*it)->hidden_ && (*it)->appears_at_ <= now && (*it)->props_.rect.contains(p.x, p.y)) {
+                if ((*it)->shown_at(now) && (*it)->props_.rect.contains(p.x, p.y)) {
                     next = *it;
                     break;
                 }
@@ -477,7 +488,7 @@ NativeHandle MemoryDesktop::front_window_of(long pid) {
     Lock lock(mutex_);
     const double now = clock_.steady_seconds();
     for (const auto& w : root_->children_)
-        if (w->pid_ == pid && !w->hidden_ && w->appears_at_ <= now) return w->handle_;
+        if (w->pid_ == pid && w->shown_at(now)) return w->handle_;
     return 0;
 }
 
@@ -487,7 +498,7 @@ MemoryNodePtr MemoryDesktop::foreground() const {
     // The foreground window closed, hid or was minimised: the next window in front has it.
     const double now = clock_.steady_seconds();
     for (const auto& w : root_->children_)
-        if (!w->hidden_ && !w->restored_rect_ && w->appears_at_ <= now) return w;
+        if (w->shown_at(now) && !w->restored_rect_) return w;
     return nullptr;
 }
 

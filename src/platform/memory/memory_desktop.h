@@ -5,6 +5,7 @@
 // through the hooks of MemoryNode and MemoryDesktop.
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -100,6 +101,9 @@ public:
     // The node shows only once the desktop's clock has moved on by `seconds`, as a list a real
     // program fills or a window it opens takes its time; until then lookups and clicks pass it by.
     void appear_after(double seconds);
+    // And the node is gone from the desktop once `seconds` have passed, as a panel the program
+    // closes when its work is done; until then it shows as before.
+    void disappear_after(double seconds);
 
     void on_click(ClickHook hook);
     void on_value(ValueHook hook);
@@ -152,6 +156,9 @@ private:
     std::weak_ptr<MemoryNode> focus_within_;
     std::optional<Rect> restored_rect_;
     double appears_at_ = 0.0;  // steady seconds of the desktop's clock
+    double disappears_at_ = std::numeric_limits<double>::infinity();
+    // Shown at that time: not hidden, appeared and not yet gone.
+    bool shown_at(double now) const { return !hidden_ && appears_at_ <= now && now < disappears_at_; }
 
     ClickHook click_hook_;
     ValueHook value_hook_;

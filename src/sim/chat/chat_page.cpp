@@ -36,6 +36,11 @@ void ChatPage::refresh_transfers() {
 }
 
 void ChatPage::open_chat(std::size_t index) {
+    // The client loads the chat's history before it draws its messages.
+    show_chat(index, reaction(kPopupDelay));
+}
+
+void ChatPage::show_chat(std::size_t index, double draw_after) {
     // Opening a chat (also from a search on another page) shows the chat page.
     client().show_page(Page::Chats);
     group_->close();
@@ -43,7 +48,7 @@ void ChatPage::open_chat(std::size_t index) {
     open_ = index;
     chat_at(index).unread = 0;
     panel_->show_title(chat_at(index).name);
-    messages_->show(index);
+    messages_->show(index, draw_after);
     list_->render();
 }
 

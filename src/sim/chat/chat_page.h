@@ -34,6 +34,8 @@ public:
 
     std::optional<std::size_t> open_index() const override { return open_; }
     void open_chat(std::size_t index) override;
+    // Opens a chat as a click does, its messages drawn after `draw_after` seconds.
+    void show_chat(std::size_t index, double draw_after);
     void deliver(std::size_t index, const SimMessage& message) override;
     void open_forward_dialog(std::size_t chat, std::size_t message) override;
     void toggle_group_panel() override;

@@ -40,13 +40,15 @@ MessageList::~MessageList() = default;
 
 Rect MessageList::rect() const { return client_.at(kLeft, kTop, kRight, kBottom); }
 
-void MessageList::show(std::optional<std::size_t> chat) {
+void MessageList::show(std::optional<std::size_t> chat, double draw_after) {
     list_->remove_all_children();
     items_.clear();
     chat_ = chat;
     scroll_ = 0;
     loaded_from_ = chat ? client_.chats()[*chat].history.size() : 0;
     layout();
+    if (draw_after > 0)
+        for (const MemoryNodePtr& item : items_) item->appear_after(draw_after);
 }
 
 void MessageList::appended() {

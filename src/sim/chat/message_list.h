@@ -16,8 +16,9 @@ public:
     explicit MessageList(ChatShell& client);
     ~MessageList();
 
-    // Shows a chat (or none) scrolled to its newest message.
-    void show(std::optional<std::size_t> chat);
+    // Shows a chat (or none) scrolled to its newest message, its messages drawn once
+    // `draw_after` seconds have passed.
+    void show(std::optional<std::size_t> chat, double draw_after = 0);
     // The open chat got a message at its end: show it and scroll to the bottom.
     void appended();
     // Positive: the content moves down, showing older messages.

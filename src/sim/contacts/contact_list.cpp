@@ -56,7 +56,13 @@ void ContactList::scroll_to_bottom() {
 
 void ContactList::click_header(const std::string& group) {
     ++header_clicks_;
-    if (group != stuck_) set_unfolded(group, !unfolded(group));
+    if (group == stuck_) return;
+    // The client takes its time to draw the group folded or unfolded.
+    const bool on = !unfolded(group);
+    unfolded_groups_.erase(std::remove(unfolded_groups_.begin(), unfolded_groups_.end(), group),
+                           unfolded_groups_.end());
+    if (on) unfolded_groups_.push_back(group);
+    render(page_.client().reaction(kPopupDelay));
 }
 
 std::vector<ContactList::Row> ContactList::rows() const {
@@ -81,9 +87,14 @@ std::vector<ContactList::Row> ContactList::rows() const {
     return out;
 }
 
-void ContactList::render() {
+void ContactList::render(double redraw) {
     if (!list_) return;
-    list_->remove_all_children();
+    for (const MemoryNodePtr& row : list_->memory_children()) {
+        if (redraw > 0 && row->is_alive())
+            row->disappear_after(redraw);
+        else
+            list_->remove_child(row);
+    }
     const std::vector<Row> all = rows();
     // The last page stays full, as a list view scrolls no further than its end.
     first_row_ = std::min<long>(first_row_, std::max<long>(0, static_cast<long>(all.size()) - kRowsInView));
@@ -92,6 +103,7 @@ void ContactList::render() {
         const Row& row = all[i];
         MemoryNodePtr cell = list_->add_child(
             NodeProps{row.name, row.class_name, "", ControlType::ListItem, page_.at(kLeft, top, kRight, top + kRow)});
+        if (redraw > 0) cell->appear_after(redraw);
         if (!row.group.empty())
             cell->on_click([this, group = row.group](MemoryNode&, platform::MouseButton) { click_header(group); });
         else if (row.selects)

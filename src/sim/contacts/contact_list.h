@@ -33,8 +33,9 @@ public:
     // Builds the container in the page's frame.
     void show();
     void hide();
-    // Lays the rows out again from the account.
-    void render();
+    // Lays the rows out again from the account; the rows shown now stay until the new ones
+    // show, `redraw` seconds later.
+    void render(double redraw = 0);
 
     void set_unfolded(const std::string& group, bool unfolded);
     bool unfolded(const std::string& group) const;

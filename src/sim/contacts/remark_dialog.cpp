@@ -92,6 +92,9 @@ void RemarkDialog::toggle_picker() {
     layout.row_type = ControlType::ListItem;
     layout.row_class = "mmui::TagCellView";
     layout.list_when_empty = true;
+    ClientShell& client = page_.client();
+    layout.show_after = client.reaction(kPopupDelay);
+    layout.lookup = [&client] { return client.reaction(kPopupDelay); };
     tags_.open(layout, std::set<std::string>(picked_.begin(), picked_.end()));
 }
 

@@ -10,6 +10,9 @@ using platform::Key;
 
 namespace {
 
+// The upload of a post at the client's quickest.
+constexpr double kUploadDelay = 1.0;
+
 Rect within(const Rect& outer, long left, long top, long right, long bottom) {
     return Rect{outer.left + left, outer.top + top, outer.left + right, outer.top + bottom};
 }
@@ -61,6 +64,16 @@ void Composer::clear() {
     pictures_.clear();
     visibility_ = "公开";
     visibility_names_.clear();
+}
+
+void Composer::close() {
+    if (upload_ends_at_ && client_.now() < *upload_ends_at_) {
+        Account& account = client_.account();
+        account.record.published.pop_back();
+        account.own_posts.erase(account.own_posts.begin());
+    }
+    upload_ends_at_.reset();
+    clear();
 }
 
 void Composer::start(const MemoryNodePtr& window) {
@@ -203,6 +216,7 @@ void Composer::close_visibility_dialog() {
 void Composer::publish() {
     const std::string text = post_box_->value();
     if (text.empty() && pictures_.empty()) return;
+    if (upload_ends_at_ && client_.now() < *upload_ends_at_) return;  // still sending the last
     Account& account = client_.account();
     account.record.published.push_back(Record::Published{text, pictures_, visibility_, visibility_names_});
     MomentsPost post;
@@ -211,9 +225,10 @@ void Composer::publish() {
     post.pictures = pictures_;
     post.time = "刚刚";
     account.own_posts.insert(account.own_posts.begin(), post);
-    MemoryNodePtr window = window_;
-    clear();
-    window_ = window;
+    close_visibility_dialog();
+    const double upload = account.upload_seconds.value_or(client_.reaction(kUploadDelay));
+    upload_ends_at_ = client_.now() + upload;
+    panel_->disappear_after(upload);
 }
 
 }  // namespace korvane::sim

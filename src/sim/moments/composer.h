@@ -6,7 +6,9 @@
 // publish panel "mmui::SnsPublishPanel" opens with the pictures, the dialog handing them
 // over last-named first. The panel holds the post box ("mmui::XValidatorTextEdit": typed
 // text, Ctrl+V pastes the clipboard, Tab moves on), "谁可以看  " which opens the visibility
-// dialog, and the publish button ("mmui::XOutlineButton"), which records the post.
+// dialog, and the publish button ("mmui::XOutlineButton"), which records the post and sends
+// it: the panel stays until the upload has ended (a reaction of its own), and a window closed
+// before that takes the post with it.
 //
 // The visibility dialog is a Window "Weixin" inside the Moments window with the radio
 // buttons "公开", "私密", "谁可以看", "不给谁看" and "确定" / "取消". The two restricting
@@ -31,10 +33,12 @@ public:
 
     // Opens the file dialog inside the window (the tool bar's "发表").
     void start(const MemoryNodePtr& window);
-    // Drops whatever is open (the window closes).
+    // Drops whatever is open.
     void clear();
+    // The window closes: a post still uploading is lost, then whatever is open is dropped.
+    void close();
     bool file_dialog_open() const { return file_dialog_ != nullptr; }
-    bool panel_open() const { return panel_ != nullptr; }
+    bool panel_open() const { return panel_ != nullptr && panel_->is_alive(); }
     bool visibility_dialog_open() const { return dialog_ != nullptr; }
 
 private:
@@ -59,6 +63,8 @@ private:
     // The dialog's state until "确定".
     std::string chosen_mode_;
     std::vector<std::string> chosen_tags_;
+    // When the post being sent has gone; none while nothing is sent.
+    std::optional<double> upload_ends_at_;
 };
 
 }  // namespace korvane::sim

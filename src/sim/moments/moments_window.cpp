@@ -52,7 +52,7 @@ void MomentsWindow::open() {
 }
 
 void MomentsWindow::close() {
-    composer_.clear();
+    composer_.close();
     list_.clear();
     if (window_) window_->remove();
     window_.reset();

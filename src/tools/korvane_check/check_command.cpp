@@ -11,20 +11,19 @@ namespace korvane::check {
 namespace {
 
 const char* const kUsage =
-    "usage: korvane-check MODE FILE [--json]\n"
-    "       korvane-check moments FILE --fix-keys\n"
-    "       korvane-check contacts RAW.xlsx --dedup\n"
-    "       korvane-check surface [--json] [--dump FILE] [--depth N] [--from DUMP]\n"
-    "modes: config replies rules content tasks moments contacts csv xlsx journal\n"
-    "Prints every problem the program would meet reading FILE, then a summary; with --json,\n"
-    "prints what the program reads instead. Exit 0: read without a problem; 1: not; 2: usage.\n"
-    "journal checks the journal of actions (integrity, schema version) and sums it up by day and kind.\n"
-    "surface reads the running WeChat clients without clicking or typing and tells, per flow,\n"
-    "whether the controls it looks for are there; --dump writes their element trees as JSON\n"
-    "(to depth N), --from checks such a dump instead of the desktop. Exit 0: all present.\n";
+    "用法：korvane-check 模式 文件 [--json]\n"
+    "      korvane-check moments 文件 --fix-keys\n"
+    "      korvane-check contacts 原始.xlsx --dedup\n"
+    "      korvane-check surface [--json] [--dump 文件] [--depth N] [--from 导出文件]\n"
+    "模式：config replies rules content tasks moments contacts csv xlsx journal\n"
+    "列出程序读取文件时会遇到的每个问题，最后一行是总结；加 --json 时改为输出程序读到的内容。\n"
+    "退出码 0：读取没有问题；1：有问题；2：用法错误。\n"
+    "journal 检查操作记录（完整性、结构版本），并按日期和类型汇总。\n"
+    "surface 只读取正在运行的微信客户端（不点击、不输入），按功能说明它要找的控件是否都在；\n"
+    "--dump 把它们的元素树写成 JSON（深度 N），--from 检查这样的导出文件而不是桌面。退出码 0：全部存在。\n";
 
 int usage(std::ostream& err, const std::string& why) {
-    err << "korvane-check: " << why << '\n' << kUsage;
+    err << "korvane-check：" << why << '\n' << kUsage;
     return 2;
 }
 
@@ -43,7 +42,7 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (!args.empty() && args[0] == "surface") {
-        if (!desktop) return usage(err, "no desktop to read here");
+        if (!desktop) return usage(err, "这里没有可读取的桌面");
         return run_surface(std::vector<std::string>(args.begin() + 1, args.end()), desktop, out, err);
     }
     std::vector<std::string> positional;
@@ -56,25 +55,25 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } else if (a == "--dedup") {
             dedup = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            return usage(err, "unknown option " + a);
+            return usage(err, "未知选项 " + a);
         } else {
             positional.push_back(a);
         }
     }
-    if (positional.size() != 2) return usage(err, "expected a mode and one file");
+    if (positional.size() != 2) return usage(err, "需要一个模式和一个文件");
     const std::string& mode = positional[0];
     const std::string& file = positional[1];
     const auto it = modes.find(mode);
-    if (it == modes.end()) return usage(err, "unknown mode " + mode);
-    if (fix_keys && mode != "moments") return usage(err, "--fix-keys is for moments only");
-    if (dedup && mode != "contacts") return usage(err, "--dedup is for contacts only");
-    if (int(json) + int(fix_keys) + int(dedup) > 1) return usage(err, "--json, --fix-keys and --dedup exclude each other");
+    if (it == modes.end()) return usage(err, "未知模式 " + mode);
+    if (fix_keys && mode != "moments") return usage(err, "--fix-keys 只用于 moments");
+    if (dedup && mode != "contacts") return usage(err, "--dedup 只用于 contacts");
+    if (int(json) + int(fix_keys) + int(dedup) > 1) return usage(err, "--json、--fix-keys 和 --dedup 不能同时使用");
 
     Report report = fix_keys ? fix_moments_keys(file) : dedup ? deduplicate_contacts(file) : it->second(file);
     if (json) {
         if (report.reading_later) report.reading = report.reading_later();
         if (!report.reading.is_null()) out << json_text(report.reading) << '\n';
-        for (const auto& p : report.problems) err << "problem: " << p << '\n';
+        for (const auto& p : report.problems) err << "问题：" << p << '\n';
     } else {
         print_report(report, mode, file, out);
     }

@@ -44,12 +44,12 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
         } else if (a == "--depth" && has_value) {
             const auto n = whole_number(options[++i]);
             if (!n || *n < 1 || *n > kMaxDepth) {
-                err << "korvane-check: --depth takes a whole number from 1 to " << kMaxDepth << '\n';
+                err << "korvane-check：--depth 需要 1 到 " << kMaxDepth << " 的整数\n";
                 return 2;
             }
             o.depth = *n;
         } else {
-            err << "korvane-check: surface takes --json, --dump FILE, --depth N and --from DUMP, not " << a << '\n';
+            err << "korvane-check：surface 只接受 --json、--dump 文件、--depth N 和 --from 导出文件，不接受 " << a << '\n';
             return 2;
         }
     }
@@ -59,7 +59,7 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
         try {
             clients = surface::parse_dump(formats::read_file(*o.from));
         } catch (const std::exception& e) {
-            err << "korvane-check: cannot read the dump " << *o.from << ": " << e.what() << '\n';
+            err << "korvane-check：无法读取导出文件 " << *o.from << "：" << e.what() << '\n';
             return 1;
         }
     } else {
@@ -79,11 +79,10 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
     if (o.dump) {
         std::string error;
         if (!surface::write_dump(*o.dump, clients, o.depth, error)) {
-            err << "korvane-check: cannot write the dump " << *o.dump << ": " << error << '\n';
+            err << "korvane-check：无法写入导出文件 " << *o.dump << "：" << error << '\n';
             return 1;
         }
-        (o.json ? err : out) << "dump: the element trees of " << clients.size() << " client(s) written to " << *o.dump
-                             << '\n';
+        (o.json ? err : out) << "导出：" << clients.size() << " 个客户端的元素树已写入 " << *o.dump << '\n';
     }
     return report.passes() ? 0 : 1;
 }

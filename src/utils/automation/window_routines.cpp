@@ -66,6 +66,16 @@ std::optional<UiElement> popup_at(Desktop& desktop, long pid, platform::Point po
     return std::nullopt;
 }
 
+bool menu_at(const UiElement& window, platform::Point point) {
+    if (popup_at(*window.desktop(), window.ProcessId(), point, window)) return true;
+    const UiElement menu = window.find_first(platform::ControlType::Menu, {});
+    try {
+        return menu.wait_exists(0, 0) && menu.BoundingRectangle().contains(point.x, point.y);
+    } catch (const platform::ElementUnavailable&) {
+        return false;  // closed meanwhile
+    }
+}
+
 void click_in_client(const UiElement& window, platform::Point point, platform::MouseButton button) {
     const long pid = window.ProcessId();
     for (const UiElement& w : UiElement::desktop_root(*window.desktop()).child_elements()) {

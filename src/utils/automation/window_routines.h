@@ -28,6 +28,12 @@ std::optional<UiElement> window_of_process(Desktop& desktop, long pid, const std
 // The frontmost top-level element of the process that covers the point and is not `except`
 // (a menu or pop-up the client opened over its window); nothing while none does.
 std::optional<UiElement> popup_at(platform::Desktop& desktop, long pid, platform::Point point, const UiElement& except);
+// How long a menu or pop-up of the client may take to draw before the flow clicks into it
+// all the same: the client's slowest reaction, with room to spare.
+inline constexpr double kMenuTimeout = 2.0;
+// Whether a menu of the client stands at the point: a pop-up window of the window's process
+// there, or a menu drawn inside the window itself.
+bool menu_at(const UiElement& window, platform::Point point);
 // Clicks a point of a client's window (`window`: any element of the client), or of the menu
 // or pop-up of that client standing over it there: the client's front-most top-level window
 // at the point takes the checked click (UiElement::click_at): refused (ClickRefused) when the

@@ -24,11 +24,10 @@ namespace {
 constexpr double kPoll = 0.5;
 constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked for every kPoll
 constexpr double kTransferPoll = 2.0;
-constexpr double kMenuOpenWait = 0.5;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 // The search results: the two waits of 2 s they once had, after typing and after reading.
 constexpr double kSearchResultsTimeout = 4.0;
+// What an opened chat may take to show its messages: the fixed wait after opening a chat.
+constexpr double kMessagesTimeout = 2.0;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -55,7 +54,7 @@ std::vector<UiElement> ChatActions::settled_search_results(const UiElement& w) c
     std::optional<UiElement> list;
     std::vector<UiElement> results;
     std::vector<std::string> last;
-    flow::retry_until(ctx_.clock(), kSearchResultsTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+    flow::retry_until(ctx_.clock(), kSearchResultsTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         const UiElement found = w.find_first(ControlType::List, by_name(kResultsListName));
         if (!found.wait_exists(0, 0)) return false;
         list = found;
@@ -335,9 +334,11 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         const automation::SafeClickResult at =
             automation::safe_click(message, list, 80, 35, automation::ClickButton::Right, false);
         if (at.done) {
-            // The context menu takes a moment to draw; a click before it stands misses the entry.
-            wait(kMenuOpenWait);
+            // The context menu takes the client's time to draw; a click before it stands misses
+            // the entry.
             const platform::Point entry = scale.offset({at.x, at.y}, offset->dx, offset->dy);
+            flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+                              [&] { return automation::menu_at(served(), entry); });
             click_at(entry.x, entry.y);
             wait(1.0);
             return true;
@@ -357,8 +358,15 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
 
 std::vector<std::string> ChatActions::last_messages(int count) {
     const UiElement list = first_main_window().find_first(ControlType::List, by_name(weixin::kMessageListName));
+    // Read before the client drew the chat, the list is empty, and whatever it held would
+    // be sent again.
+    std::vector<UiElement> items;
+    flow::retry_until(ctx_.clock(), kMessagesTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+        items = list.child_elements();
+        return !items.empty();
+    });
     std::vector<std::string> out;
-    for (const UiElement& item : list.child_elements()) {
+    for (const UiElement& item : items) {
         const std::string name = utf8::trim(item.Name());
         if (!is_time_separator(name)) out.push_back(name);
     }

@@ -41,7 +41,8 @@ public:
     void send_message(const std::string& text);
     void send_attachment(const std::string& path, const std::string& name);
     // The names of the open chat's newest `count` messages, oldest first, time separators
-    // left out; read only, nothing clicked.
+    // left out; read only, nothing clicked. A chat just opened is read once the client has
+    // drawn its messages (up to 2 s; a chat without messages answers empty then).
     std::vector<std::string> last_messages(int count);
     void add_friend_into_group(const std::string& group, const std::string& person);
     // Yes when the dialog's send button was clicked for the groups found; no without its search

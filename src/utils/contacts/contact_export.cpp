@@ -214,15 +214,17 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
         window.find_first(ControlType::List, platform::Conditions::by_name(kContactListName), 10);
     bool first_screen = false;
     try {
-        for (const UiElement& child : list.child_elements()) {
+        const std::vector<UiElement> folded = list.child_elements();
+        for (const UiElement& child : folded) {
             const std::string name = utf8::trim(child.Name());
             if (!starts_with(name, "联系人")) continue;
             ctx.log("🔍 找到联系人组: " + name);
             child.click_centre();
+            // The client draws the group unfolded after its time.
+            settled_children(ctx, list, kRedrawTimeout, &folded);
             first_screen = true;
             break;
         }
-        ctx.wait(kClickWait);
     } catch (const std::exception& e) {
         ctx.console(std::string("❌ 找不到联系人列表入口: ") + e.what());
         return true;

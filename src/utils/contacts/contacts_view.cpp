@@ -8,6 +8,7 @@
 #include "utils/automation/control_search.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
+#include "utils/flow/retry.h"
 
 namespace korvane::contacts {
 
@@ -21,7 +22,9 @@ constexpr int kListDepth = 10;
 constexpr int kContainerDepth = 9;
 constexpr int kManagerDepth = 2;
 constexpr int kTopPages = 15;
+// The fixed waits the fold once had: 3 s at every look at the list, 1 s more after a click.
 constexpr double kLookSeconds = 3.0;
+constexpr double kClickSeconds = 1.0;
 
 bool is_entry(const UiElement& child) {
     const std::string cls = child.ClassName();
@@ -34,12 +37,19 @@ UiElement contact_list(const UiElement& window) {
     return window.find_first(ControlType::List, Conditions::by_name(kContactListName), kListDepth);
 }
 
+std::vector<std::string> snapshot(const std::vector<UiElement>& children) {
+    std::vector<std::string> out;
+    for (const UiElement& c : children) out.push_back(c.Name() + "\n" + c.ClassName());
+    return out;
+}
+
 // The fold loop: while a child at position 1 or later is an entry, click the child before it.
+// Each look waits for the list to hold still, and after a click for it to have changed too.
 void fold_groups(const flow::FlowContext& ctx, const UiElement& list) {
     std::map<std::string, int> clicks_by_header;
+    std::vector<UiElement> children = settled_children(ctx, list, kLookSeconds);
     for (int clicks = 0;; ++clicks) {
-        const std::vector<UiElement> children = list.child_elements();
-        ctx.wait(kLookSeconds);
+        if (ctx.stop_requested()) return;  // the caller answers it
         std::size_t first_entry = 0;
         for (std::size_t i = 1; i < children.size() && first_entry == 0; ++i)
             if (is_entry(children[i])) first_entry = i;
@@ -57,15 +67,30 @@ void fold_groups(const flow::FlowContext& ctx, const UiElement& list) {
             return;
         }
         header.click_centre();
-        ctx.wait(1.0);
+        children = settled_children(ctx, list, kLookSeconds + kClickSeconds, &children);
     }
 }
 
 }  // namespace
 
+std::vector<UiElement> settled_children(const flow::FlowContext& ctx, const UiElement& list, double timeout,
+                                        const std::vector<UiElement>* before) {
+    const std::vector<std::string> was = before ? snapshot(*before) : std::vector<std::string>{};
+    std::vector<UiElement> children;
+    std::vector<std::string> last;
+    flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
+        children = list.child_elements();
+        std::vector<std::string> now = snapshot(children);
+        const bool settled = !now.empty() && now == last && (!before || now != was);
+        last = std::move(now);
+        return settled;
+    });
+    return children;
+}
+
 void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& window) {
     window.find_first(ControlType::Button, Conditions::by_name(weixin::kContactsButton)).click_centre();
-    ctx.wait(0.5);
+    // The paging waits for the page's list to show (a lookup's time-out).
     automation::scroll_screen(contact_list(window), "down", kTopPages, "key");
 
     try {
@@ -91,7 +116,12 @@ void open_contacts_manager(const flow::FlowContext& ctx, const UiElement& window
                                                  std::nullopt, automation::kDefaultSearchTimeout, kManagerDepth);
     if (!button) throw platform::ElementNotFound("通讯录管理按钮 " + std::string(kManagerButtonClass));
     button->click_centre();
-    ctx.wait(0.5);
+    // The manager is a window of its own that the client takes its time to show; raised
+    // before it shows, it would open behind the main window.
+    const long pid = window.ProcessId();
+    flow::retry_until(ctx.clock(), UiElement::kSearchTimeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
+        return automation::window_of_process(ctx.desktop, pid, kManagerWindowName).has_value();
+    });
 }
 
 }  // namespace korvane::contacts

@@ -12,6 +12,7 @@ namespace korvane::contacts {
 inline constexpr const char* kContactListName = "通讯录";
 inline constexpr const char* kListContainerClass = "mmui::StickyHeaderRecyclerListView";
 inline constexpr const char* kManagerButtonClass = "mmui::ContactsCellMangerBtnView";
+inline constexpr const char* kManagerWindowName = "通讯录管理";
 // A child of the contact list of one of these classes is an entry of an unfolded group.
 inline constexpr const char* kEntryClasses[] = {"mmui::XTableCell", "mmui::ContactsCellClassifyView",
                                                 "mmui::ContactsCellItemView"};
@@ -23,12 +24,25 @@ inline constexpr int kMaxClicksPerHeader = 3;
 inline constexpr int kMaxFoldClicks = 60;
 
 // Clicks the window's "通讯录" button, pages the contact list to its top and folds every group
-// (a pass of at least 3 s per look at the list, 1 s more per click). A missing button or list
-// before the paging throws ElementNotFound; later failures end the step with a console line.
+// (each look waits until the list holds still, up to 3 s; after a click until it has changed
+// and holds still, up to 4 s). A missing button or list before the paging throws
+// ElementNotFound; later failures end the step with a console line.
 void folder_contact_cell_group(const flow::FlowContext& ctx, const platform::UiElement& window);
 
-// Folds the groups as above, logs "✅ 已折叠所有通讯录组" and clicks the contacts-manager
-// button. A missing container or button throws ElementNotFound.
+// What the contact list may take to draw a group unfolded after a click on its header: the
+// client's slowest with room, where the fixed wait was 0.5 s.
+inline constexpr double kRedrawTimeout = 2.0;
+
+// The list's children once the client holds it still: two reads in a row alike and not empty,
+// and with `before` also unlike it (the list has changed since a click); when `timeout`
+// seconds pass first, or a stop comes, the last read.
+std::vector<platform::UiElement> settled_children(const flow::FlowContext& ctx, const platform::UiElement& list,
+                                                  double timeout,
+                                                  const std::vector<platform::UiElement>* before = nullptr);
+
+// Folds the groups as above, logs "✅ 已折叠所有通讯录组", clicks the contacts-manager
+// button and waits until the client shows the manager window (up to a lookup's time-out).
+// A missing container or button throws ElementNotFound.
 void open_contacts_manager(const flow::FlowContext& ctx, const platform::UiElement& window);
 
 }  // namespace korvane::contacts

@@ -8,7 +8,6 @@
 
 namespace korvane::contacts {
 
-inline constexpr const char* kManagerWindowName = "通讯录管理";
 inline constexpr const char* kFilterListClass = "mmui::ContactsManagerControlView";
 inline constexpr const char* kTagCellClass = "mmui::ContactsManagerControlLabelCell";
 inline constexpr int kQuietStepsAtEnd = 3;

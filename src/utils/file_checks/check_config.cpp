@@ -40,7 +40,7 @@ Report check_config(const std::string& path) {
             try {
                 keys[key] = *doc.get(s.name(), key);
             } catch (const formats::IniError& e) {
-                if (!known(s.name(), key)) report.warning("the program does not read this key, but: " + std::string(e.what()));
+                if (!known(s.name(), key)) report.warning("程序不读取这个键，但：" + std::string(e.what()));
             }
         }
         report.reading[s.name()] = keys;
@@ -48,7 +48,7 @@ Report check_config(const std::string& path) {
 
     for (const std::string& section : settings::sections()) {
         if (doc.section(section) == nullptr) {
-            report.warning("警告: config.ini 缺少 [" + section + "] 部分。 (the form keeps its values)");
+            report.warning("警告: config.ini 缺少 [" + section + "] 部分。（表单保留原有的值）");
             continue;
         }
         for (const settings::Setting& k : settings::table()) {
@@ -61,7 +61,7 @@ Report check_config(const std::string& path) {
                 continue;
             }
             if (!value) {
-                if (!k.fallback) report.problem(severe("[" + section + "] has no key " + k.key));
+                if (!k.fallback) report.problem(severe("[" + section + "] 缺少键 " + k.key));
                 continue;
             }
             try {
@@ -70,13 +70,12 @@ Report check_config(const std::string& path) {
                 } else if (k.kind == settings::Kind::Number) {
                     const std::int64_t n = doc.get_int(section, k.key);
                     if (n < k.min || n > k.max) {
-                        report.warning("[" + section + "] " + k.key + " = " + std::to_string(n) + " is shown as " +
-                                       std::to_string(settings::clamp(k, n)) + " (range " + std::to_string(k.min) +
-                                       " to " + std::to_string(k.max) + ")");
+                        report.warning("[" + section + "] " + k.key + " = " + std::to_string(n) + " 显示为 " +
+                                       std::to_string(settings::clamp(k, n)) + "（范围 " + std::to_string(k.min) +
+                                       " 到 " + std::to_string(k.max) + "）");
                     }
                 } else if (k.storage == settings::Storage::Credentials && !value->empty()) {
-                    report.warning("[Operations] wordpress_password stands in the file in clear; the next load moves "
-                                   "it to the credential store and rewrites the file");
+                    report.warning("[Operations] wordpress_password 以明文写在文件中；下次加载时会移入系统凭据存储并改写文件");
                 }
             } catch (const formats::IniError& e) {
                 report.problem(severe(e.what()));
@@ -86,14 +85,14 @@ Report check_config(const std::string& path) {
     for (const auto& s : doc.sections()) {
         const std::vector<std::string>& read = settings::sections();
         if (std::find(read.begin(), read.end(), s.name()) == read.end()) {
-            report.warning("section [" + s.name() + "] is not read by the program and is dropped at the next save");
+            report.warning("程序不读取 [" + s.name() + "] 部分，下次保存时会删去");
             continue;
         }
         for (const auto& entry : s.entries()) {
             std::string key = entry.key;
             for (auto& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             if (!known(s.name(), key)) {
-                report.warning("[" + s.name() + "] " + key + " is not read by the program and is dropped at the next save");
+                report.warning("程序不读取 [" + s.name() + "] " + key + "，下次保存时会删去");
             }
         }
     }

@@ -10,26 +10,25 @@ namespace korvane::check {
 Report check_journal(const std::string& path) {
     Report report;
     if (!formats::file_exists(path)) {
-        report.problem("no such file");
+        report.problem("文件不存在");
         return report;
     }
     const journal::Journal book(path, journal::Journal::Mode::ReadOnly);
     if (!book.is_open()) {
-        report.problem("cannot be opened: " + book.error());
+        report.problem("无法打开：" + book.error());
         return report;
     }
     const std::vector<std::string> integrity = book.integrity_check();
     if (integrity != std::vector<std::string>{"ok"})
-        for (const std::string& line : integrity) report.problem("integrity: " + line);
+        for (const std::string& line : integrity) report.problem("完整性：" + line);
     const int version = book.schema_version();
     const int current = journal::current_schema_version();
     if (version > current)
-        report.problem("schema version " + std::to_string(version) + " is newer than this program's " +
-                       std::to_string(current) + ": the program records nothing into it");
+        report.problem("结构版本 " + std::to_string(version) + " 比本程序的 " + std::to_string(current) +
+                       " 新：程序不会向其中记录");
     else if (version < current)
-        report.warning("schema version " + std::to_string(version) + ": the program upgrades it to " +
-                       std::to_string(current) + " when it next starts");
-    report.note("schema version " + std::to_string(version) + ", " + std::to_string(book.count()) + " rows");
+        report.warning("结构版本 " + std::to_string(version) + "：程序下次启动时把它升级到 " + std::to_string(current));
+    report.note("结构版本 " + std::to_string(version) + "，" + std::to_string(book.count()) + " 行");
     report.reading = Json::array();
     for (const journal::DayKindCount& day : book.summary_by_day_and_kind()) {
         std::string line = day.day + " " + journal::kind_label(day.kind) + ":";

@@ -15,28 +15,28 @@ Report check_tasks(const std::string& path) {
     report.reading = Json::array();
     for (const auto& task : queue.tasks) {
         report.reading.push_back(task);
-        const std::string id = "task " + task["ID"].dump() + ": ";
+        const std::string id = "任务 " + task["ID"].dump() + "：";
         const Json contacts = task.value("contacts", Json::array());
         if (!contacts.is_array()) {
-            report.problem(id + "\"contacts\" is not a list of contacts");
+            report.problem(id + "\"contacts\" 不是联系人列表");
         } else {
             for (const auto& c : contacts) {
                 if (!c.is_array() || c.size() != 8 || !std::all_of(c.begin(), c.end(), [](const Json& f) { return f.is_string(); })) {
-                    report.problem(id + "a contact is not a list of 8 texts: " + c.dump());
+                    report.problem(id + "有联系人不是 8 个文字组成的列表：" + c.dump());
                     break;
                 }
             }
         }
         for (const auto& m : task["messages"]) {
             if (!m.is_array() || m.size() != 2 || !m[0].is_string() || !m[1].is_string()) {
-                report.problem(id + "a message is not a [type, content] pair: " + m.dump());
+                report.problem(id + "有消息不是 [类型, 内容] 两项：" + m.dump());
                 break;
             }
         }
         for (const char* member : {"send_count", "rest_time"}) {
             const Json v = task.value(member, Json());
             if (!v.is_number_integer() || v.get<long long>() < 1) {
-                report.problem(id + "\"" + member + "\" is not a whole number of at least 1: " + v.dump());
+                report.problem(id + "\"" + member + "\" 不是不小于 1 的整数：" + v.dump());
             }
         }
     }

@@ -38,7 +38,7 @@ Json records_json(const std::vector<formats::CsvRecord>& records, bool skip_empt
     return out;
 }
 
-std::string row(std::size_t n) { return "row " + std::to_string(n) + ": "; }
+std::string row(std::size_t n) { return "第 " + std::to_string(n) + " 行："; }
 
 }  // namespace
 
@@ -53,23 +53,22 @@ Report check_replies(const std::string& path) {
         if (r.empty()) continue;
         const std::string key = replies::trim_blanks(r[0]);
         if (r.size() < 2) {
-            report.warning(row(n) + "no answer column; the row is passed over");
+            report.warning(row(n) + "没有回复列；这一行被跳过");
             continue;
         }
         if (key.empty()) {
-            report.warning(row(n) + "empty keyword: with strict_matching off it answers every message, and no row "
-                                    "below it is ever reached");
+            report.warning(row(n) + "关键词为空：不勾选严格匹配时它回复每一条消息，它下面的行永远用不到");
         }
         const std::string answer = replies::trim_blanks(r[1]);
         const bool group = answer.find("加群|") != std::string::npos;
         const bool file = !group && answer.find("附件|") != std::string::npos;
         const bool reply = answer.find("回复|") != std::string::npos;
         if (!group && !file && !reply) {
-            report.problem(row(n) + "the answer 「" + answer + "」 has none of 回复|, 加群|, 附件|; it is logged and nothing is sent");
+            report.problem(row(n) + "回复内容「" + answer + "」不含 回复|、加群|、附件| 中的任何一个；只记日志，什么也不发送");
         } else if (file) {
             const std::string target = answer.substr(answer.rfind('|') + 1);
             std::error_code ec;
-            if (!fs::exists(fs::u8path(target), ec)) report.warning(row(n) + "the attachment " + target + " does not exist here");
+            if (!fs::exists(fs::u8path(target), ec)) report.warning(row(n) + "附件 " + target + " 在这里不存在");
         }
     }
     return report;
@@ -86,13 +85,13 @@ Report check_rules(const std::string& path) {
         if (r.empty()) continue;
         const std::string key = replies::trim_blanks(r[0]);
         if (key == "*") {
-            if (++defaults > 1) report.warning(row(n) + "another default row \"*\": it replaces the earlier one");
+            if (++defaults > 1) report.warning(row(n) + "又一个默认行 \"*\"：它取代前面的那一个");
         } else if (key.empty()) {
-            report.warning(row(n) + "empty keyword: with strict_matching off it matches every friend request");
+            report.warning(row(n) + "关键词为空：不勾选严格匹配时它匹配每一个好友请求");
         }
-        if (r.size() > 6) report.warning(row(n) + "columns after the sixth are ignored");
+        if (r.size() > 6) report.warning(row(n) + "第六列之后的列被忽略");
     }
-    if (defaults == 0) report.warning("no default row \"*\": requests that match no keyword get no rule");
+    if (defaults == 0) report.warning("没有默认行 \"*\"：不匹配任何关键词的请求没有规则可用");
     return report;
 }
 
@@ -106,7 +105,7 @@ Report check_content(const std::string& path) {
     if (items) {
         report.reading = Json::array();
         for (const auto& [type, content] : *items) report.reading.push_back(Json::array({type, content}));
-        if (items->empty()) report.problem("no message loads from this template");
+        if (items->empty()) report.problem("这个模板加载不出任何消息");
     }
     return report;
 }

@@ -39,7 +39,7 @@ Json rows_json(const formats::Sheet& sheet) {
     return rows;
 }
 
-std::string row(std::size_t index) { return "row " + std::to_string(index + 1) + ": "; }
+std::string row(std::size_t index) { return "第 " + std::to_string(index + 1) + " 行："; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ Report check_moments(const std::string& path) {
     for (const char* header : {moments::kPublishHeader, moments::kPostHeader}) {
         bool found = false;
         for (std::size_t c = 0; !sheet.rows.empty() && c < sheet.rows[0].size(); ++c) found |= sheet.text(0, c) == header;
-        if (!found) report.problem(std::string("❌ 未找到列名: ") + header + " (row 1 lacks it; no post can be stamped)");
+        if (!found) report.problem(std::string("❌ 未找到列名: ") + header + "（第 1 行没有这一列；无法标记任何动态）");
     }
     std::map<std::string, std::size_t> first_row_of_key;
     for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
@@ -61,17 +61,16 @@ Report check_moments(const std::string& path) {
         if (text.empty()) continue;
         const std::string right = moments::post_key(text);
         if (key.empty()) {
-            report.problem(row(r) + "no key in column G: its status can never be stamped, so it is published again at "
-                                    "every scheduled time (korvane-check moments FILE --fix-keys writes the keys)");
+            report.problem(row(r) + "G 列没有键：它的状态永远无法标记，所以每个定时都会再次发布"
+                                    "（korvane-check moments 文件 --fix-keys 会写入键）");
         } else if (key != right) {
-            report.problem(row(r) + "the key in column G does not match the text (korvane-check moments FILE --fix-keys "
-                                    "writes the right one)");
+            report.problem(row(r) + "G 列的键与内容不符（korvane-check moments 文件 --fix-keys 会写入正确的键）");
         }
         if (!key.empty()) {
             const auto [it, fresh] = first_row_of_key.emplace(key, r);
-            if (!fresh) report.warning(row(r) + "the same key as " + row(it->second) + "updates touch the upper row only");
+            if (!fresh) report.warning(row(r) + "键与第 " + std::to_string(it->second + 1) + " 行相同，更新只改上面那一行");
         }
-        if (sheet.text(r, 3).empty()) report.warning(row(r) + "no image paths in column D: the row is never picked");
+        if (sheet.text(r, 3).empty()) report.warning(row(r) + "D 列没有图片路径：这一行永远不会被选中");
     }
     return report;
 }
@@ -90,12 +89,11 @@ Report check_contacts(const std::string& path) {
     for (std::size_t i = 0; i < loaded.book.records.size(); ++i) {
         const auto& record = loaded.book.records[i];
         if (record[0].find_first_not_of(" \t") == std::string::npos) {
-            report.warning(row(i + 1) + "no display name: mass messaging cannot address this contact");
+            report.warning(row(i + 1) + "没有显示名称：群发无法找到这个联系人");
         }
         const auto [it, fresh] = first_row_of_id.emplace(record[2], i + 1);
         if (!fresh) {
-            report.warning(row(i + 1) + "the same 微信号 as " + row(it->second) +
-                           "both are selected together in mass messaging");
+            report.warning(row(i + 1) + "微信号与第 " + std::to_string(it->second + 1) + " 行相同，群发时两行一起选中");
         }
     }
     return report;
@@ -112,7 +110,7 @@ Report fix_moments_keys(const std::string& path) {
     platform::RealClock clock;
     try {
         const int changed = moments::MomentsDatabase(path, clock).fix_keys(path);
-        report.did("wrote the key into column G of " + std::to_string(changed) + (changed == 1 ? " row" : " rows"));
+        report.did("已把键写入 " + std::to_string(changed) + " 行的 G 列");
     } catch (const formats::XlsxError& e) {
         report.problem(workbook_problem(e));
     }
@@ -123,9 +121,9 @@ Report deduplicate_contacts(const std::string& path) {
     Report report;
     const std::string written = contacts::deduplicate_excel_contacts(path);
     if (written.empty()) {
-        report.problem("⚠️ 去重保存失败 (see the line above)");
+        report.problem("⚠️ 去重保存失败（见上一行）");
     } else {
-        report.did("wrote " + written);
+        report.did("已写入 " + written);
     }
     return report;
 }

@@ -197,7 +197,8 @@ std::vector<FleetTask> FleetStore::tasks() {
     for (const PgRow& r : pg_.query(
              "SELECT t.id, t.account, t.body, t.status, coalesce(t.holder, ''),"
              " coalesce(p.heartbeat_at > now() - $1::interval, false), t.sent, t.total,"
-             " to_char(t.created_at, 'YYYY-MM-DD HH24:MI:SS')"
+             " to_char(t.created_at, 'YYYY-MM-DD HH24:MI:SS'),"
+             " greatest(0, ceil(extract(epoch FROM t.not_before - now())))::bigint"
              " FROM fleet_tasks t LEFT JOIN fleet_pcs p ON p.name = t.holder ORDER BY t.id",
              {timeout_})) {
         FleetTask t;
@@ -210,6 +211,7 @@ std::vector<FleetTask> FleetStore::tasks() {
         t.sent = integer(r[6]);
         t.total = integer(r[7]);
         t.created_at = text(r[8]);
+        t.due_in_seconds = integer(r[9]);
         out.push_back(std::move(t));
     }
     return out;

@@ -31,6 +31,8 @@ struct FleetTask {
     std::int64_t sent = 0;
     std::int64_t total = 0;
     std::string created_at;
+    // Seconds until the queue lets it be claimed, by the server's clock; 0: due.
+    std::int64_t due_in_seconds = 0;
 };
 
 // A task this PC holds: the claim number fences every write made under it.

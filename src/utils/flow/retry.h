@@ -13,6 +13,8 @@ namespace korvane::flow {
 
 // The longest slice a wait sleeps before it looks at the stop flag again.
 inline constexpr double kStopCheckSlice = 0.1;
+// How often a wait for the client's UI (a window, a list, a value) looks again.
+inline constexpr double kSettlePoll = 0.2;
 // What is left of a wait below this is rounding, not time to sleep.
 inline constexpr double kClockEpsilon = 1e-9;
 

@@ -29,12 +29,16 @@ constexpr long kMenuEntryDy = 10;
 constexpr int kListDepth = 8;
 constexpr int kSplitterDepth = 5;
 constexpr double kPoll = 0.5;
-// How often a wait for the client's UI looks again.
-constexpr double kSettlePoll = 0.2;
 // What the client may take to accept a request: the fixed wait it once had after 确定.
 constexpr double kAcceptTimeout = 10.0;
-// What a menu may take to draw: the client's slowest, where the fixed wait was 0.5 s.
-constexpr double kMenuTimeout = 2.0;
+constexpr double kProfileTimeout = 2.0;
+constexpr double kFieldTimeout = 0.5;
+// What the tag picker may take to show its search box (the 1 s it was looked for and the 1 s
+// waited then), and a searched tag's row (the 1 s waited after typing, and the lookup's 5 s).
+constexpr double kPickerTimeout = 2.0;
+constexpr double kTagRowTimeout = 6.0;
+// After a tag is picked: the picker shows nothing of it to wait for.
+constexpr double kTagClickWait = 1.0;
 
 const char* const kNoRequestLine = "👨 未发现新的好友申请，跳过...";
 
@@ -108,30 +112,33 @@ FoundRequest FriendVerification::auto_pass_friend() {
     contacts::folder_contact_cell_group(ctx_, window);
     if (ctx_.stopped_with_line()) return {};
 
+    std::vector<UiElement> cells;
     try {
-        for (const UiElement& child : contact_list(window).child_elements()) {
+        const UiElement list = contact_list(window);
+        cells = list.child_elements();
+        for (const UiElement& child : cells) {
             const std::string name = child.Name();
             if (replies::trim_blanks(name).rfind(kNewFriendsGroup, 0) != 0) continue;
             ctx_.log("🔍 找到新朋友组: " + name);
             child.click_centre();
             ctx_.log("🔍 重新展开新的朋友组...");
+            // The client draws the group unfolded after its time.
+            cells = contacts::settled_children(ctx_, list, contacts::kRedrawTimeout, &cells);
             break;
         }
-        ctx_.wait(0.5);
     } catch (const std::exception& e) {
         ctx_.console(std::string("❌ 找不到联系人列表入口: ") + e.what());
         return {};
     }
     if (ctx_.stopped_with_line()) return {};
 
-    for (const UiElement& cell : contact_list(window).child_elements()) {
+    for (const UiElement& cell : cells) {
         if (ctx_.stopped_with_line()) return {};
         const std::string cell_name = cell.Name();
         if (cell_name.find(kWaitingMark) == std::string::npos) continue;
         cell.click_centre();
         const std::string friend_name = window.find_first(ControlType::Button, Conditions::by_class(kHeadButtonClass)).Name();
         FoundRequest found{true, friend_name, request_message(cell_name, friend_name)};
-        ctx_.wait(1.0);
         go_to_verify_friend();
         return found;
     }
@@ -144,11 +151,12 @@ void FriendVerification::go_to_verify_friend() {
                                                    std::string(kSplitterId), automation::kDefaultSearchTimeout,
                                                    kSplitterDepth);
     if (!splitter) throw platform::ElementNotFound(std::string("未找到验证入口 ") + kSplitterId);
+    // The profile draws its button after the client's time: the 1 s the flow once waited
+    // after the click and the 1 s it then looked for the button.
     const UiElement go = find_in(*splitter, ControlType::Button, kGoVerifyButton);
-    if (go.wait_exists(1.0, kPoll)) {
+    if (go.wait_exists(kProfileTimeout, flow::kSettlePoll)) {
         go.click_centre();
         ctx_.log("👨正在进入验证页面...");
-        ctx_.wait(1.0);
     }
     // Another client's verification window may stand in front: take only the served client's.
     const long pid = ctx_.served_window.ProcessId();
@@ -162,7 +170,7 @@ void FriendVerification::go_to_verify_friend() {
     ctx_.log("👨已同意好友申请...");
     // The client has accepted once its window has closed and the new friend's profile, with
     // its "more" button, shows; a client that never shows it is given the whole time-out.
-    flow::retry_until(ctx_.clock(), kAcceptTimeout, kSettlePoll, &ctx_.stop_flag, [&] {
+    flow::retry_until(ctx_.clock(), kAcceptTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         return !automation::window_of_process(ctx_.desktop, pid, kVerifyWindow) &&
                more_button(ctx_.served_window).wait_exists(0, 0);
     });
@@ -183,22 +191,30 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     const platform::Point entry = automation::ScreenScale::of(window).offset(
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy);
     // The menu is a window of the client's own; the entry is clicked once it stands there.
-    const long pid = window.ProcessId();
-    flow::retry_until(ctx_.clock(), kMenuTimeout, kSettlePoll, &ctx_.stop_flag,
-                      [&] { return automation::popup_at(ctx_.desktop, pid, entry, window).has_value(); });
+    flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+                      [&] { return automation::menu_at(window, entry); });
     automation::click_in_client(window, entry);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
     const UiElement remark = find_in(dialog, ControlType::Edit, kRemarkField);
+    // The field is set once it reads back the text (up to the 0.5 s once waited).
+    const auto set_remark = [&](const std::string& text) {
+        remark.set_text_value(text);
+        flow::retry_until(ctx_.clock(), kFieldTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+            try {
+                return remark.Value() == text;
+            } catch (const platform::ElementUnavailable&) {
+                return false;
+            }
+        });
+    };
     if (!prefix.empty()) {
         name = prefix + " " + name;
-        remark.set_text_value(name);
-        ctx_.wait(0.5);
+        set_remark(name);
     }
     if (!suffix.empty()) {
         name = name + " " + suffix;
-        remark.set_text_value(name);
-        ctx_.wait(0.5);
+        set_remark(name);
     }
 
     if (!tags.empty()) {
@@ -208,7 +224,6 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
             if (ctx_.stopped_with_line()) return name;
             if (replies::trim_blanks(tag).empty()) continue;
             ctx_.log("👨添加标签：" + tag);
-            ctx_.wait(1.0);
             if (!pick_tag(dialog, tag)) return name;
         }
         tags_button.click_centre();
@@ -230,20 +245,22 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
     const UiElement picker = find_in(dialog, ControlType::Window, weixin::kPopupWindowName);
     const UiElement tag_list = find_in(picker, ControlType::List, kTagListName);
     const UiElement search = find_in(picker, ControlType::Edit, weixin::kSearchBoxName);
-    if (!search.wait_exists(1.0, kPoll)) return false;
-    ctx_.wait(1.0);
+    if (!search.wait_exists(kPickerTimeout, flow::kSettlePoll)) return false;
     search.set_text_value(tag);
-    ctx_.wait(1.0);
     try {
-        const UiElement existing = find_in(tag_list, ControlType::ListItem, tag);
-        const UiElement create =
-            find_in(tag_list, ControlType::ListItem, std::string(kCreateTagEntry) + "\"" + tag + "\"");
-        if (existing.wait_exists()) {
-            existing.click_centre();
-            ctx_.wait(1.0);
-        } else if (create.wait_exists()) {
-            create.click_centre();
-            ctx_.wait(1.0);
+        // The tag's own row, or the entry that creates it, once the search shows either.
+        const std::string create = std::string(kCreateTagEntry) + "\"" + tag + "\"";
+        const std::optional<UiElement> row =
+            flow::retry_until(ctx_.clock(), kTagRowTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&]() -> std::optional<UiElement> {
+                for (const std::string& wanted : {tag, create}) {
+                    const UiElement found = tag_list.find_first(ControlType::ListItem, Conditions::by_name(wanted));
+                    if (found.wait_exists(0, 0)) return found;
+                }
+                return std::nullopt;
+            });
+        if (row) {
+            row->click_centre();
+            ctx_.wait(kTagClickWait);
         } else {
             ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
         }

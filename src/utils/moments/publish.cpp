@@ -7,6 +7,7 @@
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/moments/moments_database.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/moments_window.h"
@@ -34,6 +35,8 @@ constexpr long kTagDoneX = 450, kTagDoneY = 520;  // from the tag list's top-lef
 const char* const kConfirmButton = "确定";
 const char* const kCancelButton = "取消";
 const char* const kPublishButtonClass = "mmui::XOutlineButton";
+// What the upload after "发表" may take: the fixed wait it once had.
+constexpr double kUploadTimeout = 10.0;
 }  // namespace
 
 std::string status_time(const platform::LocalTime& t) {
@@ -78,13 +81,18 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     const bool restrict = settings::keys::allow_to_see.read(ctx_.settings) || settings::keys::not_allow_to_see.read(ctx_.settings);
     if (restrict && !settings::keys::tag_privilege.read(ctx_.settings).empty()) choose_visibility(moments);
 
-    moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass))
-        .find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass))
-        .click_centre();
+    const UiElement panel = moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass));
+    panel.find_first(ControlType::Button, Conditions::by_class(kPublishButtonClass)).click_centre();
     ctx_.console("✅ 已点击发表按钮...");
     ctx_.record(journal::kind::kPublish, "朋友圈", text);
-    // The post is out: a stop cuts the wait, never the stamp that keeps it from going out twice.
-    ctx_.settle(10.0);
+    // The client closes the panel once the post has gone; a window closed during the upload
+    // loses the post, so a stop waits for it too. A post the client never shows as gone is
+    // stamped all the same, so it is never published twice.
+    const bool gone = flow::retry_until(ctx_.clock(), kUploadTimeout, flow::kSettlePoll, nullptr,
+                                        [&] { return !panel.wait_exists(0, 0); });
+    if (!gone)
+        ctx_.log("⚠️ 点击发表后 " + std::to_string(static_cast<int>(kUploadTimeout)) +
+                 " 秒内朋友圈仍未显示发出，按已发表记录");
 
     const std::string path = settings::keys::circle_database.read_trimmed(ctx_.settings);
     const StampOutcome stamp =

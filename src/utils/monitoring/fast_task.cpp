@@ -78,8 +78,11 @@ public:
 
     bool handle(const UiElement& entry, const std::string& sender, long unread) {
         entry.click_centre();
-        actions_.context().wait(2.0);
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
+        // The chat is open once its entry no longer shows it unread and its messages are drawn;
+        // read before that, the list is empty or still the previous chat's.
+        flow::retry_until(desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
+                          [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -88,6 +91,15 @@ public:
     }
 
 private:
+    static bool still_unread(const UiElement& entry) {
+        try {
+            entry.refresh();  // a found element keeps the name it was found with
+            return chat::is_unread_chat_entry(entry.Name());
+        } catch (const platform::ElementUnavailable&) {
+            return false;  // the client drew the list anew
+        }
+    }
+
     // Reads the newest messages of the list, scrolling for more until `unread` are collected;
     // false when a stop was answered.
     bool collect(long unread) {

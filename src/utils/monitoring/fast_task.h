@@ -25,6 +25,8 @@ inline constexpr int kCollectScrollAttempts = 10;
 inline constexpr double kChatListScrollWait = 0.3;
 inline constexpr double kCollectScrollWait = 0.5;
 inline constexpr int kVisibleScrollAttempts = 3;
+// What an opened chat may take to show: the fixed wait after clicking its entry.
+inline constexpr double kChatOpenTimeout = 2.0;
 inline constexpr long kBlankClickX = 150;  // a point of the chat-list column of a placed window
 inline constexpr long kBlankClickY = 700;
 

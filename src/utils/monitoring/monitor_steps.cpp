@@ -42,14 +42,14 @@ MonitorSteps standard_steps(UniformInt random) {
     registry.steps = {
         {Cadence::Fast, &keys::auto_reply, "自动回复", "",
          {{"回复模板", &keys::reply_message_file, FileKind::Replies}},
-         "monitoring", {"main-window", "chats-button", "chat-list", "sticky-folder", "message-list"},
+         "监控", {"main-window", "chats-button", "chat-list", "sticky-folder", "message-list"},
          [random](flow::FlowContext& ctx, const platform::UiElement& window, int& window_counter) {
              check_for_target_feature_fast(ctx, window, window_counter, random);
              return StepOutcome::Continue;
          }},
         {Cadence::Slow, &keys::auto_friend, "自动通过好友", ">> 未勾选自动验证好友，跳过...",
          {{"验证规则文件", &keys::auto_pass_friend, FileKind::Rules}},
-         "friend requests",
+         "好友验证",
          {"main-window", "contacts-button", "splitter", "contact-list", "request-head", "go-verify", "verify-window",
           "verify-confirm", "more-button", "remark-dialog", "remark-field", "tags-button", "description-field",
           "remark-done", "tag-picker", "tag-list", "tag-search"},
@@ -58,15 +58,15 @@ MonitorSteps standard_steps(UniformInt random) {
              return ctx.stop_requested() ? StepOutcome::EndSlowTask : StepOutcome::Continue;
          }},
         {Cadence::Slow, &keys::auto_like, "自动点赞", ">> 未勾选自动点赞，跳过检查...", {},
-         "moments",
+         "朋友圈",
          {"main-window", "moments-button", "moments-window", "moments-toolbar", "moments-close", "moments-list",
           "moments-refresh", "like-menu", "like-button"},
          [](flow::FlowContext& ctx, const platform::UiElement& window, int&) { return moments::auto_like_step(ctx, window); }},
         {Cadence::Slow, &keys::timed_post, "定时发圈", ">> 未勾选定时发朋友圈，跳过检查...", posting_files(),
-         "moments", kPublishSurface,
+         "朋友圈", kPublishSurface,
          [gaps](flow::FlowContext& ctx, const platform::UiElement&, int&) { return moments::timed_post_step(ctx, gaps); }},
         {Cadence::Slow, &keys::follow_friend, "跟圈", ">>未勾选朋友圈跟圈，跳过检查...", posting_files(),
-         "moments", kPublishSurface,
+         "朋友圈", kPublishSurface,
          [gaps](flow::FlowContext& ctx, const platform::UiElement&, int&) {
              return moments::follow_posting_step(ctx, gaps);
          }},

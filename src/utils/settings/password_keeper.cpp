@@ -4,9 +4,12 @@
 
 namespace korvane::settings {
 
+PasswordKeeper::PasswordKeeper(platform::CredentialStore& store, LineSink log, std::string name, std::string label)
+    : store_(store), log_(std::move(log)), name_(name.empty() ? kPasswordKey : std::move(name)), label_(std::move(label)) {}
+
 std::string PasswordKeeper::load() {
     try {
-        return store_.read(kPasswordKey).value_or(std::string{});
+        return store_.read(name_).value_or(std::string{});
     } catch (const platform::CredentialStoreError& e) {
         warn_unavailable(e.what());
         return {};
@@ -16,9 +19,9 @@ std::string PasswordKeeper::load() {
 bool PasswordKeeper::save(const std::string& secret) {
     try {
         if (secret.empty())
-            store_.remove(kPasswordKey);
+            store_.remove(name_);
         else
-            store_.write(kPasswordKey, secret);
+            store_.write(name_, secret);
     } catch (const platform::CredentialStoreError& e) {
         warn_unavailable(e.what());
         return false;
@@ -31,7 +34,7 @@ void PasswordKeeper::warn_unavailable(const std::string& error) {
     unavailable_ = true;
     if (warned_) return;
     warned_ = true;
-    log_("⚠️ 系统凭据存储不可用（" + error + "），WordPress 密码只保留到本次运行结束，不会写入配置文件。");
+    log_("⚠️ 系统凭据存储不可用（" + error + "），" + label_ + "只保留到本次运行结束，不会写入配置文件。");
 }
 
 }  // namespace korvane::settings

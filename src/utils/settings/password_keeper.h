@@ -1,5 +1,6 @@
 #pragma once
-// The WordPress password between the form and the credential store. When the store does
+// A password between the form and the credential store (the WordPress password, the fleet
+// database's). When the store does
 // not answer, the message log is warned once and the password lives only in the form for
 // this run: it is never written to the configuration file and never logged.
 
@@ -12,7 +13,10 @@ namespace korvane::settings {
 
 class PasswordKeeper {
 public:
-    PasswordKeeper(platform::CredentialStore& store, LineSink log) : store_(store), log_(std::move(log)) {}
+    // `name`: the secret's name in the store (empty: the WordPress password's); `label`: how
+    // the warning names it.
+    PasswordKeeper(platform::CredentialStore& store, LineSink log, std::string name = {},
+                   std::string label = "WordPress 密码");
 
     // The stored secret; empty when there is none or the store does not answer.
     std::string load();
@@ -27,6 +31,8 @@ private:
 
     platform::CredentialStore& store_;
     LineSink log_;
+    std::string name_;
+    std::string label_;
     bool unavailable_ = false;
     bool warned_ = false;
 };

@@ -168,7 +168,7 @@ SurfaceReport check_clients(const std::vector<ClientSnapshot>& clients, const st
             if (c.windows.empty()) continue;
             for (const ItemResult& r : c.items) {
                 if (std::find(r.item->flows.begin(), r.item->flows.end(), flow) == r.item->flows.end()) continue;
-                if (r.status == Status::Missing) v.missing.push_back("pid " + std::to_string(c.pid) + ": " + r.item->label);
+                if (r.status == Status::Missing) v.missing.push_back("PID " + std::to_string(c.pid) + "：" + r.item->label);
                 if (r.status == Status::NotShown || r.status == Status::AfterClick) ++v.not_checked;
             }
         }

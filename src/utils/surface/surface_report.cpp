@@ -13,7 +13,7 @@ std::string rect_text(const platform::Rect& r) {
 }
 
 std::string window_text(const platform::ElementSnapshot& w) {
-    return "\"" + w.name + "\" [" + w.class_name + "] at " + rect_text(w.rect);
+    return "“" + w.name + "” [" + w.class_name + "] 位于 " + rect_text(w.rect);
 }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
@@ -25,7 +25,22 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 std::string finds_text(const SurfaceItem& item) {
     std::vector<std::string> parts;
     for (const Find& f : item.finds) parts.push_back(f.describe());
-    return joined(parts, " or ");
+    return joined(parts, " 或 ");
+}
+
+// The status of a line in the operator's words, padded so that the lines' texts start in one
+// column (a Chinese character takes two columns of a console).
+std::string status_column(Status status) {
+    const char* text = "";
+    int columns = 0;
+    switch (status) {
+        case Status::Present: text = "存在"; columns = 4; break;
+        case Status::Missing: text = "缺失"; columns = 4; break;
+        case Status::NotShown: text = "未显示"; columns = 6; break;
+        case Status::AfterClick: text = "点击后出现"; columns = 10; break;
+        case Status::Unchecked: text = "未检查"; columns = 6; break;
+    }
+    return text + std::string(static_cast<std::size_t>(12 - columns), ' ');
 }
 
 std::string label_of(const std::string& key) {
@@ -41,22 +56,22 @@ std::string detail(const ItemResult& r) {
     std::string out = item.label + " — " + finds_text(item);
     switch (r.status) {
         case Status::Present:
-            if (r.found_by > 0) out += " (found only by " + item.finds[r.found_by].describe() + ")";
+            if (r.found_by > 0) out += "（只由 " + item.finds[r.found_by].describe() + " 找到）";
             break;
         case Status::Missing:
-            out += view.shown == Shown::Always ? " is not in the window" : " is not there although its view is open";
+            out += view.shown == Shown::Always ? " 不在窗口中" : " 不在，尽管它所在的界面已打开";
             break;
         case Status::NotShown:
-            out += " — " + view.how + ", then check again";
+            out += " — 请先" + view.how + "，再检查";
             break;
         case Status::AfterClick:
-            out += " — shows only after " + view.how + "; not checked";
+            out += " — " + view.how + "后才出现；未检查";
             break;
         case Status::Unchecked:
-            out += " — not checked: the " + label_of(item.within) + " it lies in is missing";
+            out += " — 未检查：它所在的" + label_of(item.within) + "缺失";
             break;
     }
-    return out + " (" + joined(item.flows, ", ") + ")";
+    return out + "（" + joined(item.flows, "、") + "）";
 }
 
 }  // namespace
@@ -65,18 +80,18 @@ std::vector<std::string> report_lines(const SurfaceReport& report) {
     std::vector<std::string> lines;
     std::size_t shown = 0;
     for (const ClientResult& c : report.clients) shown += c.windows.empty() ? 0 : 1;
-    lines.push_back("WeChat clients on this desktop: " + std::to_string(shown));
+    lines.push_back("桌面上的微信客户端：" + std::to_string(shown) + " 个");
     for (const ClientResult& c : report.clients) {
         if (c.windows.empty()) {
-            lines.push_back("  pid " + std::to_string(c.pid) + ": no window on the desktop (minimised to the tray, or not a client window)");
+            lines.push_back("  PID " + std::to_string(c.pid) + "：桌面上没有它的窗口（已最小化到托盘，或不是客户端窗口）");
             continue;
         }
-        lines.push_back("  pid " + std::to_string(c.pid) + ": " + window_text(c.windows.front()) +
-                        (c.windows.size() > 1 ? " and " + std::to_string(c.windows.size() - 1) + " more window(s)" : ""));
+        lines.push_back("  PID " + std::to_string(c.pid) + "：" + window_text(c.windows.front()) +
+                        (c.windows.size() > 1 ? "，另有 " + std::to_string(c.windows.size() - 1) + " 个窗口" : ""));
     }
     for (const ClientResult& c : report.clients) {
         if (c.windows.empty()) continue;
-        lines.push_back("client pid " + std::to_string(c.pid) + ":");
+        lines.push_back("客户端 PID " + std::to_string(c.pid) + "：");
         // Controls that show only after a click are named once per view, not one by one.
         std::vector<std::string> views;
         std::map<std::string, std::vector<std::string>> after_click;
@@ -88,40 +103,36 @@ std::vector<std::string> report_lines(const SurfaceReport& report) {
         }
         for (const ItemResult& r : c.items) {
             if (r.status == Status::AfterClick) continue;
-            std::string status = status_name(r.status);
-            if (r.status == Status::Missing) status = "MISSING";
-            status.resize(std::max<std::size_t>(status.size(), 13), ' ');
-            lines.push_back("  " + status + " " + detail(r));
+            lines.push_back("  " + status_column(r.status) + detail(r));
         }
         for (const std::string& how : views)
-            lines.push_back("  after a click  " + joined(after_click[how], ", ") + " — shows only after " + how +
-                            "; not checked");
+            lines.push_back("  " + status_column(Status::AfterClick) + joined(after_click[how], "、") + " — " + how +
+                            "后才出现；未检查");
         if (c.tree_cut)
-            lines.push_back("  note: the window's tree is deeper or larger than the check reads; a missing line may be a control beyond that bound");
+            lines.push_back("  注意：窗口的元素树比检查读取的更深或更大；缺失的项可能在读取范围之外");
     }
-    lines.push_back("flows:");
+    lines.push_back("功能：");
     for (const FlowVerdict& f : report.flows) {
-        std::string line = "  " + f.flow + ": ";
+        std::string line = "  " + f.flow + "：";
         if (shown == 0) {
-            line += "not checked";
+            line += "未检查";
         } else if (f.fails()) {
-            line += "FAILS — missing " + joined(f.missing, "; ");
+            line += "不可用 — 缺少 " + joined(f.missing, "；");
         } else {
-            line += "ok";
+            line += "正常";
         }
-        if (shown > 0 && f.not_checked > 0) line += " (" + std::to_string(f.not_checked) + " identifier(s) not on screen now)";
+        if (shown > 0 && f.not_checked > 0) line += "（" + std::to_string(f.not_checked) + " 个标识当前不在屏幕上）";
         lines.push_back(line);
     }
     if (shown == 0) {
-        lines.push_back("surface: no WeChat main window on the desktop — start WeChat, log in, and check again");
+        lines.push_back("界面检查：桌面上没有微信主窗口 — 请启动并登录微信后再检查");
     } else if (report.passes()) {
-        lines.push_back("surface: every identifier on screen is present — the flows will find their controls");
+        lines.push_back("界面检查：屏幕上的标识全部存在 — 各功能能找到它们的控件");
     } else {
         std::vector<std::string> failing;
         for (const FlowVerdict& f : report.flows)
             if (f.fails()) failing.push_back(f.flow);
-        lines.push_back("surface: identifiers missing — " + joined(failing, ", ") +
-                        " will stop where they look for them (this client version differs)");
+        lines.push_back("界面检查：有标识缺失 — " + joined(failing, "、") + " 会在查找它们的地方停下（这个微信版本不同）");
     }
     return lines;
 }

@@ -1,0 +1,73 @@
+// The test harness's own server: one left running by a test process that crashed is stopped
+// and removed when the next test process starts its server; a live process's is left alone.
+
+#include "pg_cluster.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+namespace korvane::testing {
+namespace {
+
+// A process id that no process has any more.
+long dead_pid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::filesystem::path our_folder(long owner) {
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(PgCluster::kPrefix) + "XXXXXX")).string();
+    if (::mkdtemp(templ.data()) == nullptr) return {};
+    std::ofstream(std::filesystem::path(templ) / PgCluster::kOwnerFile) << owner << '\n';
+    return templ;
+}
+
+long server_pid(const std::filesystem::path& folder) {
+    std::ifstream in(folder / "data" / "postmaster.pid");
+    long pid = 0;
+    in >> pid;
+    return pid;
+}
+
+TEST(PgClusterTest, AServerLeftByACrashedProcessIsStoppedAtTheNextStart) {
+    KORVANE_REQUIRE_POSTGRES();
+    const std::filesystem::path left = our_folder(dead_pid());
+    const std::filesystem::path live = our_folder(::getpid());
+    ASSERT_FALSE(left.empty());
+    ASSERT_FALSE(live.empty());
+    const std::string out =
+        [&] {
+            std::string text;
+            std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+                ::popen(("bash " KORVANE_SOURCE_DIR "/scripts/postgres-local.sh start " + left.string() + " 2>&1").c_str(), "r"),
+                ::pclose);
+            char buf[512];
+            while (pipe && std::fgets(buf, sizeof buf, pipe.get()) != nullptr) text += buf;
+            return text;
+        }();
+    ASSERT_NE(out.find("KORVANE_FLEET_DB="), std::string::npos) << out;
+    const long postmaster = server_pid(left);
+    ASSERT_GT(postmaster, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(postmaster), 0), 0);
+
+    EXPECT_GE(PgCluster::sweep_stale(), 1);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    // pg_ctl stop waits for the server to end; its process is gone or a zombie of nobody here.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ::kill(static_cast<pid_t>(postmaster), 0) != 0;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the crashed process's server still runs";
+    std::filesystem::remove_all(live);
+}
+
+}  // namespace
+}  // namespace korvane::testing
