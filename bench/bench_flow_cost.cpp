@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,10 +150,13 @@ public:
     }
     int kill_processes(const std::string& image) override { return call([&] { return inner_.kill_processes(image); }); }
     bool kill_process(long pid) override { return call([&] { return inner_.kill_process(pid); }); }
+    platform::Integrity process_integrity(long pid) override { return call([&] { return inner_.process_integrity(pid); }); }
+    platform::Integrity own_integrity() override { return call([&] { return inner_.own_integrity(); }); }
     bool start_program(const std::string& path, const std::vector<std::string>& args) override {
         return call([&] { return inner_.start_program(path, args); });
     }
     bool open_path(const std::string& path) override { return call([&] { return inner_.open_path(path); }); }
+    bool session_locked() override { return call([&] { return inner_.session_locked(); }); }
     bool capture_screen(const platform::Rect& area, const std::string& png) override {
         return call([&] { return inner_.capture_screen(area, png); });
     }
@@ -440,11 +444,20 @@ Figures mass_message(int recipients) {
     });
 }
 
+// A flow, its two sizes, the pacing waits it makes per unit on purpose (to look human and
+// protect the account), and the most UI Automation requests per unit it should need (none:
+// no goal set).
 struct Flow {
     const char* name;
     std::function<Figures(int)> run;
     int small, large;
+    double pacing;
+    std::optional<double> request_goal;
 };
+
+// The goal for virtual seconds per unit: the client's own reaction and the pacing, a quarter
+// more, and 0.2 s of polling.
+double seconds_goal(double reaction, double pacing) { return 1.25 * (reaction + pacing) + 0.2; }
 
 }  // namespace
 
@@ -463,27 +476,37 @@ int main(int argc, char** argv) {
     set_console_sink([](const std::string&) {});
     const fs::path previous = fs::current_path();
     const Flow flows[] = {
-        {"auto-reply, one text chat", auto_reply, 2, 6},
-        {"friend request: accept, remark, 2 tags, description", friend_requests, 1, 3},
-        {"Moments like", moments_like, 1, 2},
-        {"Moments publish, 1 picture", moments_publish, 1, 3},
-        {"album post with 2 pictures collected", album_collect, 2, 4},
-        {"contact exported", contact_export, 20, 40},
-        {"mass message to one contact", mass_message, 10, 20},
-        {"idle fast pass (nothing unread)", idle_fast_pass, 1, 3},
+        {"auto-reply, one text chat", auto_reply, 2, 6, 0, 8},
+        {"friend request: accept, remark, 2 tags, description", friend_requests, 1, 3, 0, 40},
+        // 3 s before each Moments cell.
+        {"Moments like", moments_like, 1, 2, 3.0, std::nullopt},
+        {"Moments publish, 1 picture", moments_publish, 1, 3, 0, std::nullopt},
+        {"album post with 2 pictures collected", album_collect, 2, 4, 0, std::nullopt},
+        // A rest of 30 s after every 30 contacts.
+        {"contact exported", contact_export, 20, 40, 1.0, 20},
+        // A rest of 60 s after every 10 recipients.
+        {"mass message to one contact", mass_message, 10, 20, 6.0, std::nullopt},
+        {"idle fast pass (nothing unread)", idle_fast_pass, 1, 3, 0, 6},
     };
-    std::printf("| flow | units (small, large) | virtual s / unit | client's reaction s / unit | desktop calls / unit | UI Automation requests / unit |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| flow | units (small, large) | virtual s / unit | client's reaction s / unit | pacing s / unit | goal s / unit | desktop calls / unit | UI Automation requests / unit | goal requests / unit |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Flow& flow : flows) {
         const Figures a = flow.run(flow.small), b = flow.run(flow.large);
         const double du = b.units - a.units;
         if (du <= 0) {
-            std::printf("| %s | %.0f, %.0f | no work done | | | |\n", flow.name, a.units, b.units);
+            std::printf("| %s | %.0f, %.0f | no work done | | | | | | |\n", flow.name, a.units, b.units);
             continue;
         }
-        std::printf("| %s | %.0f, %.0f | %.1f | %.1f | %.0f | %.0f |\n", flow.name, a.units, b.units,
-                    (b.seconds - a.seconds) / du, (b.reaction - a.reaction) / du, (b.calls - a.calls) / du,
-                    (b.requests - a.requests) / du);
+        const double seconds = (b.seconds - a.seconds) / du, reaction = (b.reaction - a.reaction) / du;
+        const double requests = (b.requests - a.requests) / du;
+        const double goal = seconds_goal(reaction, flow.pacing);
+        char request_goal[32] = "";
+        if (flow.request_goal)
+            std::snprintf(request_goal, sizeof request_goal, "%.0f%s", *flow.request_goal,
+                          requests <= *flow.request_goal ? "" : " (not met)");
+        std::printf("| %s | %.0f, %.0f | %.1f | %.1f | %.1f | %.1f%s | %.0f | %.0f | %s |\n", flow.name, a.units, b.units,
+                    seconds, reaction, flow.pacing, goal, seconds <= goal ? "" : " (not met)",
+                    (b.calls - a.calls) / du, requests, request_goal);
     }
     fs::current_path(previous);
     return 0;

@@ -87,6 +87,8 @@ int run_fleet_agent(platform::Desktop& desktop, platform::CredentialStore& crede
 
     LiveSettings live;
     flow::FlowContext context(desktop, live, stop, log);
+    context.run_id = journal::run_id("群发", desktop.clock().local_now());
+    context.activity = flow::Activity::MassMessaging;
     std::string last_status;
     context.status_sink = [&](const flow::RunStatus& s) {
         std::string line = s.doing;

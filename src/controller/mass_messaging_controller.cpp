@@ -434,6 +434,7 @@ flow::FlowContext MassMessagingController::run_context(JobScope& scope) {
     context.status_sink = [this, &scope](const flow::RunStatus& status) {
         scope.post([this, status] { emit run_status_signal(status); });
     };
+    context.activity = flow::Activity::MassMessaging;
     return context;
 }
 
@@ -448,6 +449,7 @@ bool MassMessagingController::execute_fleet() {
     job.key = kRunKey;
     job.work = [this, accounts = accounts_, settings = fleet_->runner_settings()](JobScope& scope) {
         flow::FlowContext context = run_context(scope);
+        context.run_id = journal::run_id("群发", desktop_.clock().local_now());
         std::vector<std::string> names;
         for (const auto& entry : accounts) names.push_back(entry.first);
         // The window's run is one more PC of the fleet: it claims, works and releases as an agent does.

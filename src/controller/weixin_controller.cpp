@@ -207,6 +207,7 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
     job.key = monitoring ? "monitoring" : "operations";
     job.work = [this, monitoring, body = std::move(body)](JobScope& scope) {
         flow::FlowContext context = job_context(scope, monitoring ? "监控" : "运营");
+        context.activity = monitoring ? flow::Activity::Monitoring : flow::Activity::Operations;
         body(context);
     };
     job.finished = [this, monitoring, activity, idle_word](bool) {

@@ -176,17 +176,25 @@ Rect ElementNode::on_screen_rectangle() const {
 }
 
 NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline) {
+    // The first part of the tree that did not answer; reported only when nothing is found.
+    std::optional<ClientBusy> busy;
     std::function<NodePtr(const ElementNode&, int)> visit = [&](const ElementNode& node, int depth) -> NodePtr {
         if (deadline.passed()) return nullptr;
         std::vector<NodePtr> kids;
         try {
             kids = node.children();
+        } catch (const ClientBusy& e) {
+            if (!busy) busy = e;
+            return nullptr;
         } catch (const ElementUnavailable&) {
             return nullptr;
         }
         for (const auto& child : kids) {
             try {
                 if (query.matches(*child)) return child;
+            } catch (const ClientBusy& e) {
+                if (!busy) busy = e;
+                continue;
             } catch (const ElementUnavailable&) {
                 continue;
             }
@@ -196,7 +204,9 @@ NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, c
         return nullptr;
     };
     if (query.max_depth && *query.max_depth <= 0) return nullptr;
-    return visit(start, 0);
+    if (NodePtr found = visit(start, 0)) return found;
+    if (busy) throw *busy;
+    return nullptr;
 }
 
 NodePtr ElementNode::find_first(const ElementQuery& query, const SearchDeadline& deadline) const {
@@ -213,24 +223,47 @@ NodePtr UiElement::search_once(const SearchDeadline& deadline) const {
     }
     try {
         return start->find_first(l.query, deadline);
+    } catch (const ClientBusy&) {
+        throw;
     } catch (const ElementUnavailable&) {
         return nullptr;
+    }
+}
+
+ClientBusy client_not_answering(const std::string& what, const ClientBusy& cause) {
+    return ClientBusy("微信无响应（查找 " + what + " 时界面没有应答：" + cause.what() + "）");
+}
+
+// Searches until found or the time is up; nothing when not found. A search that met a part of
+// the tree that did not answer is asked again; when the last one still met it, ClientBusy.
+NodePtr UiElement::search_until(double seconds, double interval, double search_budget) const {
+    Clock& clock = state_->desktop->clock();
+    const double start = clock.steady_seconds();
+    const SearchDeadline deadline{&clock, start + search_budget};
+    // What the last search that had time to look met; one cut short by the deadline tells nothing.
+    std::optional<ClientBusy> busy;
+    for (;;) {
+        const bool in_time = !deadline.passed();
+        try {
+            if (NodePtr found = search_once(deadline)) return found;
+            if (in_time) busy.reset();
+        } catch (const ClientBusy& e) {
+            busy = e;
+        }
+        if (clock.steady_seconds() - start >= seconds) {
+            if (busy) throw client_not_answering(describe(), *busy);
+            return nullptr;
+        }
+        clock.sleep(interval);
     }
 }
 
 NodePtr UiElement::node() const {
     if (!state_) throw ElementNotFound("no element to use");
     if (state_->node) return state_->node;
-    Clock& clock = state_->desktop->clock();
-    const double start = clock.steady_seconds();
-    const SearchDeadline deadline{&clock, start + kSearchTimeout};
-    for (;;) {
-        if (NodePtr found = search_once(deadline)) {
-            state_->node = found;
-            return found;
-        }
-        if (clock.steady_seconds() - start >= kSearchTimeout) break;
-        clock.sleep(kSearchInterval);
+    if (NodePtr found = search_until(kSearchTimeout, kSearchInterval, kSearchTimeout)) {
+        state_->node = found;
+        return found;
     }
     throw ElementNotFound("element not found: " + describe());
 }
@@ -267,21 +300,19 @@ UiElement UiElement::find_first(std::optional<ControlType> type, Conditions cond
 
 bool UiElement::wait_exists(double max_wait, double interval) const {
     if (!state_) return false;
+    const double pause = interval > 0 ? interval : kSearchInterval;
+    if (state_->lookup) {
+        // Even a check without waiting gets a search of its own.
+        NodePtr found = search_until(max_wait, pause, std::max(max_wait, kShortestSearch));
+        if (found) state_->node = found;
+        return found != nullptr;
+    }
     Clock& clock = state_->desktop->clock();
     const double start = clock.steady_seconds();
-    // Even a check without waiting gets a search of its own.
-    const SearchDeadline deadline{&clock, start + std::max(max_wait, kShortestSearch)};
     for (;;) {
-        if (state_->lookup) {
-            if (NodePtr found = search_once(deadline)) {
-                state_->node = found;
-                return true;
-            }
-        } else if (state_->node && state_->node->is_alive()) {
-            return true;
-        }
+        if (state_->node && state_->node->is_alive()) return true;
         if (clock.steady_seconds() - start >= max_wait) return false;
-        clock.sleep(interval > 0 ? interval : kSearchInterval);
+        clock.sleep(pause);
     }
 }
 
@@ -296,7 +327,22 @@ bool holds(Desktop& d, const TopWindow& w, long pid, NativeHandle host) {
     if (!w.window || w.pid != pid) return false;
     return !host || d.top_window_of(host).window == w.window;
 }
+
+// Input that could not arrive is refused before any of it is sent.
+void ensure_rights(Desktop& d, long pid, const std::string& what) {
+    if (d.session_locked()) throw InputNotDelivered("会话已锁定，输入未送达（" + what + "）");
+    if (auto refusal = input_refusal(d, pid, what)) throw InputNotDelivered(*refusal);
+}
 }  // namespace
+
+// Input to a process above this program's level is dropped by the system without a word.
+std::optional<std::string> input_refusal(Desktop& d, long pid, const std::string& what) {
+    const Integrity theirs = d.process_integrity(pid);
+    const Integrity ours = d.own_integrity();
+    if (theirs == Integrity::Unknown || ours == Integrity::Unknown || theirs <= ours) return std::nullopt;
+    return "微信进程 " + std::to_string(pid) + " 以管理员权限运行，Korvane 的输入会被系统拦截，已跳过：请以相同权限运行 Korvane（" +
+           what + "）";
+}
 
 void UiElement::click_centre() const {
     const NodePtr n = node();
@@ -306,6 +352,7 @@ void UiElement::click_centre() const {
 void UiElement::click_at(Point p, MouseButton button) const {
     const NodePtr n = node();
     Desktop& d = *state_->desktop;
+    ensure_rights(d, n->process_id(), describe());
     n->on_screen_rectangle();  // refuses an element off the screen
     if (!d.on_monitor(p)) throw ClickRefused("clicking " + describe() + ": " + at_text(p) + " lies on no monitor");
     const TopWindow on_top = d.window_at(p);
@@ -318,6 +365,7 @@ void UiElement::click_at(Point p, MouseButton button) const {
 void UiElement::ensure_keyboard(const ElementNode& n) const {
     Desktop& d = *state_->desktop;
     const long pid = n.process_id();
+    ensure_rights(d, pid, describe());
     const NativeHandle host = n.host_window();
     auto in_front = [&] { return holds(d, d.top_window_of(d.foreground_window()), pid, host); };
     if (in_front()) return;
@@ -473,8 +521,9 @@ void UiElement::paste(const NodePtr& n, const std::string& text, bool select_all
 }
 
 void UiElement::wheel_up_once() const {
-    const Point p = centre_of(node()->on_screen_rectangle());
     Desktop& d = *state_->desktop;
+    ensure_rights(d, node()->process_id(), describe());
+    const Point p = centre_of(node()->on_screen_rectangle());
     if (!d.move_pointer(p)) throw ClickRefused("turning the wheel over " + describe() + ": " + at_text(p) + " lies on no monitor");
     d.wheel(120);
 }

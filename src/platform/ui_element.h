@@ -144,6 +144,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The element's process did not answer in time: it is busy or hung, and the element may well
+// be there. Searches pass over a part of the tree that does not answer and look on; one that
+// then finds nothing is busy rather than not found. Pending handles and wait_exists ask
+// again until their time is up and then give up with ClientBusy "微信无响应（…）".
+class ClientBusy : public ElementUnavailable {
+public:
+    using ElementUnavailable::ElementUnavailable;
+};
+// The line a lookup for `what` gives up with when the client kept not answering.
+ClientBusy client_not_answering(const std::string& what, const ClientBusy& cause);
+
 // Synthetic input that the system did not deliver: another thread blocks input, or the
 // window that would receive it runs with higher rights than this program.
 class InputNotDelivered : public ElementUnavailable {
@@ -270,6 +281,10 @@ struct ProcessInfo {
     std::string path;
 };
 
+// How far the system trusts a process (its mandatory integrity level). Synthetic input from
+// a process never reaches the windows of a process above it, and nothing says it was lost.
+enum class Integrity { Unknown, Low, Medium, High, System };
+
 // A top-level window as input sees it: the root owner of a window, and its process.
 struct TopWindow {
     NativeHandle window = 0;
@@ -338,14 +353,25 @@ public:
     // lists every process.
     virtual std::vector<ProcessInfo> list_processes(const std::string& image_name) = 0;
     virtual int kill_processes(const std::string& image_name) = 0;
+    // The integrity level of a process, and of this program; Unknown where it cannot be read.
+    virtual Integrity process_integrity(long pid) = 0;
+    virtual Integrity own_integrity() = 0;
     // Ends one process; true once it has ended, false when it was not there or refused.
     virtual bool kill_process(long pid) = 0;
     virtual bool start_program(const std::string& path, const std::vector<std::string>& args = {}) = 0;
     virtual bool open_path(const std::string& path) = 0;
 
-    // Saves a picture of a screen rectangle as PNG.
+    // Whether the user's session is locked or disconnected: input reaches no window then and
+    // the screen reads black.
+    virtual bool session_locked() = 0;
+    // Saves a picture of a screen rectangle as PNG; false, writing nothing, while the session
+    // is locked (the picture would be black).
     virtual bool capture_screen(const Rect& area, const std::string& png_path) = 0;
 };
+
+// Why input to a process would be lost: it runs above this program's integrity level (the
+// line to show, naming `what`); nothing when input can reach it or the levels cannot be read.
+std::optional<std::string> input_refusal(Desktop& desktop, long pid, const std::string& what);
 
 // A handle on one element, resolved (bound) or pending (a lookup searched on first use).
 // Copies share the binding, so a pending handle resolved through one copy is resolved for all.
@@ -389,6 +415,9 @@ public:
                          std::optional<int> max_depth = std::nullopt) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
+    // Input (clicks, wheel turns, keys, paste) refuses (InputNotDelivered) an element of a
+    // process that runs above this program's integrity level (an elevated client), before
+    // anything is sent.
     // Clicks and wheel turns refuse (ElementUnavailable) an element that is not on the screen;
     // clicks refuse (ClickRefused) a point on no monitor and a point where another window
     // lies on top of the element's.
@@ -436,6 +465,7 @@ private:
     };
     explicit UiElement(std::shared_ptr<State> state) : state_(std::move(state)) {}
     NodePtr search_once(const SearchDeadline& deadline) const;
+    NodePtr search_until(double seconds, double interval, double search_budget) const;
     void ensure_keyboard(const ElementNode& n) const;
     // The paste behind paste_text and set_text_value; with select_all the field's text is
     // selected first, so that the paste replaces it.

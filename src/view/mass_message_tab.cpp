@@ -1,6 +1,7 @@
 #include "view/mass_message_tab.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
@@ -112,8 +113,11 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
         task_list_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     task_list_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     task_list_table->setColumnHidden(kHolderColumn, true);
-    // A long state (a server's error) wraps and is cut, never widening the window.
-    fleet_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line cut to the room there is (a server's error can be long), never widening the
+    // window; the whole text is the tooltip.
+    fleet_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    fleet_status_label->setMinimumWidth(1);
+    fleet_status_label->installEventFilter(this);
 }
 
 void MassMessageTab::set_send_accounts(const QList<std::tuple<QString, QString, long>>& clients,
@@ -161,12 +165,22 @@ void MassMessageTab::set_fleet_mode(bool on) {
 }
 
 void MassMessageTab::show_fleet_state(bool failed, const QString& text) {
-    // The first line, cut short; the whole text is the tooltip.
-    const QString first = text.section(QLatin1Char('\n'), 0, 0);
-    fleet_status_label->setText(first.size() > 60 ? first.left(59) + QStringLiteral("…") : first);
+    fleet_state_ = text;
     fleet_status_label->setToolTip(text);
+    elide_fleet_state();
     fleet_status_label->setStyleSheet(failed ? QStringLiteral("color: red;") : QString());
     fleet_status_label->setProperty("failed", failed);
+}
+
+void MassMessageTab::elide_fleet_state() {
+    const QString first = fleet_state_.section(QLatin1Char('\n'), 0, 0);
+    fleet_status_label->setText(
+        fleet_status_label->fontMetrics().elidedText(first, Qt::ElideRight, qMax(1, fleet_status_label->width())));
+}
+
+bool MassMessageTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fleet_status_label && event->type() == QEvent::Resize) elide_fleet_state();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MassMessageTab::set_fleet_accounts(const QStringList& accounts) {

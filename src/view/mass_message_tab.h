@@ -90,6 +90,8 @@ public slots:
     void set_fleet_mode(bool on);
     void show_fleet_state(bool failed, const QString& text);
     void set_fleet_accounts(const QStringList& accounts);
+    // The last state shown under the task table, whole.
+    const QString& fleet_state() const { return fleet_state_; }
 
     // Control handlers.
     void trigger_combined_filter();
@@ -114,7 +116,11 @@ public:
     // The IDs of the ticked rows of the task table, top to bottom.
     std::vector<std::int64_t> ticked_task_ids() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void elide_fleet_state();
     void _update_select_all_checkbox_state();
     void update_stop_button();
 
@@ -129,6 +135,7 @@ private:
     QList<QPair<QString, QString>> local_accounts_;  // the last refresh's clients
     QStringList fleet_accounts_;  // the live PCs' accounts, as last read
     bool fleet_mode_ = false;
+    QString fleet_state_;
     bool setting_select_all_ = false;  // the tab itself sets the select-all box
 };
 

@@ -83,9 +83,8 @@ TEST_F(KorvaneCheck, ConfigProblemsInTheProgramsWords) {
     EXPECT_EQ(r.code, 1);
     for (const char* line : {
              "问题：加载配置时发生严重错误: [General] 缺少键 timer_task_slow",
-             "问题：加载配置时发生严重错误: line 5: [Automation] auto_reply: not a boolean: \"maybe\"",
-             "问题：加载配置时发生严重错误: line 7: [Automation] text_replace_edit: a lone '%' at \"%\" (write %% for a "
-             "percent sign)",
+             "问题：加载配置时发生严重错误: 第 5 行：[Automation] auto_reply：不是布尔值（如 True、False）：\"maybe\"",
+             "问题：加载配置时发生严重错误: 第 7 行：[Automation] text_replace_edit：单独的 '%'：\"%\"（百分号要写成 %%）",
              "提醒：[Automation] sync_pause_max = 50 显示为 30（范围 10 到 30）",
              "提醒：警告: config.ini 缺少 [Operations] 部分。（表单保留原有的值）",
          }) {
@@ -96,7 +95,7 @@ TEST_F(KorvaneCheck, ConfigProblemsInTheProgramsWords) {
 
     const CheckRun broken = run({"config", file("broken.ini", "[General]\n[General]\n")});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_TRUE(has_line(broken.out, "问题：加载配置时发生严重错误: line 2: section [General] occurs twice"));
+    EXPECT_TRUE(has_line(broken.out, "问题：加载配置时发生严重错误: 第 2 行：[General] 部分出现了两次"));
 }
 
 // korvane-check reads the settings table the load reads: a file it passes loads, a file
@@ -155,7 +154,7 @@ TEST_F(KorvaneCheck, RepliesRulesAndCsv) {
     const std::string not_utf8 = file("bad.csv", "好,回复|\xff\n");
     const CheckRun bad = run({"rules", not_utf8});
     EXPECT_EQ(bad.code, 1);
-    EXPECT_TRUE(has_line(bad.out, "问题：⚠️ 读取模板文件出错：line 1: the file is not valid UTF-8"));
+    EXPECT_TRUE(has_line(bad.out, "问题：⚠️ 读取模板文件出错：第 1 行：文件不是有效的 UTF-8 文本"));
     EXPECT_TRUE(has_line(run({"replies", dir_.file("none.csv")}).out, "问题：⚠️ 找不到模板文件：" + dir_.file("none.csv")));
 
     const std::string rules = file("rules.csv", "代理,A-,,代理商|重点,,代理群\n*,新客,,,,\n");

@@ -447,5 +447,88 @@ TEST_F(FastTaskE2e, AReplyPastedThroughTheClipboardGivesTheOperatorsTextBackAndN
     }
 }
 
+// A client that stops answering (busy, hung) ends its window's pass with 微信无响应, not with
+// an element said to be missing; once it answers again the next pass replies.
+TEST_F(FastTaskE2e, ABusyClientIsReportedAsNotAnsweringAndServedOnceItAnswers) {
+    SimClient& c = open_client();
+    c.add_chat(person("张三", {"你好"}));
+    desktop.set_process_busy(c.pid(), true);
+
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 微信无响应（"), 1);
+    for (const auto& l : log) EXPECT_EQ(l.find("element not found"), std::string::npos) << l;
+    EXPECT_TRUE(c.chat("张三")->sent().empty());
+
+    desktop.set_process_busy(c.pid(), false);
+    log.clear();
+    fast_pass();
+    EXPECT_EQ(sent_texts(*c.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(starts("Error: "), 0);
+}
+
+// A client started as administrator would drop every input of the pass while the log said
+// it worked: it is refused with a line before anything is sent, and the other client is served.
+TEST_F(FastTaskE2e, AnElevatedClientGetsNoInputAndALineWhileTheOtherIsServed) {
+    SimClient& plain = open_client();
+    plain.add_chat(person("李四", {"你好"}));
+    SimClient& elevated = open_client();
+    elevated.add_chat(person("张三", {"你好"}));
+    desktop.set_process_integrity(elevated.pid(), platform::Integrity::High);
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+    const std::string line = "❌ 微信进程 " + std::to_string(elevated.pid()) + " 以管理员权限运行";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+    for (const auto& e : desktop.inputs())
+        if (e.kind != platform::memory::InputEvent::Kind::Move) {
+            EXPECT_NE(e.window, elevated.window()->native_window_handle()) << "input reached the elevated client";
+        }
+    EXPECT_TRUE(elevated.chat("张三")->sent().empty());
+    EXPECT_EQ(sent_texts(*plain.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    // Said once a run, however many passes.
+    run.run_pass(monitoring::Pass::Fast, 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 1);
+}
+
+// The operator locks the PC in the middle of a pass: the step that meets the lock stops with
+// a line naming it, no unit begins while it lasts (the run says it waits, in the log and the
+// status), and after the unlock the run goes on and answers every chat once.
+TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) {
+    SimClient& a = open_client();
+    a.add_chat(person("张三", {"你好"}));
+    SimClient& b = open_client();
+    b.add_chat(person("李四", {"你好"}));
+    std::vector<std::string> statuses;
+    flow_context.status_sink = [&](const flow::RunStatus& s) { statuses.push_back(s.doing); };
+    bool locked = false;
+    desktop.on_input([&](const platform::memory::InputEvent& e) {
+        if (locked || e.kind != platform::memory::InputEvent::Kind::Click) return;
+        locked = true;
+        desktop.lock_session_for(600);
+    });
+
+    monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
+    run.run_pass(monitoring::Pass::Fast, 1);
+    const double paused_from = clock.steady_seconds();
+    run.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(log_text());
+
+    ASSERT_TRUE(locked);
+    const auto starts = [&](const std::string& prefix) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(starts("Error: 会话已锁定，输入未送达"), 1);
+    EXPECT_TRUE(logged_in_order({"⏸️ 会话已锁定，等待解锁", "▶️ 会话已解锁，继续运行"}));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "会话已锁定，等待解锁"), statuses.end());
+    EXPECT_GE(clock.steady_seconds() - paused_from, 590.0) << "the run waited for the unlock";
+    EXPECT_EQ(sent_texts(*a.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+    EXPECT_EQ(sent_texts(*b.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+}
+
 }  // namespace
 }  // namespace korvane::testing

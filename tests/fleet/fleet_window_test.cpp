@@ -120,7 +120,7 @@ TEST_F(FleetWindowTest, TheTabShowsEveryPcsTasksWithTheirHolderAndProgress) {
     EXPECT_EQ(cell(0, kDescription), "联系人: 2个, 消息: 你好");
     EXPECT_EQ((QStringList{cell(1, kStatus), cell(1, kProgress), cell(1, kHolder)}), (QStringList{"待执行", "0/2", ""}));
     EXPECT_TRUE(tab->fleet_status_label->isVisibleTo(tab));
-    EXPECT_EQ(tab->fleet_status_label->text(), "群发队列：本机 pc-win，1 台电脑在线，2 个任务");
+    EXPECT_EQ(tab->fleet_state(), "群发队列：本机 pc-win，1 台电脑在线，2 个任务");
     EXPECT_EQ(accounts_offered(), QStringList{"wxid_b"});
 
     // The other PC goes on: the tab follows by itself, keeping the operator's tick.
@@ -215,6 +215,8 @@ TEST_F(FleetWindowTest, TheWindowsRunClaimsLikeAnAgentAndTheJournalShowsThisPcOr
     ASSERT_EQ(journal->scope_combo->count(), 3);
     journal->scope_combo->setCurrentIndex(1);  // this PC
     EXPECT_EQ(journal_rows(), (std::vector<std::pair<QString, QString>>{{"pc-win", "孙八"}, {"pc-win", "钱七"}}));
+    // The rows name the window's run, as a run on the task file does.
+    EXPECT_TRUE(journal->journal_table->item(0, 7)->text().startsWith("群发")) << journal->journal_table->item(0, 7)->text().toStdString();
     journal->scope_combo->setCurrentIndex(2);  // the whole fleet
     EXPECT_EQ(journal_rows(),
               (std::vector<std::pair<QString, QString>>{{"pc-b", "周九"}, {"pc-win", "孙八"}, {"pc-win", "钱七"}}));
@@ -237,7 +239,7 @@ TEST_P(FleetFailureTest, AFailingServerShowsOnTheTab) {
     start_fleet_app(conninfo);
     EXPECT_TRUE(tab->fleet_status_label->isVisibleTo(tab));
     EXPECT_TRUE(tab->fleet_status_label->property("failed").toBool());
-    EXPECT_TRUE(tab->fleet_status_label->text().startsWith("❌ 群发队列数据库不可用")) << tab->fleet_status_label->text().toStdString();
+    EXPECT_TRUE(tab->fleet_state().startsWith("❌ 群发队列数据库不可用")) << tab->fleet_state().toStdString();
     EXPECT_TRUE(has_line_starting("⚠️ 群发队列数据库不可用："));
 
     ASSERT_TRUE(refresh_instances());

@@ -37,7 +37,7 @@ TEST(CsvRead, InvalidUtf8FailsOrIsReplaced) {
         parse_csv(text, InvalidUtf8::Fail);
         ADD_FAILURE() << "invalid UTF-8 accepted";
     } catch (const CsvError& e) {
-        EXPECT_STREQ(e.what(), "line 3: the file is not valid UTF-8");
+        EXPECT_STREQ(e.what(), "第 3 行：文件不是有效的 UTF-8 文本");
     }
     EXPECT_EQ(parse_csv(text, InvalidUtf8::Replace), (Records{{"ok", "1"}, {"bad\n\xEF\xBF\xBD", "2"}}));
 }

@@ -67,10 +67,10 @@ TEST(IniRead, PercentProcessing) {
     EXPECT_EQ(doc.get("S", "a"), "100%");
     EXPECT_EQ(doc.get("S", "b"), "100% and %(a)s");
     const std::pair<const char*, const char*> failing[] = {
-        {"lone", "line 5: [S] lone: a lone '%'"},
-        {"missing", "line 6: [S] missing: the reference %(nope)s names a missing key"},
-        {"bad", "line 7: [S] bad: bad reference"},
-        {"loop", "line 8: [S] loop: references nested deeper than 10 levels"},
+        {"lone", "第 5 行：[S] lone：单独的 '%'"},
+        {"missing", "第 6 行：[S] missing：引用 %(nope)s 指向不存在的键"},
+        {"bad", "第 7 行：[S] bad：引用写法不对"},
+        {"loop", "第 8 行：[S] loop：引用嵌套超过 10 层"},
     };
     for (const auto& [key, message] : failing) {
         try {
@@ -84,13 +84,13 @@ TEST(IniRead, PercentProcessing) {
 
 TEST(IniRead, RejectsWhatTheRulesReject) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a = 1\n[S]\n", "line 1: a line before the first section header"},
-        {"[S]\nx=1\n[T]\n[S]\n", "line 4: section [S] occurs twice"},
-        {"[S]\nKey = 1\nkey: 2\n", "line 3: key key occurs twice in section [S]"},
-        {"[S]\njust words\n", "line 2: not a section header, a key line or a comment"},
-        {"[S]\n = 1\n", "line 2: a key line without a key"},
-        {"[S]\na = 1\nb = \xff\xfe\n", "line 3: the file is not valid UTF-8"},
-        {"\xef\xbb\xbf[S]\n", "line 1: a line before the first section header"},
+        {"a = 1\n[S]\n", "第 1 行：第一个部分标题之前的行"},
+        {"[S]\nx=1\n[T]\n[S]\n", "第 4 行：[S] 部分出现了两次"},
+        {"[S]\nKey = 1\nkey: 2\n", "第 3 行：键 key 在 [S] 部分出现了两次"},
+        {"[S]\njust words\n", "第 2 行：既不是部分标题，也不是键行或注释"},
+        {"[S]\n = 1\n", "第 2 行：键行没有键"},
+        {"[S]\na = 1\nb = \xff\xfe\n", "第 3 行：文件不是有效的 UTF-8 文本"},
+        {"\xef\xbb\xbf[S]\n", "第 1 行：第一个部分标题之前的行"},
     };
     for (const auto& [text, message] : cases) {
         try {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <tuple>
+#include <unistd.h>
 
 #include "memory_desktop_fixture.h"
 
@@ -230,4 +233,66 @@ TEST_F(MemoryDesktopRouting, TheOperatorsWindowKeepsTheForeground) {
     element(edit).press_keys("好");
     EXPECT_EQ(edit->value(), "好");
     EXPECT_EQ(my_edit->value(), "");
+}
+
+// A client running above this program (started as administrator) would drop the input
+// without a word: every kind of input is refused before anything is sent, and allowed again
+// at the same level.
+TEST_F(MemoryDesktopRouting, InputToAProcessAboveThisProgramIsRefusedBeforeItIsSent) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    desktop.set_process_integrity(client->process_id(), korvane::platform::Integrity::High);
+    desktop.clear_inputs();
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"click", [&] { element(edit).click_centre(); }},
+        {"keys", [&] { element(edit).press_keys("好{ENTER}"); }},
+        {"paste", [&] { element(edit).paste_text("好"); }},
+        {"wheel", [&] { element(edit).wheel_up_once(); }},
+    };
+    for (const auto& [what, input] : inputs) {
+        try {
+            input();
+            ADD_FAILURE() << what << " was sent";
+        } catch (const korvane::platform::InputNotDelivered& e) {
+            EXPECT_NE(std::string(e.what()).find("以管理员权限运行"), std::string::npos) << what << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(desktop.inputs().empty());
+    desktop.set_own_integrity(korvane::platform::Integrity::High);
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+}
+
+// A locked session takes no input and shows no screen: every input is refused with the lock
+// named (not blamed on another program), a capture writes nothing, and the unlock ends both.
+TEST_F(MemoryDesktopRouting, ALockedSessionRefusesInputAndCapturesUntilUnlocked) {
+    auto client = window("client", {0, 0, 600, 600});
+    auto edit = child(client, ControlType::Edit, "edit", {10, 10, 300, 40});
+    const auto picture = std::filesystem::temp_directory_path() / ("korvane_locked_" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(picture);
+    desktop.lock_session_for(600);
+    EXPECT_TRUE(desktop.session_locked());
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        {"click", [&] { element(edit).click_centre(); }},
+        {"keys", [&] { element(edit).press_keys("好"); }},
+        {"paste", [&] { element(edit).paste_text("好"); }},
+    };
+    for (const auto& [what, input] : inputs) {
+        try {
+            input();
+            ADD_FAILURE() << what << " was delivered";
+        } catch (const korvane::platform::ElementUnavailable& e) {
+            EXPECT_NE(std::string(e.what()).find("会话已锁定"), std::string::npos) << what << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(desktop.capture_screen({0, 0, 100, 100}, picture.string()));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_EQ(edit->value(), "");
+
+    clock.advance(600);
+    EXPECT_FALSE(desktop.session_locked());
+    element(edit).press_keys("好");
+    EXPECT_EQ(edit->value(), "好");
+    EXPECT_TRUE(desktop.capture_screen({0, 0, 100, 100}, picture.string()));
+    std::filesystem::remove(picture);
 }

@@ -146,6 +146,9 @@ TEST_F(MomentsTableTest, StopEndsThePublishingWithinTwoSeconds) {
     const std::string a = picture("a.png");
     write_database({row("小王", "第一条", a, "未发布", "未跟圈"), row("小王", "第二条", a, "未发布", "未跟圈"),
                     row("小王", "第三条", a, "未发布", "未跟圈")});
+    // A post that went out is waited for until the client has uploaded it, however long that
+    // takes: these clients upload in 1 s, so what is measured is the job's own answer.
+    for (sim::SimClient* c : demo->clients()) c->account().upload_seconds = 1.0;
     start_app();
     load();
     ASSERT_TRUE(refresh_instances());

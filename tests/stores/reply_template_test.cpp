@@ -76,7 +76,7 @@ TEST_F(ReplyTemplateTest, MissingAndUnreadableFiles) {
 
     const std::string broken = file("好,回复|\xff\n");
     EXPECT_TRUE(look_up(broken, "好", ReplyMode::Detailed, false).values.empty());
-    EXPECT_EQ(log_.back(), "⚠️ 读取模板文件出错：line 1: the file is not valid UTF-8");
+    EXPECT_EQ(log_.back(), "⚠️ 读取模板文件出错：第 1 行：文件不是有效的 UTF-8 文本");
 }
 
 }  // namespace

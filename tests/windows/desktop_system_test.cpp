@@ -41,6 +41,16 @@ TEST(Clipboard, OurTextIsMarkedForNoHistoryNoCloudNoMonitors) {
     CloseClipboard();
 }
 
+// The level input compares: this program's, a process it started (the same), and none for a
+// process that is not there.
+TEST(Processes, IntegrityLevelsAreRead) {
+    AdapterDesktop d;
+    const platform::Integrity own = d.desktop->own_integrity();
+    EXPECT_NE(own, platform::Integrity::Unknown);
+    EXPECT_EQ(d.desktop->process_integrity(static_cast<long>(GetCurrentProcessId())), own);
+    EXPECT_EQ(d.desktop->process_integrity(0x7FFFFFF0), platform::Integrity::Unknown);
+}
+
 // A copy of the window program under another image name, so that force-ending it leaves
 // the second-process window of the other tests alone.
 std::string copy_helper_as(const std::string& image) {
@@ -158,6 +168,34 @@ TEST(ScreenCapture, SavesTheRectangleAsPng) {
     EXPECT_EQ(width, 60);
     EXPECT_EQ(height, 40);
     EXPECT_FALSE(d.desktop->capture_screen({10, 10, 10, 50}, program_folder() + "empty.png"));
+}
+
+// What a locked or disconnected session gives is never saved as a picture: the session here
+// is unlocked, and an all-black area (a black window on top) writes no file.
+TEST(ScreenCapture, AnAllBlackPictureIsNotSaved) {
+    AdapterDesktop d;
+    EXPECT_FALSE(d.desktop->session_locked());
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = L"KorvaneBlackWindow";
+    RegisterClassW(&wc);
+    HWND black = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 900,
+                                 700, 200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(black, nullptr);
+    UpdateWindow(black);
+    const std::string path = program_folder() + "black.png";
+    DeleteFileW(wide(path).c_str());
+    const platform::Rect area{920, 720, 1000, 780};
+    const bool refused = wait_until([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return !d.desktop->capture_screen(area, path);
+    });
+    DestroyWindow(black);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(GetFileAttributesW(wide(path).c_str()), INVALID_FILE_ATTRIBUTES) << "a black picture was written";
 }
 
 TEST(ThreadScope, EntersAndLeavesTheMultithreadedApartment) {

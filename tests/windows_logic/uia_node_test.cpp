@@ -56,8 +56,11 @@ public:
     std::vector<ProcessInfo> list_processes(const std::string&) override { unused(); }
     int kill_processes(const std::string&) override { unused(); }
     bool kill_process(long) override { unused(); }
+    Integrity process_integrity(long) override { return Integrity::Medium; }
+    Integrity own_integrity() override { return Integrity::Medium; }
     bool start_program(const std::string&, const std::vector<std::string>&) override { unused(); }
     bool open_path(const std::string&) override { unused(); }
+    bool session_locked() override { return false; }
     bool capture_screen(const Rect&, const std::string&) override { unused(); }
 
     std::vector<std::string> input;
@@ -246,6 +249,56 @@ TEST_F(UiaSearchTest, SubtreeThatCannotBeReadIsSkipped) {
     const UiElement found = root().find_first(ControlType::Edit, Conditions{"x", {}, {}});
     EXPECT_TRUE(found.wait_exists(0, 0));
     EXPECT_EQ(found.node()->control_type(), ControlType::Edit);
+}
+
+// A client that does not answer is not a missing element: a lookup that met a window not
+// answering and found nothing elsewhere asks again, then gives up with 微信无响应, never with
+// "element not found"; an element found in another window is found all the same.
+TEST_F(UiaSearchTest, AWindowThatDoesNotAnswerMakesALookupBusyNotMissing) {
+    enum class Outcome { Found, Busy, Missing };
+    struct Case {
+        const char* what;
+        HResult failure;  // of window A
+        bool within_a;    // searched below A, or from the desktop root
+        const char* name;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"from the root, found in another window", hr::kTimeout, false, "x", Outcome::Found},
+        {"from the root, in no other window", hr::kTimeout, false, "absent", Outcome::Busy},
+        {"from the root, retry later", hr::kRetryLater, false, "absent", Outcome::Busy},
+        {"below the window", hr::kTimeout, true, "x", Outcome::Busy},
+        {"below a window that has gone", hr::kElementNotAvailable, true, "x", Outcome::Missing},
+        {"from the root, nothing busy", hr::kOk, false, "absent", Outcome::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seam->element(a).failure = hr::kOk;
+        const UiElement window_a = root().find_first(ControlType::Window, Conditions{"A", {}, {}}, 1);
+        ASSERT_TRUE(window_a.wait_exists(0, 0));
+        seam->element(a).failure = c.failure;
+        const UiElement from = c.within_a ? window_a : root();
+        const UiElement target = from.find_first(std::nullopt, Conditions{c.name, {}, {}});
+        const int before = seam->find_calls;
+        Outcome got = Outcome::Found;
+        try {
+            target.node();
+        } catch (const ClientBusy& e) {
+            got = Outcome::Busy;
+            EXPECT_EQ(std::string(e.what()).rfind("微信无响应（", 0), 0u) << e.what();
+            EXPECT_GT(seam->find_calls - before, 1) << "asked again before giving up";
+        } catch (const ElementNotFound&) {
+            got = Outcome::Missing;
+        }
+        EXPECT_EQ(got, c.outcome);
+        // A check for the element tells busy from absent the same way.
+        const UiElement check = from.find_first(std::nullopt, Conditions{c.name, {}, {}});
+        if (c.outcome == Outcome::Busy) {
+            EXPECT_THROW(check.wait_exists(1.0, 0.5), ClientBusy);
+        } else {
+            EXPECT_EQ(check.wait_exists(1.0, 0.5), c.outcome == Outcome::Found);
+        }
+    }
 }
 
 TEST_F(UiaSearchTest, SameElementFetchedTwiceIsTheSameElement) {

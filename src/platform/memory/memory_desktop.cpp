@@ -79,6 +79,13 @@ void MemoryNode::check_readable() const {
     desktop_->notify_read(*this);
     if (!is_alive()) throw ElementUnavailable("element \"" + props_.name + "\" is no longer available");
     if (unreadable_) throw ElementUnavailable("element \"" + props_.name + "\" cannot be read");
+    // A top-level window's own properties come from the system; what lies inside it asks
+    // its process, which does not answer while busy.
+    if (pid_ && desktop_->busy_processes_.count(pid_) && parent_.lock() != desktop_->root_) throw_busy();
+}
+
+void MemoryNode::throw_busy() const {
+    throw ClientBusy("element \"" + props_.name + "\": its process did not answer in time");
 }
 
 std::string MemoryNode::name() const { return read([&] { return props_.name; }); }
@@ -136,6 +143,7 @@ std::vector<NodePtr> MemoryNode::children() const {
     // window is not in the platform's.
     const double now = desktop_->clock().steady_seconds();
     return read([&] {
+        if (pid_ && desktop_->busy_processes_.count(pid_)) throw_busy();
         std::vector<NodePtr> shown;
         shown.reserve(children_.size());
         for (const MemoryNodePtr& c : children_)
@@ -445,6 +453,7 @@ bool MemoryDesktop::on_monitor_locked(Point p) const {
 
 bool MemoryDesktop::move_pointer(Point p) {
     Lock lock(mutex_);
+    if (locked_now()) return false;  // the locked screen keeps the pointer
     const bool reached = on_monitor_locked(p);
     if (reached) {
         pointer_ = p;
@@ -576,6 +585,7 @@ Point MemoryDesktop::pointer_position() {
 
 void MemoryDesktop::click(MouseButton button) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Click);
     e.button = button;
@@ -601,6 +611,7 @@ void MemoryDesktop::click(MouseButton button) {
 
 void MemoryDesktop::wheel(int delta) {
     Lock lock(mutex_);
+    check_unlocked();
     InputEvent e = event_of(InputEvent::Kind::Wheel);
     e.delta = delta;
     record(e);
@@ -615,6 +626,7 @@ void MemoryDesktop::wheel(int delta) {
 
 void MemoryDesktop::press_key(Key key, unsigned modifiers) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Key);
     e.key = key;
@@ -643,6 +655,7 @@ void MemoryDesktop::press_key(Key key, unsigned modifiers) {
 
 void MemoryDesktop::type_text(const std::string& utf8) {
     Lock lock(mutex_);
+    check_unlocked();
     const AfterInput after{*this};
     InputEvent e = event_of(InputEvent::Kind::Text);
     e.text = utf8;
@@ -760,6 +773,62 @@ void MemoryDesktop::program_copies(long pid, const std::string& text) {
     clipboard_changed(pid);
 }
 
+void MemoryDesktop::lock_session(bool locked) {
+    Lock lock(mutex_);
+    session_locked_ = locked;
+    unlocks_at_.reset();
+}
+
+void MemoryDesktop::lock_session_for(double seconds) {
+    Lock lock(mutex_);
+    session_locked_ = true;
+    unlocks_at_ = clock_.steady_seconds() + seconds;
+}
+
+bool MemoryDesktop::locked_now() {
+    if (session_locked_ && unlocks_at_ && clock_.steady_seconds() >= *unlocks_at_) lock_session(false);
+    return session_locked_;
+}
+
+bool MemoryDesktop::session_locked() {
+    Lock lock(mutex_);
+    return locked_now();
+}
+
+void MemoryDesktop::check_unlocked() {
+    if (locked_now()) throw InputNotDelivered("会话已锁定，输入未送达");
+}
+
+Integrity MemoryDesktop::process_integrity(long pid) {
+    Lock lock(mutex_);
+    if (!processes_.count(pid)) return Integrity::Unknown;
+    const auto it = integrity_.find(pid);
+    return it == integrity_.end() ? Integrity::Medium : it->second;
+}
+
+Integrity MemoryDesktop::own_integrity() {
+    Lock lock(mutex_);
+    return own_integrity_;
+}
+
+void MemoryDesktop::set_process_integrity(long pid, Integrity level) {
+    Lock lock(mutex_);
+    integrity_[pid] = level;
+}
+
+void MemoryDesktop::set_own_integrity(Integrity level) {
+    Lock lock(mutex_);
+    own_integrity_ = level;
+}
+
+void MemoryDesktop::set_process_busy(long pid, bool busy) {
+    Lock lock(mutex_);
+    if (busy)
+        busy_processes_.insert(pid);
+    else
+        busy_processes_.erase(pid);
+}
+
 void MemoryDesktop::program_holds_clipboard(bool holds) {
     Lock lock(mutex_);
     clipboard_held_ = holds;
@@ -840,6 +909,7 @@ bool MemoryDesktop::open_path(const std::string& path) {
 bool MemoryDesktop::capture_screen(const Rect& area, const std::string& png_path) {
     const long w = area.width(), h = area.height();
     if (w <= 0 || h <= 0 || w > 10000 || h > 10000) return false;
+    if (session_locked()) return false;
     // A flat picture tinted by the window under the area, enough to tell captures apart.
     std::uint8_t tint = 0x80;
     {

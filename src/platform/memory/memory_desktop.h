@@ -121,6 +121,7 @@ private:
     friend class MemoryElement;
     MemoryNode(MemoryDesktop& desktop, NodeProps props, std::weak_ptr<MemoryNode> parent);
     void check_readable() const;
+    [[noreturn]] void throw_busy() const;
     // Runs a property read under the tree's lock, after the liveness and readability checks.
     template <typename F>
     auto read(F f) const {
@@ -223,8 +224,11 @@ public:
     std::vector<ProcessInfo> list_processes(const std::string& image_name) override;
     int kill_processes(const std::string& image_name) override;
     bool kill_process(long pid) override;
+    Integrity process_integrity(long pid) override;
+    Integrity own_integrity() override;
     bool start_program(const std::string& path, const std::vector<std::string>& args = {}) override;
     bool open_path(const std::string& path) override;
+    bool session_locked() override;
     bool capture_screen(const Rect& area, const std::string& png_path) override;
 
     // Model side.
@@ -261,6 +265,18 @@ public:
     void end_process(long pid);
     // The program file a process was started from, as list_processes reports it.
     void set_process_path(long pid, const std::string& path);
+    // A process that does not answer (busy or hung): reads inside its windows throw ClientBusy,
+    // as UI Automation's time-out does, while the windows' own properties still read.
+    void set_process_busy(long pid, bool busy);
+    // The operator locks the session (Win+L) or unlocks it. While it is locked synthetic
+    // input is refused (InputNotDelivered) and captures fail, as on Windows.
+    void lock_session(bool locked);
+    // Locked now and unlocked once the desktop's clock has moved on by `seconds`.
+    void lock_session_for(double seconds);
+    // A process's integrity level (Medium until set), and this program's: a client started
+    // "as administrator" runs High.
+    void set_process_integrity(long pid, Integrity level);
+    void set_own_integrity(Integrity level);
     // A process this user may not end (another user's, or one running elevated).
     void protect_process(long pid);
 
@@ -339,6 +355,14 @@ private:
     std::map<long, std::string> processes_;
     std::map<long, std::string> process_paths_;
     std::set<long> protected_processes_;
+    std::set<long> busy_processes_;
+    std::map<long, Integrity> integrity_;
+    Integrity own_integrity_ = Integrity::Medium;
+    bool session_locked_ = false;
+    std::optional<double> unlocks_at_;  // steady seconds
+    // Refuses synthetic input while the session is locked.
+    void check_unlocked();
+    bool locked_now();
     std::map<NativeHandle, unsigned> window_dpi_;
     long next_pid_ = 1000;
     NativeHandle next_handle_ = 0x10010;

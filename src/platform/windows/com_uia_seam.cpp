@@ -100,11 +100,9 @@ public:
             h = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUIAutomation),
                                  reinterpret_cast<void**>(&automation_));
         if (FAILED(h)) return h;
-        IUIAutomation2* timed = nullptr;
-        if (SUCCEEDED(automation_->QueryInterface(__uuidof(IUIAutomation2), reinterpret_cast<void**>(&timed)))) {
-            timed->put_ConnectionTimeout(kConnectionTimeoutMs);
-            timed->put_TransactionTimeout(kTransactionTimeoutMs);
-            timed->Release();
+        if (SUCCEEDED(automation_->QueryInterface(__uuidof(IUIAutomation2), reinterpret_cast<void**>(&timed_)))) {
+            timed_->put_ConnectionTimeout(kConnectionTimeoutMs);
+            timed_->put_TransactionTimeout(kTransactionTimeoutMs);
         }
         if (FAILED(h = automation_->CreateCacheRequest(&request_))) return h;
         const PROPERTYID properties[] = {UIA_NamePropertyId,           UIA_ClassNamePropertyId,
@@ -123,6 +121,7 @@ public:
         release(control_view_);
         release(any_);
         release(request_);
+        release(timed_);
         release(automation_);
     }
 
@@ -166,8 +165,13 @@ public:
         if (FAILED(h)) return h;
         const TreeScope tree_scope = tree_scope_of(scope);
         IUIAutomationElement* el = nullptr;
+        // A search of a whole window (a long chat) takes the provider longer than a call about
+        // one element: it gets the time UI Automation gives such a search by default.
+        const bool deep = scope != UiaScope::Children;
+        if (deep) set_transaction_timeout(kSearchTimeoutMs);
         // The cache request's view (the control view) is the view searched.
         h = start->FindFirstBuildCache(tree_scope, condition, request_, &el);
+        if (deep) set_transaction_timeout(kTransactionTimeoutMs);
         condition->Release();
         if (FAILED(h) || !el) return h;
         h = adopt(el, out);
@@ -241,6 +245,12 @@ private:
 
     static constexpr DWORD kConnectionTimeoutMs = 1000;
     static constexpr DWORD kTransactionTimeoutMs = 3000;
+    static constexpr DWORD kSearchTimeoutMs = 20000;
+
+    // The client is this thread's own, so the setting holds for the next call alone.
+    void set_transaction_timeout(DWORD ms) {
+        if (timed_) timed_->put_TransactionTimeout(ms);
+    }
 
     HRESULT property_condition(PROPERTYID property, const std::u16string& value, IUIAutomationCondition** out) {
         VARIANT v;
@@ -333,6 +343,7 @@ private:
 
     std::shared_ptr<Apartment> apartment_;
     IUIAutomation* automation_ = nullptr;
+    IUIAutomation2* timed_ = nullptr;  // null where the client takes no time-outs
     IUIAutomationCacheRequest* request_ = nullptr;
     IUIAutomationCondition* control_view_ = nullptr;
     IUIAutomationCondition* any_ = nullptr;

@@ -107,7 +107,9 @@ std::string describe_hresult(HResult h) {
 }
 
 void check_uia(HResult h, const std::string& action) {
-    if (failed(h)) throw ElementUnavailable(action + ": " + describe_hresult(h));
+    if (!failed(h)) return;
+    if (classify_failure(h) == UiaFailure::Busy) throw ClientBusy(action + ": " + describe_hresult(h));
+    throw ElementUnavailable(action + ": " + describe_hresult(h));
 }
 
 UiaNode::UiaNode(std::shared_ptr<UiaSeam> seam, UiaSnapshot snapshot, bool desktop_root)
@@ -241,19 +243,31 @@ NodePtr UiaNode::find_first(const ElementQuery& query, const SearchDeadline& dea
     if (query.max_depth || !desktop_root_) {
         const UiaScope scope = query.max_depth ? UiaScope::Children : UiaScope::Descendants;
         const HResult h = seam_->find_first(*snapshot_.element, scope, q, found, any);
+        // A busy client is not a missing element.
+        if (classify_failure(h) == UiaFailure::Busy) check_uia(h, "searching below " + label());
         if (failed(h) || !any) return nullptr;
         return make(std::move(found));
     }
     // From the desktop root: one request per top-level window, in order, so the whole desktop
     // is never searched in one request and the deadline is tested between windows. A window
-    // that does not answer in time is passed over.
+    // that does not answer in time is passed over; when no other holds the element, the
+    // search is busy rather than empty.
     std::vector<UiaSnapshot> windows;
-    if (failed(seam_->children(*snapshot_.element, windows))) return nullptr;
+    const HResult listed = seam_->children(*snapshot_.element, windows);
+    if (classify_failure(listed) == UiaFailure::Busy) check_uia(listed, "listing the desktop's windows");
+    if (failed(listed)) return nullptr;
+    HResult busy = hr::kOk;
+    std::string busy_window;
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (i > 0 && deadline.passed()) return nullptr;
+        if (i > 0 && deadline.passed()) break;
         const HResult h = seam_->find_first(*windows[i].element, UiaScope::Subtree, q, found, any);
         if (!failed(h) && any) return make(std::move(found));
+        if (classify_failure(h) == UiaFailure::Busy && !failed(busy)) {
+            busy = h;
+            busy_window = utf16_to_utf8(windows[i].name);
+        }
     }
+    if (failed(busy)) check_uia(busy, "searching the window \"" + busy_window + "\"");
     return nullptr;
 }
 

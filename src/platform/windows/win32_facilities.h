@@ -52,10 +52,17 @@ long clipboard_owner();
 std::vector<ProcessInfo> list_processes(const std::string& image_name);
 int kill_processes(const std::string& image_name);
 bool kill_process(long pid);
+// The mandatory integrity level of a process (OpenProcessToken, TokenIntegrityLevel).
+Integrity process_integrity(long pid);
 bool start_program(const std::string& path, const std::vector<std::string>& args);
 bool open_path(const std::string& path);
 
 // Screen (win32_screen_capture.cpp).
+// Whether the input desktop is not the user's: the session is locked (or a secure desktop
+// such as the log-on screen is in front), or it cannot be opened (disconnected).
+bool session_locked();
+// Refuses, writing nothing, while the session is locked and when the picture is all black
+// (what a disconnected session gives).
 bool capture_screen(const Rect& area, const std::string& png_path);
 // Writes a temporary file beside the target and renames it over the target.
 bool write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -35,7 +35,9 @@ bool foreground_elevated() {
 [[noreturn]] void not_delivered(const char* what, std::size_t sent, std::size_t total) {
     std::string text = std::string(what) + ": the system took " + std::to_string(sent) + " of " +
                        std::to_string(total) + " input events";
-    if (foreground_elevated())
+    if (session_locked())
+        text = "会话已锁定，输入未送达（" + text + "）";
+    else if (foreground_elevated())
         text += "; the window in front runs as administrator and takes no input from this program (run it "
                 "as administrator too)";
     else

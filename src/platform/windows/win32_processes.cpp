@@ -35,6 +35,29 @@ std::string image_path(DWORD pid) {
 }
 }  // namespace
 
+Integrity process_integrity(long pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) return Integrity::Unknown;
+    HANDLE token = nullptr;
+    Integrity level = Integrity::Unknown;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+        std::vector<unsigned char> buffer(size);
+        if (size && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+            const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+            const DWORD rid = *GetSidSubAuthority(label->Label.Sid, *GetSidSubAuthorityCount(label->Label.Sid) - 1);
+            level = rid < SECURITY_MANDATORY_MEDIUM_RID ? Integrity::Low
+                    : rid < SECURITY_MANDATORY_HIGH_RID ? Integrity::Medium
+                    : rid < SECURITY_MANDATORY_SYSTEM_RID ? Integrity::High
+                                                          : Integrity::System;
+        }
+        CloseHandle(token);
+    }
+    CloseHandle(process);
+    return level;
+}
+
 std::vector<ProcessInfo> list_processes(const std::string& image_name) {
     const std::wstring wanted = wide(image_name);
     std::vector<ProcessInfo> out;

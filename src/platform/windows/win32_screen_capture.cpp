@@ -20,9 +20,21 @@ bool write_file_replacing(const std::string& path, const std::vector<std::uint8_
     return false;
 }
 
+bool session_locked() {
+    HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+    if (!input) return true;
+    wchar_t name[64] = {};
+    DWORD needed = 0;
+    const bool named = GetUserObjectInformationW(input, UOI_NAME, name, sizeof name, &needed) != FALSE;
+    CloseDesktop(input);
+    // The user's desktop is "Default"; the locked screen and the log-on screen are "Winlogon".
+    return named && lstrcmpiW(name, L"Default") != 0;
+}
+
 bool capture_screen(const Rect& area, const std::string& png_path) {
     const long width = area.width(), height = area.height();
     if (width <= 0 || height <= 0) return false;
+    if (session_locked()) return false;
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     HDC memory = CreateCompatibleDC(screen);
@@ -46,13 +58,17 @@ bool capture_screen(const Rect& area, const std::string& png_path) {
             const auto* bgra = static_cast<const std::uint8_t*>(bits);
             const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
             std::vector<std::uint8_t> rgb(count * 3);
+            bool black = true;
             for (std::size_t i = 0; i < count; ++i) {
                 rgb[3 * i] = bgra[4 * i + 2];
                 rgb[3 * i + 1] = bgra[4 * i + 1];
                 rgb[3 * i + 2] = bgra[4 * i];
+                black = black && (bgra[4 * i] | bgra[4 * i + 1] | bgra[4 * i + 2]) == 0;
             }
+            // A session without a screen (disconnected, locked a moment ago) reads black.
+            ok = !black;
             // Written here rather than by write_png_rgb: the path is UTF-8 and needs the wide call.
-            ok = write_file_replacing(png_path, encode_png_rgb(static_cast<int>(width), static_cast<int>(height), rgb));
+            ok = ok && write_file_replacing(png_path, encode_png_rgb(static_cast<int>(width), static_cast<int>(height), rgb));
         }
     }
     if (bitmap) DeleteObject(bitmap);

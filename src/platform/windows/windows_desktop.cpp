@@ -152,11 +152,14 @@ public:
     }
     int kill_processes(const std::string& image_name) override { return win32::kill_processes(image_name); }
     bool kill_process(long pid) override { return win32::kill_process(pid); }
+    Integrity process_integrity(long pid) override { return win32::process_integrity(pid); }
+    Integrity own_integrity() override { return win32::process_integrity(static_cast<long>(GetCurrentProcessId())); }
     bool start_program(const std::string& path, const std::vector<std::string>& args) override {
         return win32::start_program(path, args);
     }
     bool open_path(const std::string& path) override { return win32::open_path(path); }
 
+    bool session_locked() override { return win32::session_locked(); }
     bool capture_screen(const Rect& area, const std::string& png_path) override {
         return win32::capture_screen(area, png_path);
     }

@@ -23,6 +23,9 @@ struct Walk {
     const std::atomic<bool>* stop = nullptr;
     const LineSink* log = nullptr;
     bool stopped = false;
+    // A part of the tree that did not answer: passed over, and told when nothing is found.
+    std::optional<platform::ClientBusy> busy = std::nullopt;
+    std::string what = {};  // what is looked for, for the busy line
 
     NodePtr visit(const NodePtr& node, int depth) {
         if (clock.steady_seconds() - start > timeout || depth > max_depth) return nullptr;
@@ -30,6 +33,9 @@ struct Walk {
         try {
             if (matches(*node)) return node;
             kids = node->children();
+        } catch (const platform::ClientBusy& e) {
+            if (!busy) busy = e;
+            return nullptr;
         } catch (const std::exception& e) {
             report_failure(e.what());
             return nullptr;
@@ -50,11 +56,15 @@ std::optional<UiElement> run_walk(const UiElement& root, Walk& walk) {
     NodePtr start;
     try {
         start = root.node();
+    } catch (const platform::ClientBusy&) {
+        throw;
     } catch (const std::exception& e) {
         walk.report_failure(e.what());
         return std::nullopt;
     }
     if (NodePtr found = walk.visit(start, 0)) return UiElement(*root.desktop(), found);
+    // A busy client is not an absent control.
+    if (walk.busy) throw platform::client_not_answering(walk.what, *walk.busy);
     return std::nullopt;
 }
 
@@ -78,6 +88,7 @@ std::optional<UiElement> find_control(const UiElement& root, const std::optional
                          (!automation_id || n.automation_id() == *automation_id);
               },
               console_failure};
+    walk.what = "control [" + platform::Conditions{name, class_name, automation_id}.describe() + "]";
     return run_walk(root, walk);
 }
 
@@ -87,6 +98,7 @@ std::optional<UiElement> find_control_by_class(const UiElement& root, const std:
     platform::Clock& clock = root.desktop()->clock();
     Walk walk{clock, clock.steady_seconds(), timeout, max_depth,
               [&](const platform::ElementNode& n) { return name_contains(n, class_name, name); }, console_failure};
+    walk.what = class_name + " \"" + name + "\"";
     return run_walk(root, walk);
 }
 
@@ -105,6 +117,7 @@ std::optional<UiElement> find_control_by_class_stoppable(const UiElement* root, 
               [&](const platform::ElementNode& n) { return name_contains(n, class_name, name); }, log_failure};
     walk.stop = &stop;
     walk.log = &log;
+    walk.what = class_name + " \"" + name + "\"";
     return run_walk(*root, walk);
 }
 

@@ -28,6 +28,9 @@ constexpr double kTransferPoll = 2.0;
 constexpr double kSearchResultsTimeout = 4.0;
 // What an opened chat may take to show its messages: the fixed wait after opening a chat.
 constexpr double kMessagesTimeout = 2.0;
+// What a dialog may take to open or close: the fixed 1 s once waited.
+constexpr double kDialogTimeout = 1.0;
+constexpr double kAttachTimeout = 2.5;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -119,15 +122,18 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
     const flow::FlowContext::Uninterrupted whole(ctx_);
     const UiElement w = first_main_window();
     w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
+    // The dialog's field is looked up until the client shows it (the 2 s once waited, then a
+    // lookup's time-out); the file is attached once the dialog has closed (the 0.5 s + 2 s
+    // once waited).
     const UiElement dialog = w.find_first(ControlType::Window, by_name(kFileDialogName));
-    dialog.wait_exists(2.0, 0.1);
     const UiElement field = dialog.find_first(ControlType::Edit, by_name(kFileNameField));
     field.focus();
     automation::set_english_input(ctx_.desktop);
     field.set_text_value(path);
     field.press_keys("{ENTER}");
-    // The file is in the chat's input once the dialog has closed.
-    flow::retry_until(ctx_.clock(), 2.5, 0.1, nullptr, [&] { return !dialog.wait_exists(0, 0); });
+    // The send is finished whole: a stop does not cut this wait.
+    flow::retry_until(ctx_.clock(), kAttachTimeout, flow::kSettlePoll, nullptr,
+                      [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
     ctx_.settle(1.0);
@@ -225,8 +231,8 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
             return std::nullopt;
         }
         log("👣 转发到群『" + g + "』");
+        // The attempts below look for the group's check box as the results come.
         search.set_text_value(g);
-        wait(1.0);
 
         bool stopped = false;
         const std::optional<UiElement> box =
@@ -275,7 +281,9 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         throw platform::ElementNotFound("未找到转发对话框的发送按钮");
     }
     send->click_centre();
-    wait(1.0);
+    // Sent once the client has closed the dialog.
+    flow::retry_until(ctx_.clock(), kDialogTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+                      [&] { return !again.wait_exists(0, 0); });
     log("👣 已转发到群『" + quoted_list(found) + "』");
     return true;
 }
@@ -310,9 +318,8 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
         log("⚠️ 等待文件传输超时（" + std::to_string(kMaxTransferWaits) + "次），放弃同步: " + text);
         return false;
     }
-    // The menu's choice below answers a stop itself, and asks the runs to stop.
-    ctx_.settle(1.0);
     const UiElement list = served().find_first(ControlType::List, by_name(weixin::kMessageListName));
+    list.wait_exists(kDialogTimeout, flow::kSettlePoll);
 
     const std::string class_name = message.ClassName();
     const auto offset = choose_menu_offset(text, class_name, [this] { return ctx_.stop_requested(); });
@@ -340,7 +347,8 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
             flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                               [&] { return automation::menu_at(served(), entry); });
             click_at(entry.x, entry.y);
-            wait(1.0);
+            // The entry opens the forward dialog, which the client takes its time to show.
+            served().find_first(ControlType::Window, by_name(kForwardDialog)).wait_exists(kDialogTimeout, flow::kSettlePoll);
             return true;
         }
         log("⚠️ 消息超出可视范围，尝试滚屏查找" + utf8::substr(message.Name(), 0, 20));

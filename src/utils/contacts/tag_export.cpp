@@ -8,6 +8,7 @@
 #include "utils/contacts/contacts_view.h"
 #include "utils/contacts/tag_csv.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 #include "utils/settings/setting_keys.h"
 
 namespace korvane::contacts {
@@ -28,6 +29,12 @@ bool has_tag_cells(const UiElement& filter) {
     for (const UiElement& child : filter.child_elements())
         if (child.ClassName() == kTagCellClass) return true;
     return false;
+}
+
+// The tag section unfolded (its cells show) or folded again, up to the 1 s once waited.
+void wait_for_section(const flow::FlowContext& ctx, const UiElement& filter, bool unfolded) {
+    flow::retry_until(ctx.clock(), kSectionWait, flow::kSettlePoll, &ctx.stop_flag,
+                      [&] { return has_tag_cells(filter) == unfolded; });
 }
 
 }  // namespace
@@ -64,7 +71,7 @@ bool read_contact_tags(const flow::FlowContext& ctx, const UiElement& window) {
             return true;
         }
         item->click_centre();
-        ctx.wait(kSectionWait);
+        wait_for_section(ctx, *filter, true);
     }
 
     std::set<std::string> seen;
@@ -96,7 +103,7 @@ bool read_contact_tags(const flow::FlowContext& ctx, const UiElement& window) {
     automation::scroll_screen(*filter, "down", scrolls, "key");
     if (const auto item = tag_item(*filter)) {
         item->click_centre();
-        ctx.wait(kSectionWait);
+        wait_for_section(ctx, *filter, false);
     }
     manager.find_first(ControlType::Button, platform::Conditions::by_name("关闭")).click_centre();
     return true;

@@ -26,6 +26,9 @@ namespace korvane::flow {
 
 // The answer a flow writes when it notices the stop flag.
 inline constexpr const char* kStoppedLine = "🔚 微信监控已停止!";
+// The pause of every run while the session is locked, and its end.
+inline constexpr const char* kSessionLockedLine = "会话已锁定，等待解锁";
+inline constexpr const char* kSessionUnlockedLine = "▶️ 会话已解锁，继续运行";
 
 // Thrown by a wait that a stop cut short: the flow ends where it waited, and the run's
 // catch-all answers it as a stop. Not a std::exception, so the flows' catches of failures
@@ -169,10 +172,33 @@ struct FlowContext {
     // before it ended.
     bool pause(double seconds) const { return sleep_unless_stopped(desktop.clock(), seconds, &stop_flag); }
     // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
-    // waiting for it.
-    std::optional<DesktopLease::Hold> lease_unit() const { return DesktopLease::process().acquire(stop_flag); }
+    // waiting for it. While the session is locked no unit begins: the run pauses with
+    // kSessionLockedLine (log and status) and goes on once it is unlocked.
+    std::optional<DesktopLease::Hold> lease_unit() const {
+        for (;;) {
+            if (!wait_while_locked()) return std::nullopt;
+            auto hold = DesktopLease::process().acquire(stop_flag);
+            if (!hold || !desktop.session_locked()) return hold;
+        }
+    }
+    // Which runner this is, for the status it reports while paused.
+    Activity activity = Activity::Monitoring;
 
 private:
+    // False when the stop flag was set while waiting.
+    bool wait_while_locked() const {
+        if (!desktop.session_locked()) return true;
+        log(std::string("⏸️ ") + kSessionLockedLine);
+        status(RunStatus{activity, RunStatus::State::Running, kSessionLockedLine});
+        // Input would fail part way and captures come out black until the operator is back.
+        while (desktop.session_locked()) {
+            if (stop_requested()) return false;
+            wait(1.0);
+        }
+        log(kSessionUnlockedLine);
+        return true;
+    }
+
     struct SaidOnce {
         std::mutex mutex;
         std::set<std::string> lines;

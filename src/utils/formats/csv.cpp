@@ -139,10 +139,10 @@ std::vector<CsvRecord> parse_csv(std::string_view bytes, InvalidUtf8 invalid) {
     std::string cleaned;
     if (!utf8::is_valid(bytes)) {
         if (invalid == InvalidUtf8::Fail) {
-            std::string message = "line " + std::to_string(first_invalid_utf8_line(bytes)) + ": the file is not valid UTF-8";
+            std::string message = "第 " + std::to_string(first_invalid_utf8_line(bytes)) + " 行：文件不是有效的 UTF-8 文本";
             if (looks_like_gbk(bytes)) {
-                message += "; it looks like GBK (what a spreadsheet program saves as \"CSV\" on Chinese Windows): "
-                           "save it again as \"CSV UTF-8\"";
+                message += "；看起来是 GBK 编码（中文 Windows 上的表格程序存为 \"CSV\" 时用的编码）："
+                           "请重新另存为 \"CSV UTF-8\"";
             }
             throw CsvError(message);
         }

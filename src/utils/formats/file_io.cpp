@@ -29,6 +29,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Why a file operation failed, in the operator's words where the cause is a common one.
+std::string reason(int e) {
+    switch (e) {
+        case ENOENT: return "文件或文件夹不存在";
+        case EACCES:
+        case EPERM: return "没有权限";
+        case ENOSPC: return "磁盘空间不足";
+        case EROFS: return "磁盘是只读的";
+        case EISDIR: return "这是一个文件夹";
+        case ENOTDIR: return "路径中有一段不是文件夹";
+        case EBUSY: return "文件正被占用";
+        default: return std::strerror(e);
+    }
+}
+
+
 fs::path to_path(const std::string& utf8_path) {
     return fs::u8path(utf8_path);
 }
@@ -80,7 +96,7 @@ std::string read_file(const std::string& path) {
 #endif
     if (f == nullptr) {
         const int e = errno;
-        throw FileError("cannot open " + path + ": " + std::strerror(e), denied(e));
+        throw FileError("无法打开 " + path + "：" + reason(e), denied(e));
     }
     std::string bytes;
     std::error_code size_error;
@@ -95,7 +111,7 @@ std::string read_file(const std::string& path) {
     const bool failed = std::ferror(f) != 0;
     const int saved_errno = errno;
     std::fclose(f);
-    if (failed) throw FileError("cannot read " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
+    if (failed) throw FileError("无法读取 " + path + "：" + reason(saved_errno), denied(saved_errno));
     return bytes;
 }
 
@@ -115,7 +131,7 @@ void rename_over(const fs::path& temp, const fs::path& target, const std::string
         const DWORD e = GetLastError();
         const bool refused = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
         fs::remove(temp, ec);
-        throw FileError("cannot replace " + path + ": " + std::system_category().message(static_cast<int>(e)), refused);
+        throw FileError("无法替换 " + path + "：" + std::system_category().message(static_cast<int>(e)), refused);
     }
 #else
     fs::rename(temp, target, ec);
@@ -123,7 +139,7 @@ void rename_over(const fs::path& temp, const fs::path& target, const std::string
         const std::string why = ec.message();
         const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
         fs::remove(temp, ec);
-        throw FileError("cannot replace " + path + ": " + why, refused);
+        throw FileError("无法替换 " + path + "：" + why, refused);
     }
 #endif
 }
@@ -150,7 +166,7 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
         temp += temp_suffix();
     }
     if (!fs::is_directory(target.has_parent_path() ? target.parent_path() : fs::path("."), ec)) {
-        throw FileError("cannot write " + path + ": the folder does not exist");
+        throw FileError("无法写入 " + path + "：文件夹不存在");
     }
     try {
         write(temp.u8string());
@@ -161,7 +177,7 @@ void replace_file_atomically(const std::string& path, const std::function<void(c
     if (!sync_file(temp)) {
         const int e = errno;
         fs::remove(temp, ec);
-        throw FileError("cannot write " + path + ": " + std::strerror(e), denied(e));
+        throw FileError("无法写入 " + path + "：" + reason(e), denied(e));
     }
     rename_over(temp, target, path);
 }
@@ -179,7 +195,7 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
     }
     if (f == nullptr) {
         const int e = errno;
-        throw FileError("cannot create a temporary file beside " + path + ": " + std::strerror(e), denied(e));
+        throw FileError("无法在 " + path + " 旁边创建临时文件：" + reason(e), denied(e));
     }
     const bool written = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) &&
                          flush_to_disk(f);
@@ -188,7 +204,7 @@ void write_file_atomically(const std::string& path, std::string_view bytes) {
     std::error_code ec;
     if (!written || !closed) {
         fs::remove(temp, ec);
-        throw FileError("cannot write " + path + ": " + std::strerror(saved_errno), denied(saved_errno));
+        throw FileError("无法写入 " + path + "：" + reason(saved_errno), denied(saved_errno));
     }
     rename_over(temp, target, path);
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxInterpolationDepth = 10;
 
 std::string where(int line) {
-    return line > 0 ? "line " + std::to_string(line) + ": " : std::string();
+    return line > 0 ? "第 " + std::to_string(line) + " 行：" : std::string();
 }
 
 std::string fold_key(std::string_view key) {
@@ -42,7 +42,7 @@ std::vector<Line> split_lines(const std::u32string& text) {
 
 void require_utf8(std::string_view text) {
     if (const int line = first_invalid_utf8_line(text)) {
-        throw IniError(where(line) + "the file is not valid UTF-8");
+        throw IniError(where(line) + "文件不是有效的 UTF-8 文本");
     }
 }
 
@@ -98,7 +98,7 @@ IniSection* IniDocument::section(std::string_view name) {
 
 IniSection& IniDocument::add_section(const std::string& name) {
     if (name == "DEFAULT" || section(name) != nullptr) {
-        throw IniError("section [" + name + "] exists already");
+        throw IniError("[" + name + "] 部分已经存在");
     }
     sections_.emplace_back(name);
     return sections_.back();
@@ -121,11 +121,11 @@ struct Interpolator {
     }
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw IniError(where(line) + "[" + std::string(section_name) + "] " + std::string(key) + ": " + what);
+        throw IniError(where(line) + "[" + std::string(section_name) + "] " + std::string(key) + "：" + what);
     }
 
     void expand(std::string_view rest, std::string& out, int depth) const {
-        if (depth > kMaxInterpolationDepth) fail("references nested deeper than 10 levels");
+        if (depth > kMaxInterpolationDepth) fail("引用嵌套超过 10 层");
         while (!rest.empty()) {
             const std::size_t p = rest.find('%');
             if (p == std::string_view::npos) {
@@ -141,18 +141,18 @@ struct Interpolator {
                 std::string name;
                 std::size_t end = 0;
                 if (!match_reference(rest, 0, name, end)) {
-                    fail("bad reference at \"" + std::string(rest) + "\" (a reference is %(name)s)");
+                    fail("引用写法不对：\"" + std::string(rest) + "\"（引用的写法是 %(名称)s）");
                 }
                 rest = rest.substr(end);
                 const IniEntry* target = lookup(name);
-                if (target == nullptr) fail("the reference %(" + name + ")s names a missing key");
+                if (target == nullptr) fail("引用 %(" + name + ")s 指向不存在的键");
                 if (target->value.find('%') != std::string::npos) {
                     expand(target->value, out, depth + 1);
                 } else {
                     out.append(target->value);
                 }
             } else {
-                fail("a lone '%' at \"" + std::string(rest) + "\" (write %% for a percent sign)");
+                fail("单独的 '%'：\"" + std::string(rest) + "\"（百分号要写成 %%）");
             }
         }
     }
@@ -186,23 +186,23 @@ int line_of(const IniDocument& doc, std::string_view section_name, std::string_v
 
 bool IniDocument::get_bool(std::string_view section_name, std::string_view key) const {
     const auto v = get(section_name, key);
-    if (!v) throw IniError("[" + std::string(section_name) + "] has no key " + std::string(key));
+    if (!v) throw IniError("[" + std::string(section_name) + "] 缺少键 " + std::string(key));
     try {
         return ini_boolean(*v);
     } catch (const IniError& e) {
         throw IniError(where(line_of(*this, section_name, key)) + "[" + std::string(section_name) + "] " +
-                       std::string(key) + ": " + e.what());
+                       std::string(key) + "：" + e.what());
     }
 }
 
 std::int64_t IniDocument::get_int(std::string_view section_name, std::string_view key) const {
     const auto v = get(section_name, key);
-    if (!v) throw IniError("[" + std::string(section_name) + "] has no key " + std::string(key));
+    if (!v) throw IniError("[" + std::string(section_name) + "] 缺少键 " + std::string(key));
     try {
         return ini_integer(*v);
     } catch (const IniError& e) {
         throw IniError(where(line_of(*this, section_name, key)) + "[" + std::string(section_name) + "] " +
-                       std::string(key) + ": " + e.what());
+                       std::string(key) + "：" + e.what());
     }
 }
 
@@ -279,7 +279,7 @@ IniDocument parse_ini(std::string_view text) {
                     current = &doc.defaults();
                 } else {
                     if (doc.section(name) != nullptr) {
-                        throw IniError(where(line.number) + "section [" + name + "] occurs twice");
+                        throw IniError(where(line.number) + "[" + name + "] 部分出现了两次");
                     }
                     doc.add_section(name);
                     current = doc.section(name);
@@ -290,8 +290,7 @@ IniDocument parse_ini(std::string_view text) {
             }
         }
         if (current == nullptr) {
-            throw IniError(where(line.number) + "a line before the first section header: \"" +
-                           utf8::encode(stripped) + "\"");
+            throw IniError(where(line.number) + "第一个部分标题之前的行：\"" + utf8::encode(stripped) + "\"");
         }
         // A key line: the key runs to the first "=" or ":".
         std::size_t delim = std::u32string::npos;
@@ -302,12 +301,11 @@ IniDocument parse_ini(std::string_view text) {
             }
         }
         if (delim == std::u32string::npos) {
-            throw IniError(where(line.number) + "not a section header, a key line or a comment: \"" +
-                           utf8::encode(stripped) + "\"");
+            throw IniError(where(line.number) + "既不是部分标题，也不是键行或注释：\"" + utf8::encode(stripped) + "\"");
         }
         const std::u32string key = rstrip_space(stripped.substr(0, delim));
         if (key.empty()) {
-            throw IniError(where(line.number) + "a key line without a key: \"" + utf8::encode(stripped) + "\"");
+            throw IniError(where(line.number) + "键行没有键：\"" + utf8::encode(stripped) + "\"");
         }
         finish_value();
         const std::string key_text = utf8::encode(key);
@@ -315,8 +313,7 @@ IniDocument parse_ini(std::string_view text) {
         auto& seen = current == &doc.defaults() ? default_keys_seen : keys_seen;
         for (const auto& k : seen) {
             if (k == folded) {
-                throw IniError(where(line.number) + "key " + key_text + " occurs twice in section [" +
-                               current_name + "]");
+                throw IniError(where(line.number) + "键 " + key_text + " 在 [" + current_name + "] 部分出现了两次");
             }
         }
         seen.push_back(folded);
@@ -346,12 +343,12 @@ bool ini_boolean(std::string_view value) {
     }
     if (lower == "1" || lower == "yes" || lower == "true" || lower == "on") return true;
     if (lower == "0" || lower == "no" || lower == "false" || lower == "off") return false;
-    throw IniError("not a boolean: \"" + std::string(value) + "\"");
+    throw IniError("不是布尔值（如 True、False）：\"" + std::string(value) + "\"");
 }
 
 std::int64_t ini_integer(std::string_view value) {
     if (auto n = parse_whole_number(value)) return *n;
-    throw IniError("not a whole number: \"" + std::string(value) + "\"");
+    throw IniError("不是整数：\"" + std::string(value) + "\"");
 }
 
 // --- writing ----------------------------------------------------------------------------
@@ -378,8 +375,7 @@ void check_ini_percent(std::string_view value) {
     }
     const std::size_t p = remaining.find('%');
     if (p != std::string::npos) {
-        throw IniError("invalid percent sign in \"" + std::string(value) + "\" at position " + std::to_string(p) +
-                       " (write %% for a percent sign)");
+        throw IniError("\"" + std::string(value) + "\" 中位置 " + std::to_string(p) + " 处的百分号无效（百分号要写成 %%）");
     }
 }
 
@@ -399,7 +395,7 @@ void render_section(const IniSection& s, std::string_view eol, std::string& out)
         try {
             check_ini_percent(e.value);
         } catch (const IniError& err) {
-            throw IniError("[" + s.name() + "] " + e.key + ": " + err.what());
+            throw IniError("[" + s.name() + "] " + e.key + "：" + err.what());
         }
         out += e.key;
         out += " = ";

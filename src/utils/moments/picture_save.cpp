@@ -2,6 +2,7 @@
 
 #include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
+#include "utils/flow/retry.h"
 #include "utils/moments/moments_surface.h"
 #include "utils/moments/picture_grid.h"
 #include "utils/moments/picture_name.h"
@@ -18,43 +19,80 @@ const char* const kDialogName = "保存";
 const char* const kFileNameField = "文件名:";
 const char* const kConfirmButton = "保存(S)";
 constexpr long kViewerWidth = 782, kViewerHeight = 750;
-constexpr double kPoll = 0.5;
+constexpr double kViewerTimeout = 5.0;
+constexpr double kDialogTimeout = 4.0;
+constexpr double kProposalTimeout = 3.0;
+constexpr double kFieldTimeout = 0.5;
+constexpr double kClosedTimeout = 1.0;
+}  // namespace
+
+namespace {
+// Closes the picture's save dialog and viewer where they are open, so that a stop leaves the
+// client as it was; a window that is gone or refuses is left.
+void close_picture_windows(platform::Desktop& desktop) {
+    try {
+        const UiElement viewer =
+            UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
+        if (!viewer.wait_exists(0, 0)) return;
+        const UiElement dialog = viewer.find_first(ControlType::Window, Conditions::by_name(kDialogName));
+        if (dialog.wait_exists(0, 0)) dialog.find_first(ControlType::Button, Conditions::by_name("取消")).click_centre();
+        viewer.find_first(ControlType::Button, Conditions::by_name(kViewerCloseButton)).click_centre();
+    } catch (const std::exception&) {
+    }
+}
 }  // namespace
 
 std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiElement& post, long x, long y,
                                                const std::string& image_folder) {
     platform::Desktop& desktop = ctx.desktop;
+    // What the client shows next, looked for until it shows or the time-out; a stop ends the
+    // look and the picture's windows are closed before it is answered.
+    const auto shows = [&](const UiElement& e, double timeout) {
+        const bool found = flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag,
+                                             [&] { return e.wait_exists(0, 0); });
+        if (!found && ctx.stop_requested()) throw flow::Stopped{};
+        return found;
+    };
     try {
         automation::click_in_client(post, {x, y});
-        ctx.wait(2.0);
+        // Each step waits for what the client shows next, up to the fixed waits it once had
+        // and the looks after them: the viewer (2 s + 3 s), the save dialog (1 s + 3 s), the
+        // name it proposes (3 s), the name set (0.5 s), the dialog gone (1 s).
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
+        if (!shows(viewer, kViewerTimeout)) {
+            ctx.console("⚠️ 图片查看窗口未弹出");
+            return std::nullopt;
+        }
         const automation::ScreenScale scale = automation::ScreenScale::of(ctx.served_window);
         automation::set_windows_position(desktop, desktop.screen_size().width - scale(kViewerWidth), 0,
                                          scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);
-        if (!viewer.wait_exists(3.0, kPoll)) {
-            ctx.console("⚠️ 图片查看窗口未弹出");
-            return std::nullopt;
-        }
         const UiElement save = viewer.find_first(ControlType::Button, Conditions::by_name(kViewerSaveButton));
-        if (!save.wait_exists(3.0, kPoll)) {
+        if (!shows(save, 3.0)) {
             ctx.console("⚠️ 未找到保存按钮，先最大化窗口");
             viewer.find_first(ControlType::Button, Conditions::by_name(kMaximiseButton)).click_centre();
         }
         save.click_centre();
-        ctx.wait(1.0);
         const UiElement dialog = viewer.find_first(ControlType::Window, Conditions::by_name(kDialogName));
-        if (!dialog.wait_exists(3.0, kPoll)) {
+        if (!shows(dialog, kDialogTimeout)) {
             ctx.console("⚠️ 未找到文件对话框");
             return std::nullopt;
         }
-        ctx.wait(3.0);
         automation::set_windows_position(desktop, 100, 100, 400, 600, kViewerName);
         automation::bring_window_to_front(dialog);
 
         const UiElement field = dialog.find_first(ControlType::Edit, Conditions::by_name(kFileNameField));
-        const std::string proposed = field.Value();
+        const auto value_of = [&]() -> std::string {
+            try {
+                return field.Value();
+            } catch (const platform::ElementUnavailable&) {
+                return {};
+            }
+        };
+        std::string proposed;
+        flow::retry_until(ctx.clock(), kProposalTimeout, flow::kSettlePoll, &ctx.stop_flag,
+                          [&] { return !(proposed = value_of()).empty(); });
         ctx.console("📝 文件名: " + proposed);
         std::string name = safe_picture_name(proposed);
         if (name.empty()) name = fallback_picture_name(ctx.clock().local_now());
@@ -63,11 +101,16 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
         if (!target) throw std::runtime_error("图片文件夹中同名文件过多: " + name);
         ctx.console("📂 图片保存路径: " + *target);
         field.set_text_value(*target);
-        ctx.wait(0.5);
+        flow::retry_until(ctx.clock(), kFieldTimeout, flow::kSettlePoll, &ctx.stop_flag,
+                          [&] { return value_of() == *target; });
         dialog.find_first(ControlType::Button, Conditions::by_name(kConfirmButton)).click_centre();
-        ctx.wait(1.0);
+        flow::retry_until(ctx.clock(), kClosedTimeout, flow::kSettlePoll, &ctx.stop_flag,
+                          [&] { return !dialog.wait_exists(0, 0); });
         viewer.find_first(ControlType::Button, Conditions::by_name(kViewerCloseButton)).click_centre();
         return target;
+    } catch (const flow::Stopped&) {
+        close_picture_windows(desktop);
+        throw;
     } catch (const std::exception& e) {
         ctx.console(std::string("⚠️ 保存图片失败: ") + e.what());
         return std::nullopt;

@@ -37,6 +37,9 @@ const char* const kCancelButton = "取消";
 const char* const kPublishButtonClass = "mmui::XOutlineButton";
 // What the upload after "发表" may take: the fixed wait it once had.
 constexpr double kUploadTimeout = 10.0;
+constexpr double kFolderTimeout = 0.5;
+constexpr double kPanelTimeout = 2.5;
+constexpr double kPasteTimeout = 1.5;
 }  // namespace
 
 std::string status_time(const platform::LocalTime& t) {
@@ -70,8 +73,8 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
     automation::bring_window_to_front(moments);
     automation::set_windows_position(desktop, kLeft, kTop, kWidth, kHeight, weixin::kMomentsWindowName);
 
+    // The file dialog's field is looked up until the client shows it.
     moments.find_first(ControlType::Button, Conditions::by_name(kStartPostButton)).click_centre();
-    ctx_.wait(0.5);
     add_pictures(moments, image_paths);
     paste_text(moments, text);
     for (int i = 0; i < 3; ++i) {
@@ -116,14 +119,22 @@ void CirclePublisher::add_pictures(const UiElement& moments, const std::string& 
     if (!folder.empty()) {
         field.set_text_value(folder);
         field.press_keys("{ENTER}");
-        ctx_.wait(0.5);
+        // The dialog has gone to the folder once it empties its field (up to the 0.5 s once
+        // waited).
+        flow::retry_until(ctx_.clock(), kFolderTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+            try {
+                return field.Value().empty();
+            } catch (const platform::ElementUnavailable&) {
+                return true;
+            }
+        });
     }
     field.set_text_value(format_img_path_string(image_paths));
     field.press_keys("{ENTER}");
-    ctx_.wait(0.5);
-    // The dialog gives way to the publish panel only when it found every picture.
+    // The dialog gives way to the publish panel only when it found every picture (the 0.5 s
+    // once waited, then 2 s of looking).
     const UiElement panel = moments.find_first(std::nullopt, Conditions::by_class(kPublishPanelClass));
-    if (!panel.wait_exists(2.0, 0.5)) {
+    if (!panel.wait_exists(kPanelTimeout, flow::kSettlePoll)) {
         // Left open, the dialog would make the next Moments step fail until a restart.
         const UiElement dialog = moments.find_first(ControlType::Window, Conditions::by_name(kFileDialogName));
         if (dialog.wait_exists(0, 0)) dialog.find_first(ControlType::Button, Conditions::by_name(kCancelButton)).click_centre();
@@ -146,9 +157,15 @@ void CirclePublisher::paste_text(const UiElement& moments, const std::string& te
     const std::string unfolded = insert_zero_width_spaces(text, kZeroWidthDistance, random_);
     ctx_.console("✅ 不折叠的朋友圈内容：" + unfolded);
     box.paste_text(unfolded);
-    ctx_.wait(0.5);
+    // Pasted once the box holds the text (up to the 0.5 s + 1 s once waited).
+    flow::retry_until(ctx_.clock(), kPasteTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+        try {
+            return box.Value() == unfolded;
+        } catch (const platform::ElementUnavailable&) {
+            return false;
+        }
+    });
     ctx_.console("✅ 已粘贴到朋友圈文本框...");
-    ctx_.wait(1.0);
 }
 
 void CirclePublisher::choose_visibility(const UiElement& moments) {

@@ -140,6 +140,7 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
         now.total = static_cast<long>(windows.size());
         context_.status(now);
         if (fast) ++t_;
+        if (!input_reaches(window)) continue;
         automation::bring_window_to_front(window);
         // The client's fixed layout is measured at 100 % scaling; its window grows with it.
         const automation::ScreenScale scale = automation::ScreenScale::of(window);
@@ -158,6 +159,20 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
         }
     }
     return true;
+}
+
+bool MonitorLoop::input_reaches(const UiElement& window) {
+    long pid = 0;
+    try {
+        pid = window.ProcessId();
+    } catch (const platform::ElementUnavailable&) {
+        return true;  // closing meanwhile: its tasks say so
+    }
+    const auto refusal = platform::input_refusal(context_.desktop, pid, "这个微信窗口不自动处理");
+    if (!refusal) return true;
+    // Every input of its task would be dropped without a word while the log said it worked.
+    if (refused_.insert(pid).second) context_.log("❌ " + *refusal);
+    return false;
 }
 
 void MonitorLoop::check_for_target_feature_fast(const UiElement& window) { run_steps(Cadence::Fast, window); }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/ui_element.h"
@@ -51,9 +52,13 @@ private:
     // Runs body, turning an escaping failure into "Error: {description}"; false on a failure.
     bool guarded(const std::function<void()>& body);
 
+    // Whether input can reach the window's client; says once per run why not.
+    bool input_reaches(const platform::UiElement& window);
+
     flow::FlowContext context_;
     MonitorSteps steps_;
     int t_ = 0;  // the tick's window counter
+    std::set<long> refused_;  // clients told of as running above this program
 };
 
 }  // namespace korvane::monitoring
