@@ -45,6 +45,19 @@ bool has_flag(int argc, char** argv, const char* flag) {
     return false;
 }
 
+// On the simulated desktop: --demo-faults makes the demo clients misbehave, one fault a
+// minute (--demo-faults=SECONDS sets the gap, --demo-fault-seed=N the draw).
+korvane::host::DemoSetup demo_setup(int argc, char** argv) {
+    korvane::host::DemoSetup demo;
+    if (const char* v = option(argc, argv, "--demo-first-account")) demo.first_account = std::atoi(v);
+    if (const char* v = option(argc, argv, "--demo-history")) demo.history_folder = v;
+    if (const char* v = option(argc, argv, "--demo-power-cut")) demo.power_cut_after_sends = std::atoi(v);
+    if (has_flag(argc, argv, "--demo-faults")) demo.fault_every_seconds = 60;
+    if (const char* v = option(argc, argv, "--demo-faults")) demo.fault_every_seconds = std::atof(v);
+    if (const char* v = option(argc, argv, "--demo-fault-seed")) demo.fault_seed = static_cast<unsigned>(std::atol(v));
+    return demo;
+}
+
 // `korvane --agent`: no window; works the fleet's queue until SIGTERM or SIGINT (Ctrl+C).
 // On the simulated desktop --demo-first-account=N, --demo-history=DIR and
 // --demo-power-cut=N set up its demo clients. `korvane --agent --set-fleet-password` stores the
@@ -71,10 +84,7 @@ int run_agent(int argc, char** argv) {
         console_line("✅ 队列数据库密码已存入凭据存储");
         return 0;
     }
-    host::DemoSetup demo;
-    if (const char* v = option(argc, argv, "--demo-first-account")) demo.first_account = std::atoi(v);
-    if (const char* v = option(argc, argv, "--demo-history")) demo.history_folder = v;
-    if (const char* v = option(argc, argv, "--demo-power-cut")) demo.power_cut_after_sends = std::atoi(v);
+    const host::DemoSetup demo = demo_setup(argc, argv);
 
     platform::RealClock clock;
     view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
     if (!translation.isEmpty()) console_line(translation.toStdString());
     platform::RealClock clock;
     view::MessageLogFile log_file(std::filesystem::path("log"), clock.local_now());
-    std::unique_ptr<host::HostDesktop> desktop = host::make_host_desktop(clock);
+    std::unique_ptr<host::HostDesktop> desktop = host::make_host_desktop(clock, demo_setup(argc, argv));
     console_line(desktop->description());
     // The GUI thread enters the platform like every worker does, for the whole run. It reads
     // no element tree: the GUI actions that need it run their work on threads of their own.

@@ -24,13 +24,26 @@ private:
 class SimulatedHostDesktop final : public HostDesktop {
 public:
     SimulatedHostDesktop(platform::Clock& clock, const DemoSetup& demo)
-        : scenario_(clock, sim::DemoOptions{demo.first_account, demo.history_folder, demo.power_cut_after_sends}) {}
+        : scenario_(clock, options(demo)) {}
     platform::Desktop& desktop() override { return scenario_.desktop(); }
     const char* description() const override {
         return "simulated desktop: no UI Automation on this system, driving two demo WeChat clients";
     }
 
 private:
+    static sim::DemoOptions options(const DemoSetup& demo) {
+        sim::DemoOptions o;
+        o.first_account = demo.first_account;
+        o.history_folder = demo.history_folder;
+        o.power_cut_after_sends = demo.power_cut_after_sends;
+        if (demo.fault_every_seconds > 0) {
+            sim::FaultPlan plan;
+            plan.every_seconds = demo.fault_every_seconds;
+            plan.seed = demo.fault_seed;
+            o.faults = plan;
+        }
+        return o;
+    }
     sim::DemoScenario scenario_;
 };
 #endif

@@ -23,6 +23,10 @@ struct DemoSetup {
     int first_account = 0;      // the demo account of the first client
     std::string history_folder;  // where the clients keep what they sent; empty: memory only
     int power_cut_after_sends = 0;
+    // The demo clients misbehave (update prompts, restarts, sign-outs, …), one fault this
+    // many seconds apart; 0: never.
+    double fault_every_seconds = 0;
+    unsigned fault_seed = 1;
 };
 
 std::unique_ptr<HostDesktop> make_host_desktop(platform::Clock& clock, const DemoSetup& demo = {});

@@ -119,6 +119,9 @@ MemoryNodePtr SimClient::open_popup(NodeProps props, double delay) {
     Lock lock(desktop_.mutex());
     MemoryNodePtr window = desktop_.open_window(std::move(props), pid_);
     desktop_.set_window_dpi(window->native_window_handle(), dpi_);
+    // Owned by the main window, it stays above it, also when the main window is always on top.
+    if (main_window_ && main_window_->is_alive() && desktop_.is_topmost(main_window_->native_window_handle()))
+        desktop_.set_topmost(window->native_window_handle(), true);
     window->appear_after(reaction(delay));
     return window;
 }
@@ -129,8 +132,14 @@ double SimClient::reaction(double base) {
     if (pace_.kind == ReactionPace::Kind::Slowest) seconds = base * kSlowestReaction;
     if (pace_.kind == ReactionPace::Kind::Spread)
         seconds = std::uniform_real_distribution<double>(base, base * kSlowestReaction)(reactions_);
+    seconds *= reaction_scale_;
     reaction_seconds_ += seconds;
     return seconds;
+}
+
+void SimClient::set_reaction_scale(double scale) {
+    Lock lock(desktop_.mutex());
+    reaction_scale_ = scale;
 }
 
 double SimClient::reaction_seconds() const {

@@ -60,6 +60,9 @@ public:
     double reaction(double base) override;
     // The seconds of every reaction drawn so far: the client's own share of a flow's time.
     double reaction_seconds() const;
+    // Every reaction takes this many times its drawn length from now on (1: as drawn), as a
+    // client does while its machine is busy.
+    void set_reaction_scale(double scale);
 
     MemoryNodePtr main_window() const { return main_window_; }
     MemoryNodePtr navigation_bar() const { return navigation_bar_; }
@@ -125,6 +128,7 @@ private:
     ReactionPace pace_;
     std::mt19937 reactions_;
     double reaction_seconds_ = 0;
+    double reaction_scale_ = 1.0;
     std::unique_ptr<ChatPage> chat_page_;
     std::unique_ptr<ContactsPage> contacts_page_;
     std::unique_ptr<MomentsWindow> moments_;

@@ -49,7 +49,10 @@ std::string history_file(const std::string& folder, const std::string& wechat_id
 
 }  // namespace
 
-DemoScenario::DemoScenario(platform::Clock& clock, DemoOptions options) : options_(std::move(options)), memory_(clock) {
+DemoScenario::DemoScenario(platform::Clock& clock, DemoOptions options)
+    : options_(std::move(options)),
+      fault_clock_(options_.faults ? std::make_unique<FaultClock>(clock) : nullptr),
+      memory_(fault_clock_ ? static_cast<platform::Clock&>(*fault_clock_) : clock) {
     if (!options_.history_folder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options_.history_folder, ec);
@@ -61,9 +64,16 @@ DemoScenario::DemoScenario(platform::Clock& clock, DemoOptions options) : option
         launch_client();
         return true;
     });
+    if (options_.faults) {
+        faults_ = std::make_unique<FaultSchedule>(memory_, *this, *options_.faults);
+        fault_clock_->attach(faults_.get());
+    }
 }
 
-DemoScenario::~DemoScenario() { memory_.on_open_path({}); }
+DemoScenario::~DemoScenario() {
+    if (fault_clock_) fault_clock_->attach(nullptr);
+    memory_.on_open_path({});
+}
 
 bool DemoScenario::is_client_program(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -75,10 +85,11 @@ bool DemoScenario::is_client_program(const std::string& path) {
 }
 
 SimClient& DemoScenario::launch_client() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int n = options_.first_account + static_cast<int>(clients_.size());
-    // Each new window a little down and to the right of the last, as a desktop cascades them.
-    const long offset = 40L * (n % 8);
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        n = options_.first_account + static_cast<int>(clients_.size());
+    }
     Account account = demo_account(n);
     if (!options_.history_folder.empty()) {
         // What this account sent before stands in its chats again, as a real client's history does.
@@ -98,9 +109,29 @@ SimClient& DemoScenario::launch_client() {
             chat->history.push_back(m);
         }
     }
-    clients_.push_back(std::make_unique<SimClient>(memory_, std::move(account), 100 + offset, 60 + offset));
-    if (demo_pins_folded(n)) clients_.back()->set_pinned_folded(true);
-    if (!options_.history_folder.empty() || options_.power_cut_after_sends > 0) keep_history(*clients_.back());
+    return start(std::move(account), n, demo_pins_folded(n));
+}
+
+SimClient& DemoScenario::relaunch(Account account) {
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        n = static_cast<int>(clients_.size());
+    }
+    // Pinned chats stay folded as the operator left them.
+    const bool folded = std::any_of(account.chats.begin(), account.chats.end(), [](const SimChat& c) { return c.pinned; });
+    return start(std::move(account), n, folded);
+}
+
+SimClient& DemoScenario::start(Account account, int n, bool fold_pins) {
+    // Each new window a little down and to the right of the last, as a desktop cascades them.
+    const long offset = 40L * (n % 8);
+    // Made outside the lock: the client's hooks take it under the desktop's lock.
+    auto client = std::make_unique<SimClient>(memory_, std::move(account), 100 + offset, 60 + offset);
+    if (fold_pins) client->set_pinned_folded(true);
+    if (!options_.history_folder.empty() || options_.power_cut_after_sends > 0) keep_history(*client);
+    std::lock_guard<std::mutex> lock(mutex_);
+    clients_.push_back(std::move(client));
     return *clients_.back();
 }
 

@@ -7,6 +7,8 @@ using namespace korvane::testing;
 using korvane::automation::find_control;
 using korvane::automation::find_control_by_class;
 using korvane::automation::find_control_by_class_stoppable;
+using korvane::automation::search_control;
+using korvane::platform::Conditions;
 
 class ControlSearch : public MemoryDesktopTest {
 protected:
@@ -32,6 +34,40 @@ TEST_F(ControlSearch, DepthLimitCountsLevelsBelowTheRoot) {
     EXPECT_FALSE(find_control(element(w), std::nullopt, std::string("leaf")));
     EXPECT_TRUE(find_control(element(w), std::nullopt, std::string("leaf"), std::nullopt, 3.0, 16));
     EXPECT_TRUE(find_control(element(w), std::string("mmui::XView"), std::string("leaf"), std::nullopt, 3.0, 16));
+}
+
+// One search of the whole subtree below the root: as deep as the element lies, the first in
+// pre-order with every given property and the type, the root itself never, nothing for an
+// element that is not there or a root that has gone.
+TEST_F(ControlSearch, SearchControlFindsTheFirstMatchBelowTheRootAtAnyDepth) {
+    auto w = chain(20);
+    MemoryNodePtr leaf = w;
+    while (!leaf->memory_children().empty()) leaf = leaf->memory_children()[0];
+    auto first = child(w, ControlType::Button, "发送", {}, "mmui::XButton", "send");
+    auto second = child(w, ControlType::Edit, "发送", {}, "mmui::XButton", "send");
+    const struct {
+        const char* what;
+        Conditions conditions;
+        std::optional<ControlType> type;
+        MemoryNodePtr expected;  // null: nothing found
+    } cases[] = {
+        {"20 levels down", Conditions::by_name("leaf"), std::nullopt, leaf},
+        {"every property", Conditions{"发送", "mmui::XButton", "send"}, std::nullopt, first},
+        {"and the type", Conditions::by_automation_id("send"), ControlType::Edit, second},
+        {"one property differs", Conditions{"发送", "mmui::XButton", "other"}, std::nullopt, nullptr},
+        {"the root itself", Conditions::by_class("mmui::MainWindow"), std::nullopt, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto found = search_control(element(w), k.conditions, k.type);
+        ASSERT_EQ(found.has_value(), k.expected != nullptr);
+        if (k.expected) {
+            EXPECT_TRUE(found->same_element(element(k.expected)));
+        }
+    }
+    const UiElement gone = element(w);
+    w->remove();
+    EXPECT_FALSE(search_control(gone, Conditions::by_name("leaf")));
 }
 
 TEST_F(ControlSearch, EveryGivenConditionMustMatchExactly) {

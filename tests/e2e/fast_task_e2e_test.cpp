@@ -371,7 +371,7 @@ TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
     }
 }
 
-TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
+TEST_F(FastTaskE2e, AWindowWithoutChatListFailsWithItsLineAndTheNextWindowIsServed) {
     SimClient& served_second = open_client();
     served_second.add_chat(person("张三", {"你好"}));
     const long pid = desktop.add_process("Weixin.exe");
@@ -381,10 +381,10 @@ TEST_F(FastTaskE2e, AWindowWithoutChatListEndsTheRun) {
 
     fast_pass();
 
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().rfind("Error: ", 0), 0u) << log_text();
-    EXPECT_NE(log.back().find("会话"), std::string::npos) << log.back();
-    EXPECT_TRUE(served_second.chat("张三")->sent().empty());
+    const auto error = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Error: ", 0) == 0; });
+    ASSERT_NE(error, log.end()) << log_text();
+    EXPECT_NE(error->find("会话"), std::string::npos) << *error;
+    EXPECT_EQ(served_second.chat("张三")->sent().size(), 1u) << log_text();
 }
 
 TEST_F(FastTaskE2e, ChatListIsBroughtBackToItsTopBeforeTheScan) {
@@ -513,8 +513,9 @@ TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) 
     });
 
     monitoring::MonitorLoop run(flow_context, monitoring::standard_steps(monitoring::seeded_uniform_int(seed)));
-    run.run_pass(monitoring::Pass::Fast, 1);
+    // The failing step ends only itself: the pass's next unit is the one that waits.
     const double paused_from = clock.steady_seconds();
+    run.run_pass(monitoring::Pass::Fast, 1);
     run.run_pass(monitoring::Pass::Fast, 1);
     SCOPED_TRACE(log_text());
 

@@ -368,14 +368,16 @@ TEST_F(TimedPostE2e, NothingToDoIsSaidOnceARun) {
     EXPECT_EQ(count("❌ 未找到底部的折叠置顶聊天按钮"), 2);
 }
 
-TEST_F(TimedPostE2e, MissingDatabaseEndsThePassWithTheError) {
+TEST_F(TimedPostE2e, MissingDatabaseStopsTheStepWithTheError) {
     settings.set_text("circle_database", (dir / "没有这个文件.xlsx").string());
     settings.set_text("post_time", "12:30");
-    open_client();
+    SimClient& client = open_client();
     slow_pass();
     SCOPED_TRACE(log_text());
-    EXPECT_EQ(lines_starting("Error: ").size(), 1u);
-    EXPECT_FALSE(logged("已执行慢速监控任务，1秒后再次执行。"));
+    ASSERT_EQ(lines_starting("Error: ").size(), 1u);
+    EXPECT_NE(lines_starting("Error: ")[0].find("没有这个文件.xlsx"), std::string::npos);
+    EXPECT_TRUE(logged_in_order({lines_starting("Error: ")[0], "已执行慢速监控任务，1秒后再次执行。"}));
+    EXPECT_TRUE(client.account().record.published.empty());
 }
 
 class PublishE2e : public MomentsScenarioTest {

@@ -21,11 +21,14 @@ long dead_pid() {
     return child;
 }
 
-std::filesystem::path our_folder(long owner) {
+std::filesystem::path our_folder() {
     std::string templ = (std::filesystem::temp_directory_path() / (std::string(PgCluster::kPrefix) + "XXXXXX")).string();
     if (::mkdtemp(templ.data()) == nullptr) return {};
-    std::ofstream(std::filesystem::path(templ) / PgCluster::kOwnerFile) << owner << '\n';
     return templ;
+}
+
+void own(const std::filesystem::path& folder, long owner) {
+    std::ofstream(folder / PgCluster::kOwnerFile) << owner << '\n';
 }
 
 long server_pid(const std::filesystem::path& folder) {
@@ -37,10 +40,13 @@ long server_pid(const std::filesystem::path& folder) {
 
 TEST(PgClusterTest, AServerLeftByACrashedProcessIsStoppedAtTheNextStart) {
     KORVANE_REQUIRE_POSTGRES();
-    const std::filesystem::path left = our_folder(dead_pid());
-    const std::filesystem::path live = our_folder(::getpid());
+    // The owner files are written once the server runs: test processes starting meanwhile
+    // sweep too, and must not take the folder while the server is being set up.
+    const std::filesystem::path left = our_folder();
+    const std::filesystem::path live = our_folder();
     ASSERT_FALSE(left.empty());
     ASSERT_FALSE(live.empty());
+    own(live, ::getpid());
     const std::string out =
         [&] {
             std::string text;
@@ -55,8 +61,10 @@ TEST(PgClusterTest, AServerLeftByACrashedProcessIsStoppedAtTheNextStart) {
     const long postmaster = server_pid(left);
     ASSERT_GT(postmaster, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(postmaster), 0), 0);
+    own(left, dead_pid());
 
-    EXPECT_GE(PgCluster::sweep_stale(), 1);
+    // Another test process starting now may sweep it first; either way it is gone.
+    PgCluster::sweep_stale();
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(std::filesystem::exists(live));
     // pg_ctl stop waits for the server to end; its process is gone or a zombie of nobody here.

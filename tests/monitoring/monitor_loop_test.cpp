@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/clock.h"
@@ -230,17 +231,32 @@ TEST_F(MonitorLoopTest, StopAnswers) {
     }
 }
 
-TEST_F(MonitorLoopTest, FailureInOneWindowEndsTheRun) {
+TEST_F(MonitorLoopTest, AFailingStepStopsWithItsLineAndTheOtherStepsAndWindowsGoOn) {
     settings.set_int("timer_task_fast", 1);
+    settings.set_int("timer_task_slow", 1);
+    stop_after_tick(2);
     MonitorLoop loop = make_loop();
     loop.steps().at(settings::keys::auto_reply).body = [this](flow::FlowContext&, const UiElement& w, int&) -> StepOutcome {
         events.push_back({current_tick(), "fast", w.ProcessId(), 0});
-        throw platform::ElementNotFound("List named \"会话\"");
+        if (w.ProcessId() == pid(1)) throw platform::ElementNotFound("List named \"会话\"");
+        return StepOutcome::Continue;
     };
     loop.run();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].pid, pid(1));
-    EXPECT_EQ(lines.back(), "Error: List named \"会话\"");
+    // Raising a window changes the desktop's order, so each tick's windows are compared as a set.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tie(a.tick, a.kind, a.pid) < std::tie(b.tick, b.kind, b.pid);
+    });
+    const long low = std::min(pid(0), pid(1)), high = std::max(pid(0), pid(1));
+    const std::vector<Event> expected = {{1, "fast", low, 0}, {1, "fast", high, 0}, {1, "slow", low, 0},
+                                         {1, "slow", high, 0}, {2, "fast", low, 0}, {2, "fast", high, 0},
+                                         {2, "slow", low, 0}, {2, "slow", high, 0}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Error: List named \"会话\""), 2);
+    // The failing window's pass still ends with its line.
+    const auto error = std::find(lines.begin(), lines.end(), "Error: List named \"会话\"");
+    ASSERT_NE(error, lines.end());
+    EXPECT_EQ(*(error + 1), "已执行快速监控任务，1秒后再次执行。");
+    EXPECT_EQ(lines.back(), "🔚 微信监控已停止!");
 }
 
 TEST_F(MonitorLoopTest, UnreadableIntervalEndsTheLoop) {

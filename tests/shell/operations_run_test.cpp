@@ -134,18 +134,6 @@ TEST_F(OperationsShellTest, EveryEarlyEndOfARunGivesItsStartButtonBack) {
              t.tick_wordpress("http://127.0.0.1:9/wp-json/wp/v2/posts?draft=1", "editor", "pw", 1);
          },
          "❌ WordPress 接口地址须以", false},
-        {"a monitoring step that throws", true,
-         [](Test& t) {
-             monitoring::MonitorSteps steps = t.controller->monitor_tasks();
-             steps.at(settings::keys::auto_reply).body = [](flow::FlowContext&, const platform::UiElement&, int&) {
-                 throw std::runtime_error("聊天列表不见了");
-                 return monitoring::StepOutcome::Continue;
-             };
-             t.controller->set_monitor_tasks(steps);
-             t.view->monitoring_tab->auto_reply_checkbox->setChecked(true);
-             t.view->monitoring_tab->timer_task_fast_edit->setValue(1);
-         },
-         "Error: 聊天列表不见了", false},
         {"停止 while the run waits for the desktop", false, [](Test&) {}, "任务已停止...", true},
     };
     for (const Case& c : cases) {

@@ -23,6 +23,7 @@
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
 #include "view/operations_tab.h"
+#include "view/run_status_bar.h"
 #include "view/terminal_tab.h"
 
 namespace korvane::testing {
@@ -122,8 +123,11 @@ protected:
 TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     ASSERT_TRUE(refresh_instances());
     fill_tables();
-    // The longest selection count the tab shows, and a failure in the strip under the tabs.
+    // The longest counts the tabs show, a long step in the status bar and a failure in the strip
+    // under the tabs.
     view->mass_message_tab->update_selected_count_label(100000);
+    view->moments_table->selected_label->setText(QStringLiteral("已选择: 100000/100000"));
+    view->run_status_bar->show_action(QStringLiteral("群发：正在向第 100000 个联系人发送（共 100000 个），任务 12345：一条很长的任务描述"));
     view->operator_notice->show_notice(operator_text::Notice::Failure,
                                        QStringLiteral("❌ 一条很长很长的失败说明，比窗口还要宽很多很多很多很多很多很多很多很多很多很多很多很多很多"));
     for (const QSize size : {QSize(800, 700), QSize(550, 700)}) {

@@ -67,18 +67,18 @@ TEST(ElementDump, DamagedDocumentsAreRefusedWithAReason) {
         std::string text;
         std::string reason;
     } cases[] = {
-        {"", "not JSON"},
-        {"[1,2", "not JSON"},
-        {R"({"format":"other","version":1,"clients":[]})", "not a dump"},
-        {R"({"format":"korvane element tree","version":2,"clients":[]})", "version 2"},
-        {R"({"format":"korvane element tree","version":1,"clients":{}})", "\"clients\" is not a list"},
-        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":"7","windows":[]}]})", "whole-number \"pid\""},
-        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[3]}]})", "not an object"},
+        {"", "不是 JSON"},
+        {"[1,2", "不是 JSON"},
+        {R"({"format":"other","version":1,"clients":[]})", "不是元素树导出文件"},
+        {R"({"format":"korvane element tree","version":2,"clients":[]})", "版本 2"},
+        {R"({"format":"korvane element tree","version":1,"clients":{}})", "\"clients\" 不是列表"},
+        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":"7","windows":[]}]})", "整数 \"pid\""},
+        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[3]}]})", "不是对象"},
         {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[{"rect":[0,0,1]}]}]})",
-         "four whole numbers"},
-        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[{"name":5}]}]})", "not a text"},
+         "四个整数"},
+        {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[{"name":5}]}]})", "不是文字"},
         {R"({"format":"korvane element tree","version":1,"clients":[{"pid":7,"windows":[{"children":{}}]}]})",
-         "\"children\" is not a list"},
+         "\"children\" 不是列表"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

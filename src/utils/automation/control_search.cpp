@@ -92,6 +92,22 @@ std::optional<UiElement> find_control(const UiElement& root, const std::optional
     return run_walk(root, walk);
 }
 
+std::optional<UiElement> search_control(const UiElement& root, const platform::Conditions& conditions,
+                                        std::optional<platform::ControlType> type, double timeout) {
+    if (root.is_empty()) return std::nullopt;
+    platform::Clock& clock = root.desktop()->clock();
+    const platform::SearchDeadline deadline{&clock, clock.steady_seconds() + timeout};
+    try {
+        if (NodePtr found = root.node()->find_first(platform::ElementQuery{type, conditions, std::nullopt}, deadline))
+            return UiElement(*root.desktop(), found);
+    } catch (const platform::ClientBusy&) {
+        throw;  // a busy client is not an absent control
+    } catch (const std::exception& e) {
+        console_failure(e.what());
+    }
+    return std::nullopt;
+}
+
 std::optional<UiElement> find_control_by_class(const UiElement& root, const std::string& class_name,
                                                const std::string& name, double timeout, int max_depth) {
     if (root.is_empty()) return std::nullopt;

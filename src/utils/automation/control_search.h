@@ -23,6 +23,15 @@ std::optional<UiElement> find_control(const UiElement& root, const std::optional
                                       const std::optional<std::string>& automation_id = std::nullopt,
                                       double timeout = kDefaultSearchTimeout, int max_depth = 15);
 
+// One search by the desktop below root (root excluded) for the first element, in tree
+// pre-order, of that type (any: none) whose given properties equal the conditions; nothing
+// when there is none, the root has gone, or `timeout` seconds passed. The Windows adapter
+// answers it with one provider-side request, where the walks above list every node they
+// enter; it has no depth bound (a provider searches the children or the whole subtree).
+std::optional<UiElement> search_control(const UiElement& root, const platform::Conditions& conditions,
+                                        std::optional<platform::ControlType> type = std::nullopt,
+                                        double timeout = kDefaultSearchTimeout);
+
 // The same walk matching an exact class name and a fragment of the name ("" matches all).
 std::optional<UiElement> find_control_by_class(const UiElement& root, const std::string& class_name,
                                                const std::string& name, double timeout = kDefaultSearchTimeout,

@@ -26,7 +26,10 @@ std::vector<UiElement> main_windows(platform::Desktop& desktop) {
 std::optional<UiElement> first_main_window(platform::Desktop& desktop) {
     for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
         try {
-            if (w.GetControlType() == ControlType::Window && w.Name() == kMainWindowName) return w;
+            // A signed-out client's login window carries the same name and is no main window.
+            if (w.GetControlType() == ControlType::Window && w.Name() == kMainWindowName &&
+                w.ClassName() != kLoginWindowClass)
+                return w;
         } catch (const platform::ElementUnavailable&) {
         }
     }

@@ -13,6 +13,8 @@ inline constexpr const char* kProcessImage = "Weixin.exe";
 
 inline constexpr const char* kMainWindowClass = "mmui::MainWindow";
 inline constexpr const char* kMainWindowName = "微信";
+// What a signed-out client shows instead of its main window (named "微信" too).
+inline constexpr const char* kLoginWindowClass = "mmui::LoginWindow";
 
 // Navigation buttons of a main window.
 inline constexpr const char* kChatListButton = "微信";
@@ -55,7 +57,8 @@ platform::UiElement make_weixin_win_handle(platform::Desktop& desktop);
 // The main windows on the desktop now, in the desktop's order (class and name both match).
 std::vector<platform::UiElement> main_windows(platform::Desktop& desktop);
 
-// The first top-level Window named "微信", looked up afresh; nothing when there is none.
+// The first top-level Window named "微信" that is no login window, looked up afresh; nothing
+// when there is none.
 std::optional<platform::UiElement> first_main_window(platform::Desktop& desktop);
 
 }  // namespace korvane::weixin

@@ -54,8 +54,7 @@ void park_pointer(const flow::FlowContext& ctx, const platform::Rect& list) {
 }
 
 UiElement profile_pane(const UiElement& window) {
-    const auto pane = automation::find_control(window, std::string(kProfilePaneClass), std::nullopt, std::nullopt,
-                                               automation::kDefaultSearchTimeout, 15);
+    const auto pane = automation::search_control(window, platform::Conditions::by_class(kProfilePaneClass));
     return pane ? *pane : UiElement();
 }
 
@@ -140,23 +139,18 @@ std::string contact_list_path(const std::string& account) {
     return "exports/好友_" + export_file_part(account) + ".xlsx";
 }
 
-std::string safe_get(const flow::FlowContext& ctx, const UiElement& element, const std::string& automation_id) {
+std::string safe_get(const UiElement& element, const std::string& automation_id) {
     try {
-        const auto found = automation::find_control(element, std::nullopt, std::nullopt, automation_id,
-                                                    automation::kDefaultSearchTimeout, 8);
-        if (!found) return {};
-        if (!found->wait_exists(1.0)) {
-            ctx.console("❌ 未找到控件: " + automation_id);
-            return {};
-        }
-        return utf8::trim(found->Name());
+        // The element just found is read at once: a second look for it would cost as much again.
+        const auto found = automation::search_control(element, platform::Conditions::by_automation_id(automation_id));
+        return found ? utf8::trim(found->Name()) : std::string();
     } catch (const std::exception&) {
         return {};
     }
 }
 
 std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const UiElement& pane) {
-    if (!safe_get(ctx, pane, kDeletedMarkerId).empty()) {
+    if (!safe_get(pane, kDeletedMarkerId).empty()) {
         ctx.console("❌ 该账号已被系统删除");
         pane.find_first(ControlType::Button, platform::Conditions::by_name("删除")).click_centre();
         ctx.wait(kDeleteWait);
@@ -166,8 +160,7 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     record["昵称"] = "";
     record["微信号"] = "";
     try {
-        const auto block = automation::find_control(pane, std::nullopt, std::nullopt, std::string(kInfoBlockId),
-                                                    automation::kDefaultSearchTimeout, 3);
+        const auto block = automation::search_control(pane, platform::Conditions::by_automation_id(kInfoBlockId));
         if (!block) throw platform::ElementNotFound("信息栏 " + std::string(kInfoBlockId));
         for (const UiElement& group : block->child_elements()) {
             const std::vector<UiElement> pair = group.child_elements();
@@ -182,12 +175,12 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     } catch (const std::exception& e) {
         ctx.console(std::string("❌ 提取昵称/微信号失败: ") + e.what());
     }
-    record["显示名称"] = safe_get(ctx, pane, weixin::kDisplayNameId);
-    record["备注"] = safe_get(ctx, pane, kRemarkId);
-    record["标签"] = safe_get(ctx, pane, kTagsId);
-    record["共同群聊"] = safe_get(ctx, pane, kCommonGroupsId);
-    record["权限"] = safe_get(ctx, pane, kPermissionId);
-    record["来源"] = safe_get(ctx, pane, kSourceId);
+    record["显示名称"] = safe_get(pane, weixin::kDisplayNameId);
+    record["备注"] = safe_get(pane, kRemarkId);
+    record["标签"] = safe_get(pane, kTagsId);
+    record["共同群聊"] = safe_get(pane, kCommonGroupsId);
+    record["权限"] = safe_get(pane, kPermissionId);
+    record["来源"] = safe_get(pane, kSourceId);
     return record;
 }
 

@@ -45,9 +45,9 @@ std::string export_file_part(const std::string& account);
 // The raw file for the account of the ticked instance.
 std::string contact_list_path(const std::string& account);
 
-// The trimmed Name of the first element with that automation ID at most 8 levels below;
-// empty text when there is none.
-std::string safe_get(const flow::FlowContext& ctx, const platform::UiElement& element, const std::string& automation_id);
+// The trimmed Name of the first element with that automation ID below `element` (one search
+// by the desktop); empty text when there is none.
+std::string safe_get(const platform::UiElement& element, const std::string& automation_id);
 
 // The eight fields of the profile pane, or nothing for a deleted account (whose "删除" button
 // is clicked). An empty pane gives eight empty texts.

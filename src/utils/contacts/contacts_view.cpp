@@ -19,8 +19,6 @@ using platform::UiElement;
 namespace {
 
 constexpr int kListDepth = 10;
-constexpr int kContainerDepth = 9;
-constexpr int kManagerDepth = 2;
 constexpr int kTopPages = 15;
 // The fixed waits the fold once had: 3 s at every look at the list, 1 s more after a click.
 constexpr double kLookSeconds = 3.0;
@@ -108,12 +106,9 @@ void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& wi
 void open_contacts_manager(const flow::FlowContext& ctx, const UiElement& window) {
     folder_contact_cell_group(ctx, window);
     ctx.log("✅ 已折叠所有通讯录组");
-    const auto container =
-        automation::find_control(window, std::string(kListContainerClass), std::nullopt, std::nullopt,
-                                 automation::kDefaultSearchTimeout, kContainerDepth);
+    const auto container = automation::search_control(window, Conditions::by_class(kListContainerClass));
     if (!container) throw platform::ElementNotFound("通讯录列表容器 " + std::string(kListContainerClass));
-    const auto button = automation::find_control(*container, std::string(kManagerButtonClass), std::nullopt,
-                                                 std::nullopt, automation::kDefaultSearchTimeout, kManagerDepth);
+    const auto button = automation::search_control(*container, Conditions::by_class(kManagerButtonClass));
     if (!button) throw platform::ElementNotFound("通讯录管理按钮 " + std::string(kManagerButtonClass));
     button->click_centre();
     // The manager is a window of its own that the client takes its time to show; raised

@@ -27,7 +27,6 @@ namespace {
 constexpr long kMenuEntryDx = 100;
 constexpr long kMenuEntryDy = 10;
 constexpr int kListDepth = 8;
-constexpr int kSplitterDepth = 5;
 constexpr double kPoll = 0.5;
 // What the client may take to accept a request: the fixed wait it once had after 确定.
 constexpr double kAcceptTimeout = 10.0;
@@ -147,9 +146,7 @@ FoundRequest FriendVerification::auto_pass_friend() {
 
 void FriendVerification::go_to_verify_friend() {
     if (ctx_.stop_requested()) return;
-    const auto splitter = automation::find_control(ctx_.served_window, std::nullopt, std::nullopt,
-                                                   std::string(kSplitterId), automation::kDefaultSearchTimeout,
-                                                   kSplitterDepth);
+    const auto splitter = automation::search_control(ctx_.served_window, Conditions::by_automation_id(kSplitterId));
     if (!splitter) throw platform::ElementNotFound(std::string("未找到验证入口 ") + kSplitterId);
     // The profile draws its button after the client's time: the 1 s the flow once waited
     // after the click and the 1 s it then looked for the button.

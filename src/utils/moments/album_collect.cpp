@@ -57,20 +57,28 @@ std::optional<int> wheel_into_view(flow::FlowContext& ctx, const UiElement& list
 bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name) {
     ctx.console("📨 准备打开联系人『" + name + "』的朋友圈...");
     platform::Desktop& desktop = ctx.desktop;
-    const UiElement main = UiElement::desktop_root(desktop).find_first(
-        ControlType::Window, Conditions::by_name(weixin::kMainWindowName), 1);
+    // The served client's window: with several clients the first one on the desktop is
+    // another account's.
+    const UiElement main = !ctx.served_window.is_empty()
+                               ? ctx.served_window
+                               : UiElement::desktop_root(desktop).find_first(
+                                     ControlType::Window, Conditions::by_name(weixin::kMainWindowName), 1);
     main.find_first(ControlType::Button, Conditions::by_name(weixin::kChatListButton)).click_centre();
-    main.find_first(ControlType::Edit, Conditions::by_name(weixin::kSearchBoxName)).set_text_value(name);
+    const UiElement box = main.find_first(ControlType::Edit, Conditions::by_name(weixin::kSearchBoxName));
+    box.set_text_value(name);
     ctx.wait(1.0);
 
     const UiElement results = main.find_first(ControlType::List, Conditions::by_name(""));
-    if (!results.wait_exists(3.0, kPoll)) return false;
+    // Not found: the search is emptied, so its results no longer lie over the chat list.
+    const auto not_found = [&] {
+        ctx.console("❌ 未找到联系人『" + name + "』");
+        box.set_text_value("");
+        return false;
+    };
+    if (!results.wait_exists(3.0, kPoll)) return not_found();
     // The first child is the section header; the friend must be the entry after it.
     const std::vector<UiElement> entries = results.child_elements();
-    if (entries.size() < 2 || entries[1].Name() != name) {
-        ctx.console("❌ 未找到联系人『" + name + "』");
-        return false;
-    }
+    if (entries.size() < 2 || entries[1].Name() != name) return not_found();
     ctx.console("✅ 找到联系人『" + name + "』");
     entries[1].click_centre();
 

@@ -83,6 +83,12 @@ public:
         // read before that, the list is empty or still the previous chat's.
         flow::retry_until(desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
                           [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
+        // Still unread: the chat did not open, and the messages on show are another chat's;
+        // answering them would answer the wrong one.
+        if (still_unread(entry)) {
+            actions_.log("⚠️ 点击后『" + sender + "』的聊天没有打开，本轮跳过该聊天");
+            return true;
+        }
         list_rect_ = list_.BoundingRectangle();
         if (!collect(unread)) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
@@ -234,8 +240,8 @@ UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19
 
 void click_sticky_folder_button(chat::ChatActions& actions) {
     const UiElement& window = actions.served_window();
-    std::optional<UiElement> button = automation::find_control(window, std::nullopt, std::nullopt, kStickyFolderId);
-    if (!button) button = automation::find_control(window, std::nullopt, kStickyFoldCell);
+    std::optional<UiElement> button = automation::search_control(window, platform::Conditions::by_automation_id(kStickyFolderId));
+    if (!button) button = automation::search_control(window, platform::Conditions::by_name(kStickyFoldCell));
     if (!button) {
         // No folded sticky chats is the normal state of most clients.
         actions.context().log_once("❌ 未找到底部的折叠置顶聊天按钮");
@@ -262,6 +268,21 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
     automation::click_in_client(window, p);
 }
 
+// A search that an earlier step typed and left (it failed before picking a result) keeps its
+// results over the chat list, where the clicks on the entries would land on them instead.
+void clear_left_search(chat::ChatActions& actions, const UiElement& window) {
+    std::optional<UiElement> box = automation::find_control(window, weixin::kSearchBoxClass, std::nullopt, std::nullopt, 1.0, 3);
+    if (!box) box = automation::find_control(window, std::nullopt, weixin::kSearchBoxName, std::nullopt, 1.0, 3);
+    if (!box) return;
+    try {
+        if (box->Value().empty()) return;
+    } catch (const platform::ElementUnavailable&) {
+        return;
+    }
+    box->set_text_value("");
+    actions.context().console("⚠️ 搜索框中留有上一步的文字，已清空");
+}
+
 void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
                                    const UniformInt& random) {
     chat::ChatActions actions(ctx);
@@ -274,8 +295,9 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
     if (window_counter < 3)
         window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
     click_sticky_folder_button(actions);
+    clear_left_search(actions, window);
 
-    const auto chat_list = automation::find_control(window, std::nullopt, weixin::kChatListName);
+    const auto chat_list = automation::search_control(window, platform::Conditions::by_name(weixin::kChatListName));
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
     // The list is at its top when an entry without a name (the search row) shows.

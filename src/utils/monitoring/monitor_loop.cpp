@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "utils/automation/client_windows.h"
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/screen_scale.h"
 #include "utils/automation/window_routines.h"
@@ -117,7 +118,20 @@ bool MonitorLoop::enumerate_windows(std::vector<UiElement>& windows) {
         return false;
     }
     windows = weixin::main_windows(context_.desktop);
+    note_signed_out_clients();
     return true;
+}
+
+void MonitorLoop::note_signed_out_clients() {
+    const std::vector<long> now = automation::signed_out_clients(context_.desktop);
+    for (long pid : now) {
+        if (signed_out_.count(pid)) continue;
+        context_.log("❌ 微信已退出登录（进程 " + std::to_string(pid) + "），该窗口的监控任务已停止，请重新登录微信");
+        context_.status({flow::Activity::Monitoring, flow::RunStatus::State::Running,
+                         "进程 " + std::to_string(pid) + " 的微信已退出登录"});
+    }
+    // A client signed in again is served again; signing out later is said again.
+    signed_out_ = std::set<long>(now.begin(), now.end());
 }
 
 bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast, long interval) {
@@ -141,15 +155,22 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
         context_.status(now);
         if (fast) ++t_;
         if (!input_reaches(window)) continue;
-        automation::bring_window_to_front(window);
-        // The client's fixed layout is measured at 100 % scaling; its window grows with it.
-        const automation::ScreenScale scale = automation::ScreenScale::of(window);
-        automation::set_control_position(&window, place.left, place.top, scale(place.width()), scale(place.height()));
+        // A window that closed since the enumeration (its client ended) fails here with its
+        // line; the other windows are served.
+        if (!guarded([&] {
+                automation::bring_window_to_front(window);
+                // The client's fixed layout is measured at 100 % scaling; its window grows with it.
+                const automation::ScreenScale scale = automation::ScreenScale::of(window);
+                automation::set_control_position(&window, place.left, place.top, scale(place.width()),
+                                                 scale(place.height()));
+            }))
+            continue;
         context_.log("***开始执行微信窗口: " + process_id_text(window) + (fast ? "快速任务***" : "慢速任务***"));
         if (context_.stop_requested()) {
             context_.log(flow::kStoppedLine);
             return false;
         }
+        if (!ready_to_serve(window)) continue;
         if (fast) {
             check_for_target_feature_fast(window);
             context_.log("已执行快速监控任务，" + std::to_string(interval) + "秒后再次执行。");
@@ -179,6 +200,22 @@ void MonitorLoop::check_for_target_feature_fast(const UiElement& window) { run_s
 
 void MonitorLoop::check_for_target_feature_slow(const UiElement& window) { run_steps(Cadence::Slow, window); }
 
+bool MonitorLoop::ready_to_serve(const UiElement& window) {
+    long pid = 0;
+    try {
+        pid = window.ProcessId();
+        // What the client opened by itself since the last pass would swallow the first clicks.
+        automation::close_unasked_windows(context_, pid);
+        if (automation::client_in_front(window)) return true;
+    } catch (const std::exception& e) {
+        context_.log(std::string("Error: ") + e.what());
+        return false;
+    }
+    // Keys would reach the operator's program: the window waits for the next pass.
+    context_.log("⚠️ 微信窗口不在前台（操作员正在使用其他窗口），本轮跳过窗口: " + std::to_string(pid));
+    return false;
+}
+
 void MonitorLoop::run_steps(Cadence cadence, const UiElement& window) {
     context_.served_window = window;
     for (const MonitorStep& step : steps_.steps) {
@@ -189,14 +226,29 @@ void MonitorLoop::run_steps(Cadence cadence, const UiElement& window) {
             if (!step.off_line.empty()) context_.log(step.off_line);
             continue;
         }
-        try {
-            if (step.body && step.body(context_, window, t_) == StepOutcome::EndSlowTask) return;
-        } catch (const flow::Stopped&) {
-            // A stop during one of the step's waits ends the window's task there, as the step's
-            // own stop tests do.
-            context_.log(flow::kStoppedLine);
-            return;
+        if (!step.body) continue;
+        StepOutcome outcome = StepOutcome::Continue;
+        // A failing step stops itself with its line; the window's other steps and the other
+        // windows go on.
+        if (!guarded([&] { outcome = step.body(context_, window, t_); })) {
+            // A stop during one of the step's waits ends the window's task there (its line is
+            // written), as the step's own stop tests do.
+            if (context_.stop_requested()) return;
+            if (!window_still_served(window)) return;
+            continue;
         }
+        if (outcome == StepOutcome::EndSlowTask) return;
+    }
+}
+
+bool MonitorLoop::window_still_served(const UiElement& window) {
+    try {
+        window.refresh();
+        automation::close_unasked_windows(context_, window.ProcessId());
+        return true;
+    } catch (const std::exception&) {
+        // The window closed (the client ended or signed out): its remaining steps are skipped.
+        return false;
     }
 }
 

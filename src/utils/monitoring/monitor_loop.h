@@ -1,7 +1,8 @@
 #pragma once
 // The monitoring worker's body: every tick it enumerates the chat client's main windows
 // afresh and serves each of them with the fast tasks every F-th tick and the slow tasks
-// every S-th tick, until the stop flag is set or a failure escapes a task.
+// every S-th tick, until the stop flag is set. A step that fails stops with its line and the
+// window's other steps and the other windows go on; a signed-out client is said once.
 //
 // The steps come from the registry of monitor_steps.h: the loop does their common first
 // steps (served window, stop tests, the setting that switches each one off) and calls the body.
@@ -51,6 +52,13 @@ private:
     void run_steps(Cadence cadence, const platform::UiElement& window);
     // Runs body, turning an escaping failure into "Error: {description}"; false on a failure.
     bool guarded(const std::function<void()>& body);
+    // Closes what the client opened unasked; false (with a line) when the client is not in
+    // front, so its window waits for the next pass.
+    bool ready_to_serve(const platform::UiElement& window);
+    // After a failed step: whether the window is still there to go on with.
+    bool window_still_served(const platform::UiElement& window);
+    // Says once per sign-out which clients show their login window.
+    void note_signed_out_clients();
 
     // Whether input can reach the window's client; says once per run why not.
     bool input_reaches(const platform::UiElement& window);
@@ -59,6 +67,7 @@ private:
     MonitorSteps steps_;
     int t_ = 0;  // the tick's window counter
     std::set<long> refused_;  // clients told of as running above this program
+    std::set<long> signed_out_;  // processes whose sign-out was said
 };
 
 }  // namespace korvane::monitoring

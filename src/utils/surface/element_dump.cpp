@@ -37,13 +37,13 @@ Json element_json(const ElementSnapshot& e) {
 
 std::string text_member(const Json& j, const char* key, const std::string& where) {
     if (!j.contains(key)) return "";
-    if (!j[key].is_string()) throw DumpError(where + ": \"" + key + "\" is not a text");
+    if (!j[key].is_string()) throw DumpError(where + "：\"" + key + "\" 不是文字");
     return j[key].get<std::string>();
 }
 
 ElementSnapshot element_from(const Json& j, long pid, const std::string& where, int nesting) {
-    if (nesting > kMaxNesting) throw DumpError(where + ": nested deeper than " + std::to_string(kMaxNesting));
-    if (!j.is_object()) throw DumpError(where + ": an element is not an object");
+    if (nesting > kMaxNesting) throw DumpError(where + "：嵌套超过 " + std::to_string(kMaxNesting) + " 层");
+    if (!j.is_object()) throw DumpError(where + "：有元素不是对象");
     ElementSnapshot e;
     const std::string type = text_member(j, "type", where);
     e.type = platform::control_type_from_name(type).value_or(platform::ControlType::Other);
@@ -53,14 +53,14 @@ ElementSnapshot element_from(const Json& j, long pid, const std::string& where, 
     if (j.contains("rect")) {
         const Json& r = j["rect"];
         if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const Json& v) { return v.is_number_integer(); }))
-            throw DumpError(where + ": \"rect\" is not four whole numbers");
+            throw DumpError(where + "：\"rect\" 不是四个整数");
         e.rect = {r[0].get<long>(), r[1].get<long>(), r[2].get<long>(), r[3].get<long>()};
     }
     e.process_id = pid;
     e.children_cut = j.value("children_cut", false);
     if (j.contains("children")) {
         const Json& children = j["children"];
-        if (!children.is_array()) throw DumpError(where + ": \"children\" is not a list");
+        if (!children.is_array()) throw DumpError(where + "：\"children\" 不是列表");
         for (std::size_t i = 0; i < children.size(); ++i)
             e.children.push_back(element_from(children[i], pid, where + "/" + std::to_string(i), nesting + 1));
     }
@@ -90,28 +90,28 @@ std::vector<ClientSnapshot> parse_dump(const std::string& text) {
     try {
         doc = Json::parse(text);
     } catch (const Json::exception& e) {
-        throw DumpError(std::string("not JSON: ") + e.what());
+        throw DumpError(std::string("不是 JSON：") + e.what());
     }
     if (!doc.is_object() || doc.value("format", Json()) != kFormat)
-        throw DumpError(std::string("not a dump of element trees (no \"format\": \"") + kFormat + "\")");
+        throw DumpError(std::string("不是元素树导出文件（没有 \"format\": \"") + kFormat + "\"）");
     if (doc.value("version", Json()) != kVersion)
-        throw DumpError("dump version " + doc.value("version", Json()).dump() + " is not " + std::to_string(kVersion));
+        throw DumpError("导出文件版本 " + doc.value("version", Json()).dump() + " 不是 " + std::to_string(kVersion));
     const Json clients = doc.value("clients", Json());
-    if (!clients.is_array()) throw DumpError("\"clients\" is not a list");
+    if (!clients.is_array()) throw DumpError("\"clients\" 不是列表");
     std::vector<ClientSnapshot> out;
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const Json& c = clients[i];
-        const std::string where = "client " + std::to_string(i);
+        const std::string where = "客户端 " + std::to_string(i);
         if (!c.is_object() || !c.value("pid", Json()).is_number_integer() || !c.value("windows", Json()).is_array())
-            throw DumpError(where + ": needs a whole-number \"pid\" and a \"windows\" list");
+            throw DumpError(where + "：需要整数 \"pid\" 和 \"windows\" 列表");
         ClientSnapshot s;
         s.pid = c["pid"].get<long>();
         for (std::size_t k = 0; k < c["windows"].size(); ++k) {
             const Json& w = c["windows"][k];
-            const std::string at = where + " window " + std::to_string(k);
+            const std::string at = where + " 窗口 " + std::to_string(k);
             s.windows.push_back(element_from(w, s.pid, at, 0));
             const Json place = w.is_object() ? w.value("place", Json(k)) : Json(k);
-            if (!place.is_number_unsigned()) throw DumpError(at + ": \"place\" is not a whole number");
+            if (!place.is_number_unsigned()) throw DumpError(at + "：\"place\" 不是整数");
             s.places.push_back(place.get<std::size_t>());
         }
         out.push_back(std::move(s));
