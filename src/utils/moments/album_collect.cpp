@@ -26,6 +26,7 @@ const char* const kPostViewClass = "mmui::XTableView";
 constexpr long kAvatarDx = -180, kAvatarDy = 60;  // from the centre of "聊天信息"
 constexpr long kLeft = 720, kTop = 0, kWidth = 550, kHeight = 750;
 constexpr double kPoll = 0.5;
+constexpr double kPostTimeout = 6.0;
 
 // The first 30 characters of a cell's Name without "今天", line breaks and blanks.
 std::string short_label(std::string name) {
@@ -148,9 +149,18 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
             }
 
             cell.click_centre();
-            ctx.wait(1.0);
-            const std::vector<UiElement> shown =
-                album.find_first(ControlType::List, Conditions::by_class(kPostViewClass)).child_elements();
+            // The post opens once its view shows it (up to the 1 s once waited and a lookup's
+            // time-out).
+            const UiElement view = album.find_first(ControlType::List, Conditions::by_class(kPostViewClass));
+            std::vector<UiElement> shown;
+            flow::retry_until(ctx.clock(), kPostTimeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
+                try {
+                    shown = view.wait_exists(0, 0) ? view.child_elements() : std::vector<UiElement>{};
+                } catch (const platform::ElementUnavailable&) {
+                    shown.clear();
+                }
+                return !shown.empty();
+            });
             if (shown.empty()) throw platform::ElementNotFound("element not found: the single post of " + label);
             const UiElement& post = shown.front();
             const AlbumPost parsed = parse_circle_Name(post.Name(), target, replace, ctx.clock().local_now());
