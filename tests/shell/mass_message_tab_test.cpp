@@ -243,6 +243,7 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     }
     EXPECT_TRUE(has_line("🗣️ 打开 孙八 对话窗口..."));
     EXPECT_FALSE(tab->stop_mass_message_button->isEnabled());
+    saved();  // the status's save is written on the writer's thread
     const std::string file = read_file(path("config/mass_message_tasks.json"));
     EXPECT_NE(file.find("\"status\": \"已完成\""), std::string::npos) << file;
     EXPECT_NE(file.find("\"progress\": 2"), std::string::npos) << file;
