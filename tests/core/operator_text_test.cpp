@@ -29,6 +29,12 @@ TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
         {"❌ 加载联系人文件时发生错误：the file is not a valid zip container",
          "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
         {"❌ 发送失败 张三: (element no longer available)", "❌ 发送失败 张三: 界面元素已经消失"},
+        {"加载群发任务列表失败，JSON文件格式错误: [json.exception.parse_error.101] parse error at line 1, column 7: "
+         "syntax error while parsing object key - unexpected end of input; expected string literal",
+         "加载群发任务列表失败，JSON文件格式错误: 文件不是程序能读取的 JSON（第 1 行第 7 列附近）"},
+        {"加载群发任务列表失败: [json.exception.type_error.302] type must be array, but is object",
+         "加载群发任务列表失败: 文件不是程序能读取的 JSON"},
+        {"❌ 读取朋友圈数据失败: not a workbook: xl/workbook.xml is missing", "❌ 读取朋友圈数据失败: 文件不是有效的 Excel 工作簿（可能已损坏）"},
         // Lines already in the operator's words, and an element name in English, stay.
         {"✅ 写入 EXCEL 成功", "✅ 写入 EXCEL 成功"},
         {"🔎 搜索 element", "🔎 搜索 element"},

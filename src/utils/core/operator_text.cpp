@@ -69,6 +69,22 @@ std::string for_operator(const std::string& line) {
     const std::size_t nw = line.find(no_window);
     if (nw != std::string::npos)
         return line.substr(0, nw) + "无法操作" + element_in_words(line.substr(nw + no_window.size())) + "（没有对应的窗口）";
+    // A JSON reader's message: where the file stops being JSON, in the operator's words.
+    const std::size_t js = line.find("[json.exception.");
+    if (js != std::string::npos) {
+        std::string words = "文件不是程序能读取的 JSON";
+        const std::size_t at = line.find(" at line ", js);
+        if (at != std::string::npos) {
+            const std::size_t l = at + 9;
+            const std::size_t comma = line.find(", column ", l);
+            const std::size_t end = comma == std::string::npos ? std::string::npos : line.find_first_not_of("0123456789", comma + 9);
+            if (comma != std::string::npos && end != comma + 9)
+                words += "（第 " + line.substr(l, comma - l) + " 行第 " + line.substr(comma + 9, end - comma - 9) + " 列附近）";
+        }
+        return line.substr(0, js) + words;
+    }
+    const std::size_t nb = line.find("not a workbook: ");
+    if (nb != std::string::npos) return line.substr(0, nb) + "文件不是有效的 Excel 工作簿（可能已损坏）";
     for (const Fragment& f : kEndings) {
         const std::string technical = f.technical;
         if (line.size() >= technical.size() && line.compare(line.size() - technical.size(), technical.size(), technical) == 0)
