@@ -417,10 +417,9 @@ private:
             std::multiset<std::string> sync_sent;
             for (const sim::SimChat& chat : c->chats()) {
                 std::multiset<std::string> pending;
-                std::string last_incoming;
-                for (const sim::SimMessage& m : chat.history) {
+                for (std::size_t k = 0; k < chat.history.size(); ++k) {
+                    const sim::SimMessage& m = chat.history[k];
                     if (m.kind == sim::MessageKind::TimeSeparator) continue;
-                    if (!m.outgoing) last_incoming = m.text;
                     if (!m.outgoing) {
                         // Group sync takes the source's messages and any with the keyword; the
                         // rest may be answered from the template.
@@ -443,7 +442,10 @@ private:
                     }
                     const auto at = pending.find(item(m));
                     if (at == pending.end()) {
-                        wrong(std::string(id) + " " + chat.name + ": " + item(m) + " (after 「" + last_incoming + "」)");
+                        std::string before;
+                        for (std::size_t j = k > 6 ? k - 6 : 0; j < k; ++j)
+                            before += std::string(chat.history[j].outgoing ? " >" : " <") + item(chat.history[j]);
+                        wrong(std::string(id) + " " + chat.name + ": " + item(m) + " after" + before);
                     } else {
                         pending.erase(at);
                         ++figures_.replies;

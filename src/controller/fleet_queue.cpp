@@ -1,10 +1,15 @@
 #include "controller/fleet_queue.h"
 
+#include <algorithm>
+
 namespace korvane::controller {
 
 namespace {
-constexpr auto kRetryAfter = std::chrono::seconds(3);
-}
+// A connect to a host that does not answer holds the window up to libpq's time-out: while the
+// server stays away the window tries less often, 3 s after the first failure up to once a minute.
+constexpr auto kFirstRetry = std::chrono::seconds(3);
+constexpr auto kLongestRetry = std::chrono::seconds(60);
+}  // namespace
 
 void FleetQueue::configure(FleetConfig config, std::string password) {
     config_ = std::move(config);
@@ -13,6 +18,7 @@ void FleetQueue::configure(FleetConfig config, std::string password) {
     pg_.reset();
     last_error_.clear();
     retry_after_ = {};
+    retry_wait_ = std::chrono::seconds(0);
 }
 
 fleet::FleetSettings FleetQueue::runner_settings() const {
@@ -28,7 +34,8 @@ void FleetQueue::drop(const std::string& why) {
     store_.reset();
     pg_.reset();
     last_error_ = why;
-    retry_after_ = std::chrono::steady_clock::now() + kRetryAfter;
+    retry_wait_ = retry_wait_.count() == 0 ? kFirstRetry : std::min(retry_wait_ * 2, std::chrono::seconds(kLongestRetry));
+    retry_after_ = std::chrono::steady_clock::now() + retry_wait_;
 }
 
 fleet::FleetStore& FleetQueue::store() {
@@ -49,6 +56,7 @@ fleet::FleetStore& FleetQueue::store() {
         throw;
     }
     store_ = std::move(store);
+    retry_wait_ = std::chrono::seconds(0);
     return *store_;
 }
 

@@ -2,8 +2,8 @@
 // The window's side of the fleet: the fleet's settings as the form last applied them, and a
 // connection of the GUI thread's own to the shared queue (a run has its own). Each call
 // connects when needed and brings the schema up to date; while the server is away it tries
-// again at most every few seconds, so a refresh of the tab does not stall the window each
-// time. Calls throw fleet::PgError; a lost connection is dropped and made again next time.
+// again less and less often (3 s, then up to once a minute), so the tab's refreshes do not
+// stall the window each time; a request in between gets the last failure at once. Calls throw fleet::PgError; a lost connection is dropped and made again next time.
 
 #include <chrono>
 #include <memory>
@@ -49,6 +49,7 @@ private:
     std::unique_ptr<fleet::FleetStore> store_;
     std::string last_error_;
     std::chrono::steady_clock::time_point retry_after_{};
+    std::chrono::seconds retry_wait_{0};  // 0 while connected
 };
 
 }  // namespace korvane::controller

@@ -68,6 +68,11 @@ std::optional<std::string> KeychainCredentialStore::read(const std::string& name
 }
 
 void KeychainCredentialStore::write(const std::string& name, const std::string& secret) {
+    // QtKeychain hands the Credential Manager the UTF-8 bytes, which refuses more than this
+    // with a bare error code.
+    if (secret.size() > platform::kMaxSecretBytes)
+        throw platform::CredentialStoreError("凭据“" + name + "”太长（" + std::to_string(secret.size()) + " 字节，最多 " +
+                                             std::to_string(platform::kMaxSecretBytes) + " 字节），未保存");
     const QString key = QString::fromStdString(name);
     const QString text = QString::fromStdString(secret);
     found(run_job<QKeychain::WritePasswordJob>(*mailbox_, timeout_ms_, [service = service_, key, text] {

@@ -2,6 +2,7 @@
 // The operating system's credential store: one secret per name. Qt-free; the Windows
 // implementation is in windows/windows_credential_store.h.
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,10 @@ class CredentialStoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The most a secret may hold, in bytes: the Windows Credential Manager's limit, kept on
+// every system so that a secret saved on one is never refused on another.
+inline constexpr std::size_t kMaxSecretBytes = 5 * 512;
 
 class CredentialStore {
 public:

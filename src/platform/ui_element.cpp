@@ -276,7 +276,24 @@ ControlType UiElement::GetControlType() const { return node()->control_type(); }
 Rect UiElement::BoundingRectangle() const { return node()->bounding_rectangle(); }
 long UiElement::ProcessId() const { return node()->process_id(); }
 NativeHandle UiElement::NativeWindowHandle() const { return node()->native_window_handle(); }
-unsigned UiElement::Dpi() const { return state_->desktop->window_dpi(NativeWindowHandle()); }
+unsigned UiElement::Dpi() const {
+    const NodePtr n = node();
+    Desktop& d = *state_->desktop;
+    NativeHandle window = n->native_window_handle();
+    if (!window) window = n->host_window();
+    if (!window) {
+        // A windowless element is drawn at the scale of the window it shows in: the one on
+        // top at its centre, when that is its own process's.
+        try {
+            const Rect r = n->bounding_rectangle();
+            const TopWindow top = d.window_at({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            if (top.pid == n->process_id()) window = top.window;
+        } catch (const ElementUnavailable&) {
+        }
+    }
+    if (!window) window = d.front_window_of(n->process_id());
+    return d.window_dpi(window);
+}
 
 void UiElement::refresh() const {
     NodePtr fresh = node()->refreshed();

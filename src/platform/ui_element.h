@@ -403,7 +403,8 @@ public:
     Rect BoundingRectangle() const;
     long ProcessId() const;
     NativeHandle NativeWindowHandle() const;
-    // The DPI of the element's own native window (for a top-level window: the window's).
+    // The DPI the element is drawn at: that of its own native window, or for a windowless
+    // element the window it shows in (its process's front window when neither can be told).
     unsigned Dpi() const;
 
     // Reads the element's properties anew; copies of the handle see the new reading. Throws

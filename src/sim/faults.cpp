@@ -86,6 +86,8 @@ void FaultSchedule::after(double seconds, std::function<void()> action) {
 }
 
 void FaultSchedule::tick() {
+    // The desktop's lock first, as inject() (called from the desktop's hooks) takes them.
+    Lock desktop_lock(desktop_.mutex());
     std::unique_lock<std::mutex> lock(tick_mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return;
     const double now = desktop_.clock().steady_seconds();
@@ -114,6 +116,7 @@ void FaultSchedule::tick() {
 }
 
 void FaultSchedule::inject(FaultKind kind, SimClient& client) {
+    Lock desktop_lock(desktop_.mutex());
     std::lock_guard<std::mutex> lock(tick_mutex_);
     inject_locked(kind, client);
 }

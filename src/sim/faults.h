@@ -98,7 +98,7 @@ private:
     platform::memory::MemoryDesktop& desktop_;
     ClientRoster& roster_;
     FaultPlan plan_;
-    // One injection at a time; held while the desktop's lock is taken, never the other way.
+    // One injection at a time; always taken inside the desktop's lock.
     std::mutex tick_mutex_;
     std::mt19937 random_;
     double next_at_;
@@ -108,7 +108,7 @@ private:
     // Set while the operator waits to copy after the program's next copy.
     std::atomic<bool> copy_after_next_{false};
     std::atomic<long> operator_process_{0};
-    // The faults' ends and counts; a client's hook (under the desktop's lock) may add an end.
+    // The faults' ends and counts; taken last.
     mutable std::mutex pending_mutex_;
     std::map<FaultKind, int> injected_;
     struct Pending {

@@ -296,3 +296,17 @@ TEST_F(MemoryDesktopRouting, ALockedSessionRefusesInputAndCapturesUntilUnlocked)
     EXPECT_TRUE(desktop.capture_screen({0, 0, 100, 100}, picture.string()));
     std::filesystem::remove(picture);
 }
+
+// The flows scale their fixed distances by the DPI of the element they measure from, served
+// window or not: a windowless control is drawn at the DPI of the window it shows in.
+TEST_F(MemoryDesktopRouting, AWindowlessControlIsDrawnAtItsWindowsDpi) {
+    desktop.set_monitors({{{0, 0, 1920, 1080}, 96}, {{1920, 0, 4480, 1440}, 144}});
+    auto left = window("left", {100, 100, 600, 600});
+    auto right = window("right", {2000, 100, 2600, 700});
+    auto button = child(child(right, ControlType::Pane, "pane", {2010, 110, 2500, 600}), ControlType::Button, "完成",
+                        {2100, 200, 2200, 240});
+    auto edit = child(left, ControlType::Edit, "edit", {110, 110, 300, 140});
+    EXPECT_EQ(element(button).Dpi(), 144u);
+    EXPECT_EQ(element(edit).Dpi(), 96u);
+    EXPECT_EQ(element(right).Dpi(), 144u);
+}

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "controller/keychain_credential_store.h"
 #include "shell_fixture.h"
 #include "utils/settings/settings_table.h"
 #include "view/general_tab.h"
@@ -344,6 +345,19 @@ TEST_F(ConfigTest, EveryFieldChangeReachesLiveSettingsAndTheRulesHold) {
     EXPECT_FALSE(tags->isChecked());
     EXPECT_FALSE(tags->isEnabled());
     EXPECT_FALSE(live().get_bool("export_contact_tags"));
+}
+
+// The Credential Manager refuses a secret over 2,560 bytes with a bare error code; the app's
+// store says why before it asks (the refusal must not be a time-out or the store's own error).
+TEST(KeychainStore, ASecretOverTheLimitIsRefusedWithTheLimitNamed) {
+    controller::KeychainCredentialStore store(QStringLiteral("korvane-limit-test"), 200);
+    try {
+        store.write("wordpress_password", std::string(platform::kMaxSecretBytes + 1, 'x'));
+        ADD_FAILURE() << "written";
+    } catch (const platform::CredentialStoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("最多 2560 字节"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("xxx"), std::string::npos) << "the secret itself is never shown";
+    }
 }
 
 }  // namespace

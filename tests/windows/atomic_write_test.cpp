@@ -63,5 +63,24 @@ TEST_F(AtomicWriteWin32, AFileHeldOpenByAnotherProgramKeepsItsContent) {
     EXPECT_EQ(entries(), 1u) << "the temporary file was removed";
 }
 
+// A workbook in a deep folder: past 260 characters the file is still written, replaced and
+// read (the path is handed to the system in its extended form).
+TEST_F(AtomicWriteWin32, AFileBeyondTheShortPathLimitIsWrittenAndReplaced) {
+    fs::path deep = dir_;
+    std::wstring extended = L"\\\\?\\" + fs::absolute(dir_).make_preferred().native();
+    for (int level = 0; level < 6; ++level) {
+        const std::wstring part = L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + level));
+        extended += part;
+        ASSERT_TRUE(CreateDirectoryW(extended.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        deep /= fs::path(std::wstring(50, static_cast<wchar_t>(L'a' + level)));
+    }
+    const std::string path = (deep / fs::u8path("好友_客服.xlsx")).u8string();
+    ASSERT_GT(path.size(), 300u);
+    write_file_atomically(path, "old");
+    write_file_atomically(path, "新的内容");
+    EXPECT_EQ(read_file(path), "新的内容");
+    EXPECT_TRUE(file_exists(path));
+}
+
 }  // namespace
 }  // namespace korvane::formats

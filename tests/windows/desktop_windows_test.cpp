@@ -83,6 +83,23 @@ TEST_P(WindowCalls, WindowDpiIsTheScreensScaling) {
     EXPECT_EQ(desktop().window_dpi(0), platform::kDefaultDpi) << "no window";
 }
 
+// A window that is not DPI aware is stretched by the system: its DPI is what it shows (the
+// screen's under Wine, which stretches nothing; 144 at 150 % on a real machine, where the
+// window itself says 96).
+TEST(WindowDpi, AnUnawareWindowIsScaledByWhatItShows) {
+    HDC screen = GetDC(nullptr);
+    const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_UNAWARE);
+    HWND unaware = CreateWindowExW(0, L"STATIC", L"unaware", WS_POPUP | WS_VISIBLE, 200, 200, 300, 200, nullptr,
+                                   nullptr, nullptr, nullptr);
+    if (before) SetThreadDpiAwarenessContext(before);
+    ASSERT_TRUE(unaware);
+    AdapterDesktop d;
+    EXPECT_EQ(d.desktop->window_dpi(handle(unaware)), static_cast<unsigned>(screen_dpi));
+    DestroyWindow(unaware);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, WindowCalls, ::testing::Values(Where::InProcess, Where::OtherProcess), where_name);
 
 TEST(WindowCallsOnAClosedWindow, AllReportFailure) {

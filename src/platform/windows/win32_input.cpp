@@ -204,8 +204,21 @@ unsigned window_dpi(HWND window) {
     static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (!window || !IsWindow(window) || !dpi_for_window) return kDefaultDpi;
-    const UINT dpi = dpi_for_window(window);
-    return dpi ? dpi : kDefaultDpi;
+    UINT dpi = dpi_for_window(window);
+    if (!dpi) return kDefaultDpi;
+    // A window that is not per-monitor aware reports 96 (or the system's DPI) while Windows
+    // stretches it to its monitor's scaling: what it shows is its rectangle in physical pixels
+    // (as this per-monitor aware program sees it) against its size in its own coordinates.
+    const DPI_AWARENESS_CONTEXT theirs = GetWindowDpiAwarenessContext(window);
+    if (!theirs || GetAwarenessFromDpiAwarenessContext(theirs) == DPI_AWARENESS_PER_MONITOR_AWARE) return dpi;
+    RECT physical{}, logical{};
+    const BOOL seen = GetWindowRect(window, &physical);
+    const DPI_AWARENESS_CONTEXT ours = SetThreadDpiAwarenessContext(theirs);
+    const BOOL own = GetWindowRect(window, &logical);
+    if (ours) SetThreadDpiAwarenessContext(ours);
+    const long shown = physical.right - physical.left, own_width = logical.right - logical.left;
+    if (seen && own && shown > 0 && own_width > 0) dpi = static_cast<UINT>((dpi * shown + own_width / 2) / own_width);
+    return dpi;
 }
 
 }  // namespace korvane::platform::windows::win32

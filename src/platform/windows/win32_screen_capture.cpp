@@ -1,12 +1,15 @@
 #include <windows.h>
 
+#include "platform/long_path.h"
 #include "platform/png_writer.h"
 #include "platform/windows/win32_facilities.h"
 
 namespace korvane::platform::windows::win32 {
 
 bool write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::wstring target = wide(path);
+    // Beyond 260 characters only the extended form reaches the file where the system does
+    // not take long paths by itself.
+    const std::wstring target = extended_path(wide(path));
     const std::wstring temp = target + L".part" + std::to_wstring(GetCurrentProcessId());
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -12,9 +12,6 @@ namespace korvane::platform::windows {
 
 namespace {
 
-// The limit of current Windows; older SDK headers (and mingw-w64's) still say 512.
-constexpr std::size_t kMaxSecretBytes = 5 * 512;
-
 [[noreturn]] void fail(const char* action, const std::string& name, DWORD error) {
     char code[16];
     std::snprintf(code, sizeof code, "%lu", static_cast<unsigned long>(error));

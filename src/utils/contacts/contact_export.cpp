@@ -48,9 +48,8 @@ std::vector<UiElement> contact_cells(const UiElement& list) {
     return cells;
 }
 
-void park_pointer(const flow::FlowContext& ctx, const platform::Rect& list) {
-    ctx.desktop.move_pointer(
-        automation::ScreenScale::of(ctx.served_window).offset({list.left, list.top}, kPointerOffset, kPointerOffset));
+void park_pointer(const flow::FlowContext& ctx, const UiElement& list, const platform::Rect& rect) {
+    ctx.desktop.move_pointer(automation::ScreenScale::of(list).offset({rect.left, rect.top}, kPointerOffset, kPointerOffset));
 }
 
 UiElement profile_pane(const UiElement& window) {
@@ -216,13 +215,13 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
     ctx.console("已有导出联系人数量: " + std::to_string(stored));
     ctx.console("从断点处继续需预翻页数: " + std::to_string(pages));
     if (pages > 0) {
-        park_pointer(ctx, list.BoundingRectangle());
+        park_pointer(ctx, list, list.BoundingRectangle());
         automation::scroll_screen(list, "up", static_cast<int>(pages), "key");
         first_screen = false;
     }
 
     const platform::Rect rect = list.BoundingRectangle();
-    const long pitch = automation::ScreenScale::of(ctx.served_window)(kFirstScreenPitch);
+    const long pitch = automation::ScreenScale::of(list)(kFirstScreenPitch);
     ContactWalk walk(ctx, raw, dedup);
     std::string last_name;
     int repeats = 0;
@@ -297,7 +296,7 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
             return true;
         }
         last_name = screen_last;
-        park_pointer(ctx, rect);
+        park_pointer(ctx, list, rect);
         automation::scroll_screen(list, "up", 1, "key");
         first_screen = false;
         if (!walk.write_if_full()) return false;

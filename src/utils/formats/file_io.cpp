@@ -19,6 +19,8 @@
 #include <io.h>
 #include <process.h>
 #include <windows.h>
+
+#include "platform/long_path.h"
 #else
 #include <unistd.h>
 #endif
@@ -46,7 +48,11 @@ std::string reason(int e) {
 
 
 fs::path to_path(const std::string& utf8_path) {
+#ifdef _WIN32
+    return fs::path(platform::extended_path(fs::u8path(utf8_path).make_preferred().native()));
+#else
     return fs::u8path(utf8_path);
+#endif
 }
 
 // A name no other writer uses: a random part drawn once per process, the process ID (a forked

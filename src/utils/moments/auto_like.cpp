@@ -88,7 +88,7 @@ private:
             if (ctx_.stopped_with_line()) return Like::Stopped;
             const platform::Rect r = cell.BoundingRectangle();
             const platform::Point at =
-                automation::ScreenScale::of(ctx_.served_window).offset({r.right, r.bottom}, -kLikeFromRight, -kLikeFromBottom);
+                automation::ScreenScale::of(cell).offset({r.right, r.bottom}, -kLikeFromRight, -kLikeFromBottom);
             const std::optional<int> zone = automation::is_click_within_window(list_, nullptr, at.x, at.y);
             if (zone == automation::kZoneInside) {
                 automation::click_in_client(list_, at);

@@ -40,7 +40,7 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
             ctx.console("⚠️ 图片查看窗口未弹出");
             return std::nullopt;
         }
-        const automation::ScreenScale scale = automation::ScreenScale::of(ctx.served_window);
+        const automation::ScreenScale scale = automation::ScreenScale::of(viewer);
         automation::set_windows_position(desktop, desktop.screen_size().width - scale(kViewerWidth), 0,
                                          scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);

@@ -199,7 +199,7 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         const platform::Rect list =
             dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
         automation::click_in_client(
-            dialog, automation::ScreenScale::of(ctx_.served_window).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
+            dialog, automation::ScreenScale::of(dialog).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
         ctx_.wait(0.3);
         ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");
         applied = true;

@@ -46,7 +46,7 @@ std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post
     ctx.console("从指定朋友圈获取朋友名称");
     const platform::Rect r = post.BoundingRectangle();
     const platform::Point avatar =
-        automation::ScreenScale::of(ctx.served_window).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
+        automation::ScreenScale::of(post).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
     automation::click_in_client(post, avatar);
     ctx.wait(1.0);
     std::string name;
