@@ -15,7 +15,12 @@
 #include "platform/clock.h"
 #include "sim/chat/chat_page.h"
 #include "sim/demo_scenario.h"
+#include "sim/scenario.h"
 #include "utils/core/console.h"
+#include "utils/journal/journal.h"
+#include "utils/massmsg/chat_bridge.h"
+#include "utils/massmsg/task_executor.h"
+#include "utils/massmsg/task_file.h"
 #include "utils/monitoring/monitor_loop.h"
 #include "utils/monitoring/monitor_steps.h"
 
@@ -269,6 +274,57 @@ TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
             }
         }
     }
+}
+
+
+// The sending client ends in the middle of a mass-message task: the sends it cannot make say
+// so, and once it is back the task pressed again sends only to whoever still lacks the
+// message; nobody gets it twice and the journal has one done row per recipient.
+TEST_F(FaultsE2e, AMassMessageTaskWhoseClientEndsIsFinishedOnceItIsBack) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-faults-mass";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> names;
+    std::vector<massmsg::ContactRecord> recipients;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back((i < 10 ? "客户0" : "客户") + std::to_string(i));  // no name within another
+        first().add_chat(sim::scenario::person(names.back(), {}, {}));
+        recipients.push_back({names.back(), "", "", "", "", "", "", ""});
+    }
+    const std::string file = (dir / "mass_message_tasks.json").string();
+    massmsg::save_mass_message_tasks(
+        file, {massmsg::make_task(1, recipients, {{"文本", "新品上架"}}, "", 5, 60, "wxid_korvane_demo1")});
+    auto journal = journal::open_journal((dir / "journal.sqlite").string());
+    // Ends at the client's 12th click: in the middle of the task.
+    inject_at_click(FaultKind::Restart, 12);
+    const auto run = [&] {
+        flow::FlowContext context(demo->desktop(), settings, stop, [&](const std::string& line) { log.push_back(line); });
+        context.journal = journal.get();
+        sim::SimClient& sender = latest("wxid_korvane_demo1");
+        massmsg::TaskExecutor executor(context, massmsg::chat_bridge(context, {{"wxid_korvane_demo1", sender.pid()}}), {},
+                                       file);
+        executor.run({1});
+    };
+    run();
+    {
+        SCOPED_TRACE(text());
+        EXPECT_GE(starting("❌ "), 1);
+    }
+    demo->memory().on_input(nullptr);
+    demo->desktop().clock().sleep(30);  // the client comes back
+    ASSERT_TRUE(latest("wxid_korvane_demo1").running());
+    log.clear();
+    run();
+    SCOPED_TRACE(text());
+    EXPECT_EQ(count("✅ 所有任务执行完成"), 1);
+    for (const auto& name : names) EXPECT_EQ(latest("wxid_korvane_demo1").chat(name)->sent().size(), 1u) << name;
+    journal::Filter done;
+    done.kind = journal::kind::kMassMessage;
+    done.outcome = journal::Outcome::Done;
+    EXPECT_EQ(journal->page(done, std::nullopt, 100).size(), names.size());
+    EXPECT_EQ(inputs_outside_the_clients(), 0);
+    journal.reset();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
