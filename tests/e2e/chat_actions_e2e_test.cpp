@@ -25,6 +25,7 @@ TEST_F(ChatActionsE2e, OpenChatByTheSearchResults) {
         for (auto& w : desktop.windows()) w->remove();
         ScopedReactionPace at(pace);
         client = &open_client();
+        actions.set_served_window(UiElement(desktop, client->window()));
         client->add_chat(person("张三", {}));
         client->add_chat(person("张三丰", {}));
         client->add_chat(person("李四", {}));
@@ -60,6 +61,28 @@ TEST_F(ChatActionsE2e, OpenChatByTheSearchResults) {
         EXPECT_EQ(actions.open_chat("李四"), std::nullopt);
         EXPECT_TRUE(log.empty());
     }
+}
+
+// Two clients with a chat of the same name: the chat is opened, read and written in the
+// served client's window even when another client's window stands first on the desktop.
+TEST_F(ChatActionsE2e, TheServedClientIsReadAndWrittenWhateverWindowStandsFirst) {
+    client->add_chat(person("张三", {}, {"served client's message"}));
+    // Opened last, beside the served one: its window stands first on the desktop.
+    clients.push_back(std::make_unique<SimClient>(desktop, sim::scenario::account("客服2", "wxid_e2e_2"), 800, 0));
+    SimClient& other = *clients.back();
+    other.add_chat(person("张三", {}, {"other client's message"}));
+    ASSERT_EQ(UiElement::desktop_root(desktop)
+                  .find_first(ControlType::Window, platform::Conditions::by_name("微信"), 1)
+                  .ProcessId(),
+              other.pid());
+
+    ASSERT_EQ(actions.open_chat("张三"), std::optional<bool>(true)) << log_text();
+    EXPECT_EQ(actions.last_messages(1), std::vector<std::string>{"served client's message"});
+    actions.send_message("回复");
+    actions.send_attachment("/tmp/资料.pdf", "张三");
+
+    EXPECT_EQ(sent_texts(*client->chat("张三")), (std::vector<std::string>{"回复", "file:资料.pdf"}));
+    EXPECT_TRUE(other.chat("张三")->sent().empty());
 }
 
 TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {

@@ -41,7 +41,10 @@ constexpr long kCloseAddMemberY = 730;
 
 void ChatActions::click_at(long x, long y) const { automation::click_in_client(served(), {x, y}); }
 
-UiElement ChatActions::first_main_window() const {
+UiElement ChatActions::chat_window() const {
+    // With several clients the first window named "微信" may be another client's: reading one
+    // client's chat and typing into another's would answer the wrong person.
+    if (!ctx_.served_window.is_empty()) return ctx_.served_window;
     // A fresh pending lookup at every use: the first top-level Window named "微信".
     return UiElement::desktop_root(ctx_.desktop).find_first(ControlType::Window, by_name(weixin::kMainWindowName), 1);
 }
@@ -77,7 +80,7 @@ std::vector<UiElement> ChatActions::settled_search_results(const UiElement& w) c
 
 std::optional<bool> ChatActions::open_chat(const std::string& name) {
     if (ctx_.stop_requested()) return std::nullopt;
-    const UiElement w = first_main_window();
+    const UiElement w = chat_window();
     log("👫 准备打开对话『" + name + "』...");
     w.find_first(ControlType::Button, by_name(weixin::kContactsButton)).click_centre();
     log("🔍 搜索对话『" + name + "』...");
@@ -109,7 +112,7 @@ std::optional<bool> ChatActions::open_chat(const std::string& name) {
 void ChatActions::send_message(const std::string& text) {
     // Typed text is sent before a stop is answered: none is left in the chat's input.
     const flow::FlowContext::Uninterrupted whole(ctx_);
-    const UiElement w = first_main_window();
+    const UiElement w = chat_window();
     w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
     log("准备发送消息：" + text);
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
@@ -120,7 +123,7 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
     // Once the file dialog opens the file is sent before a stop is answered: no dialog is
     // left open, no file left in the chat's input. Its waits end when the client is ready.
     const flow::FlowContext::Uninterrupted whole(ctx_);
-    const UiElement w = first_main_window();
+    const UiElement w = chat_window();
     w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
     // The dialog's field is looked up until the client shows it (the 2 s once waited, then a
     // lookup's time-out); the file is attached once the dialog has closed (the 0.5 s + 2 s
@@ -365,7 +368,7 @@ std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, s
 }
 
 std::vector<std::string> ChatActions::last_messages(int count) {
-    const UiElement list = first_main_window().find_first(ControlType::List, by_name(weixin::kMessageListName));
+    const UiElement list = chat_window().find_first(ControlType::List, by_name(weixin::kMessageListName));
     // Read before the client drew the chat, the list is empty, and whatever it held would
     // be sent again.
     std::vector<UiElement> items;

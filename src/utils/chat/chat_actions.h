@@ -53,7 +53,8 @@ public:
     std::optional<bool> sync_group_messages(const UiElement& message, std::string text);
 
 private:
-    UiElement first_main_window() const;
+    // The served window; without one, the first main window.
+    UiElement chat_window() const;
     UiElement served() const;
     void wait(double seconds) const { ctx_.wait(seconds); }
     void click_at(long x, long y) const;

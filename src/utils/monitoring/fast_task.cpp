@@ -81,12 +81,20 @@ public:
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         // The chat is open once its entry no longer shows it unread and its messages are drawn;
         // read before that, the list is empty or still the previous chat's.
-        flow::retry_until(desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
-                          [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
+        const bool shown = flow::retry_until(
+            desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
+            [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
         // Still unread: the chat did not open, and the messages on show are another chat's;
         // answering them would answer the wrong one.
         if (still_unread(entry)) {
             actions_.log("⚠️ 点击后『" + sender + "』的聊天没有打开，本轮跳过该聊天");
+            return true;
+        }
+        // Open but not drawn yet: scrolling an empty list makes the client load older messages
+        // first, and the newest one read would be an earlier message, answered again.
+        if (!shown) {
+            if (actions_.stopped_with_line()) return false;
+            actions_.log("⚠️ 『" + sender + "』的聊天打开后未显示消息，本轮跳过该聊天");
             return true;
         }
         list_rect_ = list_.BoundingRectangle();
