@@ -5,7 +5,8 @@
 // auto-reply, friend verification, timed posting (outside its posting time) and auto-like.
 //
 // Run: build with scripts/build.sh --bench, then build/bench/bench_message_log [seconds]
-// (300 by default). Not a test.
+// (300 by default); NO_LIKE=1 leaves auto-like off (its slow passes write few lines a second).
+// Not a test.
 
 #include <algorithm>
 #include <atomic>

@@ -67,6 +67,22 @@ void DesktopRunner::stop(Lane lane) {
     changed_.notify_all();
 }
 
+void DesktopRunner::stop(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (LaneState& s : lanes_) {
+        if (s.current && s.current->job.key == key) s.current->stop->store(true);
+        for (auto it = s.queue.begin(); it != s.queue.end();) {
+            if (it->job.key != key) {
+                ++it;
+                continue;
+            }
+            report_finished(*it, false);
+            it = s.queue.erase(it);
+        }
+    }
+    changed_.notify_all();
+}
+
 bool DesktopRunner::is_running(Lane lane) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const LaneState& s = lanes_[static_cast<std::size_t>(lane)];
@@ -131,6 +147,8 @@ void DesktopRunner::run_lane(Lane lane) {
         } catch (const std::exception& e) {
             // The work reports its own failures; one that escapes still ends only this job.
             console_line(std::string("desktop job failed: ") + e.what());
+        } catch (...) {
+            console_line("desktop job failed: an unknown failure");
         }
         lock.lock();
         report_finished(entry, ran);

@@ -84,6 +84,8 @@ public:
     // Sets the stop flag of the lane's running job and drops its queued ones (their finished
     // reports say they did not run).
     void stop(Lane lane);
+    // The same for the job of that key only, wherever it runs or waits.
+    void stop(const std::string& key);
     // A job of the lane is queued or running.
     bool is_running(Lane lane) const;
     // A job of that key is queued or running.

@@ -72,10 +72,20 @@ MassMessagingController::MassMessagingController(DesktopRunner& runner, platform
       journal_(journal),
       view_(std::move(view)),
       log_(std::move(log)),
-      model_(std::make_unique<massmsg::MassMessaging>(std::move(task_file), events())) {
+      model_(std::make_unique<massmsg::MassMessaging>(task_file, events())),
+      writer_(std::make_unique<TaskFileWriter>(task_file)) {
+    // The file is written on the writer's thread; its outcome comes back to this thread, and
+    // is dropped once this object is gone.
+    model_->set_saver([this](massmsg::SplitQueue queue, std::function<void(const std::string&)> done) {
+        writer_->write(std::move(queue), [this, done = std::move(done)](const std::string& failure) {
+            QMetaObject::invokeMethod(this, [done, failure] { done(failure); }, Qt::QueuedConnection);
+        });
+    });
     fleet_timer_.setInterval(kFleetRefreshMs);
     connect(&fleet_timer_, &QTimer::timeout, this, &MassMessagingController::refresh_fleet);
 }
+
+MassMessagingController::~MassMessagingController() { writer_.reset(); }
 
 bool MassMessagingController::fleet_mode() const { return fleet_ != nullptr && fleet_->enabled(); }
 
@@ -255,6 +265,7 @@ massmsg::MassMessagingEvents MassMessagingController::events() {
     e.selected_count = [this](int count) { emit selected_count_signal(count); };
     e.restore_jump_box = [this](int page) { view()->set_jump_page(page); };
     e.task_list = [this](const std::vector<massmsg::Task>&) { emit update_task_list_signal(task_list()); };
+    e.saving = [this](const std::string& text) { emit task_file_status_signal(QString::fromStdString(text)); };
     return e;
 }
 
@@ -324,7 +335,24 @@ void MassMessagingController::load_group_message_template(const QString& file_pa
                                          });
 }
 
-void MassMessagingController::load_mass_message_tasks() { model_->load_mass_message_tasks(); }
+void MassMessagingController::load_mass_message_tasks() {
+    // The file is read once the saves handed over before have been written.
+    writer_->flush();
+    model_->load_mass_message_tasks();
+}
+
+void MassMessagingController::add_selected_contacts_task(const QList<QStringList>& messages,
+                                                         const QString& start_time, int send_count, int rest_time,
+                                                         const QString& account) {
+    std::vector<massmsg::MessageItem> items;
+    for (const QStringList& m : messages) items.emplace_back(m.value(0).toStdString(), m.value(1).toStdString());
+    if (fleet_mode()) {
+        add_fleet_task(model_->get_selected_contacts_data(), items, start_time, send_count, rest_time, account);
+        return;
+    }
+    model_->add_mass_message_task(model_->get_selected_contacts_data(), items, start_time.toStdString(), send_count,
+                                  rest_time, account.toStdString());
+}
 
 void MassMessagingController::add_mass_message_task(const QList<QStringList>& contacts,
                                                     const QList<QStringList>& messages, const QString& start_time,
@@ -370,7 +398,10 @@ void MassMessagingController::delete_completed_tasks() {
     else
         model_->delete_completed_tasks();
 }
-bool MassMessagingController::save_mass_message_tasks() { return model_->save_mass_message_tasks(); }
+bool MassMessagingController::save_mass_message_tasks() {
+    writer_->flush();
+    return model_->save_mass_message_tasks();
+}
 
 bool MassMessagingController::is_running() const { return runner_.has_job(kRunKey); }
 
@@ -379,7 +410,11 @@ bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids)
     Job job;
     job.lane = Lane::MassMessaging;
     job.key = kRunKey;
-    job.work = [this, task_ids, accounts = accounts_](JobScope& scope) { run_tasks(scope, task_ids, accounts); };
+    job.work = [this, task_ids, accounts = accounts_](JobScope& scope) {
+        // The run reads the file: a task just queued is written first.
+        writer_->flush();
+        run_tasks(scope, task_ids, accounts);
+    };
     job.finished = [this](bool) {
         emit run_status_signal({flow::Activity::MassMessaging, flow::RunStatus::State::Idle, "已结束"});
     };

@@ -18,6 +18,7 @@
 
 #include "controller/desktop_runner.h"
 #include "controller/run_status_meta.h"
+#include "controller/task_file_writer.h"
 #include "controller/view_port.h"
 #include "utils/core/live_settings.h"
 #include "utils/journal/journal.h"
@@ -35,6 +36,8 @@ public:
     MassMessagingController(DesktopRunner& runner, platform::Desktop& desktop, LiveSettings& settings,
                             std::string task_file, journal::Journal* journal, std::function<ViewPort*()> view,
                             LineSink log, QObject* parent = nullptr);
+    // Writes what the queue's file still waits for.
+    ~MassMessagingController() override;
 
     massmsg::MassMessaging& model() { return *model_; }
     LiveSettings& settings() { return settings_; }
@@ -42,6 +45,9 @@ public:
     void log(const QString& line) { log_(line.toStdString()); }
 
     QList<QStringList> get_selected_contacts_data() const;
+    bool has_selected_contacts() const { return !model_->book().selection().empty(); }
+    // The queue's file is written on a thread of its own (tests hold a write through it).
+    TaskFileWriter& task_file_writer() { return *writer_; }
     // The queue as the task table shows it.
     QList<QVariantMap> task_list() const;
     // A run is queued or running.
@@ -76,11 +82,15 @@ public slots:
     void add_mass_message_task(const QList<QStringList>& contacts, const QList<QStringList>& messages,
                                const QString& start_time, int send_count, int rest_time,
                                const QString& account = {});
+    // 加入队列: a task to the contacts ticked in the book, taken from it without a copy to Qt.
+    void add_selected_contacts_task(const QList<QStringList>& messages, const QString& start_time, int send_count,
+                                    int rest_time, const QString& account = {});
     // The running clients' accounts and processes, as the last refresh of the list found them.
     void set_account_processes(const massmsg::AccountProcesses& accounts) { accounts_ = accounts; }
     void delete_selected_tasks();
     void delete_completed_tasks();
-    // False when the file could not be written (the failure is logged).
+    // Writes the file at once, after the saves still under way (closing the window). False
+    // when it could not be written (the failure is logged).
     bool save_mass_message_tasks();
     void stop_all_mass_message_tasks();
     // Reads the fleet's tasks, holders and progress and the accounts its PCs report.
@@ -97,6 +107,8 @@ signals:
     void task_status_signal(qint64 task_id, const QString& status);
     void task_progress_signal(qint64 task_id, const QString& progress);
     void run_status_signal(const korvane::flow::RunStatus& status);
+    // What the queue's file is doing ("加入队列：正在保存任务 3（100000 个联系人）…").
+    void task_file_status_signal(const QString& text);
     // Fleet mode on or off, and what the last look at the shared queue found (`failed`: the
     // server did not answer or refused; `text` says so in the operator's words).
     void fleet_mode_signal(bool on);
@@ -129,6 +141,7 @@ private:
     LineSink log_;
     std::unique_ptr<massmsg::MassMessaging> model_;
     massmsg::AccountProcesses accounts_;  // GUI thread; a run takes a copy
+    std::unique_ptr<TaskFileWriter> writer_;
     FleetQueue* fleet_ = nullptr;
     QList<QVariantMap> fleet_rows_;  // the shared queue as last read
     QTimer fleet_timer_;

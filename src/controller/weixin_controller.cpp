@@ -16,6 +16,10 @@
 
 namespace korvane::controller {
 
+namespace {
+constexpr const char* kPublishKey = "moments-publish";
+}  // namespace
+
 std::optional<long> start_detached_program(const std::string& path, std::string& error) {
     qint64 pid = 0;
     QProcess process;
@@ -96,7 +100,7 @@ QStringList WeixinController::active_runs() const {
     if (is_running(flow::Activity::Monitoring)) runs << QStringLiteral("自动化监控");
     if (is_running(flow::Activity::Operations)) runs << QStringLiteral("微信运营任务");
     if (is_running(flow::Activity::MassMessaging)) runs << QStringLiteral("群发任务");
-    if (runner_->has_job("moments-publish")) runs << QStringLiteral("朋友圈表格发布");
+    if (runner_->has_job(kPublishKey)) runs << QStringLiteral("朋友圈表格发布");
     return runs;
 }
 
@@ -122,7 +126,7 @@ flow::FlowContext WeixinController::job_context(JobScope& scope, const char* run
 bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEvents events) {
     Job job;
     job.lane = Lane::Actions;
-    job.key = "moments-publish";
+    job.key = kPublishKey;
     job.work = [this, rows = std::move(rows), events](JobScope& scope) {
         flow::FlowContext context = job_context(scope, "朋友圈表格发布");
         int published = 0;
@@ -134,6 +138,10 @@ bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEv
             try {
                 moments::CirclePublisher(context).publish_circle(row.text.toStdString(), row.images.toStdString(),
                                                                  row.key.toStdString());
+            } catch (const flow::Stopped&) {
+                // 停止 during a row's waits: it and the rows after it are not published.
+                context.log(flow::kStoppedLine);
+                break;
             } catch (const std::exception& e) {
                 // The rows after a failed one are not published.
                 context.log(std::string("❌ 发布朋友圈失败: ") + e.what());
@@ -150,10 +158,19 @@ bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEv
             if (done) done(published, failed);
         });
     };
-    job.finished = [done = events.done](bool ran) {
+    job.finished = [this, done = events.done](bool ran) {
         if (!ran && done) done(0, false);
+        publishing_active_ = false;
+        if (stopping_)
+            finish_stop_when_idle();
+        else if (!monitoring_active_ && !operations_active_)
+            view_->set_stop_enabled(false);
     };
-    return runner_->submit(std::move(job));
+    if (!runner_->submit(std::move(job))) return false;
+    // 停止 ends the publishing too.
+    publishing_active_ = true;
+    view_->set_stop_enabled(true);
+    return true;
 }
 
 void WeixinController::check_for_updates() {
@@ -206,7 +223,7 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
             view_->set_start_automation_enabled(true);
         else
             view_->set_start_operations_enabled(true);
-        if (!monitoring_active_ && !operations_active_) view_->set_stop_enabled(false);
+        if (!monitoring_active_ && !operations_active_ && !publishing_active_) view_->set_stop_enabled(false);
     };
     view_->set_current_tab(kTerminalTab);
     // A second click while the run is queued or running starts nothing.
@@ -252,13 +269,14 @@ void WeixinController::stop_tasks() {
         emit run_status_signal({flow::Activity::Operations, flow::RunStatus::State::Stopping, "正在停止…"});
     runner_->stop(Lane::Monitoring);
     runner_->stop(Lane::Operations);
+    if (publishing_active_) runner_->stop(kPublishKey);
     finish_stop_when_idle();
 }
 
 void WeixinController::finish_stop_when_idle() {
     // A run counts as ended once its end has been delivered here: every line it sent came
     // through the mailbox before that, so they all come before the stop line.
-    if (!stopping_ || monitoring_active_ || operations_active_) return;
+    if (!stopping_ || monitoring_active_ || operations_active_ || publishing_active_) return;
     view_->set_start_automation_enabled(true);
     view_->set_start_operations_enabled(true);
     view_->set_stop_enabled(false);

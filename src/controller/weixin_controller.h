@@ -115,8 +115,9 @@ public slots:
     void check_for_updates();
     void start_automation();
     void start_operations();
-    // Asks the monitoring and operations runs to stop; the buttons come back and "任务已停止..."
-    // is written once both have ended (this thread does not wait for them).
+    // Asks the monitoring and operations runs and the Moments table's publishing to stop; the
+    // buttons come back and "任务已停止..." is written once all have ended (this thread does
+    // not wait for them).
     void stop_tasks();
     void handle_output(const QString& message);
     void load_config();
@@ -172,6 +173,7 @@ private:
     // A run was started and its end has not reached this thread yet.
     bool monitoring_active_ = false;
     bool operations_active_ = false;
+    bool publishing_active_ = false;
 };
 
 }  // namespace korvane::controller

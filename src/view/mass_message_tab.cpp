@@ -489,8 +489,7 @@ void MassMessageTab::show_contacts_table_context_menu(const QPoint& pos) {
 
 void MassMessageTab::add_task_to_queue() {
     controller::ViewPort& view = *controller_->view();
-    const QList<QStringList> contacts = controller_->get_selected_contacts_data();
-    if (contacts.isEmpty()) {
+    if (!controller_->has_selected_contacts()) {
         view.show_warning(QStringLiteral("未选择联系人"), QStringLiteral("请先在左侧表格中选择要群发的联系人。"));
         return;
     }
@@ -521,8 +520,8 @@ void MassMessageTab::add_task_to_queue() {
         view.show_warning(QStringLiteral("时间格式错误"), QStringLiteral("请输入完整的时间，格式为 HH:MM（例如 09:30）。"));
         return;
     }
-    controller_->add_mass_message_task(contacts, messages, start_time, send_count_spinbox->value(),
-                                       rest_time_spinbox->value(), send_account_combo->currentData().toString());
+    controller_->add_selected_contacts_task(messages, start_time, send_count_spinbox->value(),
+                                            rest_time_spinbox->value(), send_account_combo->currentData().toString());
 }
 
 std::vector<std::int64_t> MassMessageTab::ticked_task_ids() const {

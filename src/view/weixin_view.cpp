@@ -113,6 +113,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
             [this](const QList<QStringList>& records, const QSet<QString>& selected) {
                 mass_message_tab->populate_table(records, selected);
             });
+    connect(&mass, &M::task_file_status_signal, this, [this](const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::update_task_list_signal, this,
             [this](const QList<QVariantMap>& tasks) { mass_message_tab->populate_task_list_table(tasks); });
 

@@ -210,9 +210,9 @@ TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce
     }
 }
 
-// The rest after a batch is its own wait: a stop asked for as the batch line is written is
-// answered only after it.
-TEST_F(ContactsExportE2e, EachBatchIsFollowedByItsRest) {
+// The rest after a batch is pacing and the batch is stored before it: a stop asked for as the
+// batch line is written ends the rest at once.
+TEST_F(ContactsExportE2e, AStopEndsTheRestAfterABatchAtOnce) {
     SimClient& client = client_with(20);
     settings.set_int("collect_contacts_period", 3);
     double at_batch = -1, at_stop = -1;
@@ -228,7 +228,8 @@ TEST_F(ContactsExportE2e, EachBatchIsFollowedByItsRest) {
     SCOPED_TRACE(log_text());
     ASSERT_GE(at_batch, 0);
     ASSERT_GE(at_stop, 0);
-    EXPECT_EQ(at_stop - at_batch, 3.0);
+    EXPECT_LT(at_stop - at_batch, 0.2);
+    EXPECT_EQ(names(rows(raw_)).size(), 8u);
 }
 
 // A screen that brings exactly a batch's worth of new contacts writes that batch before the

@@ -186,8 +186,8 @@ TEST_F(MonitorLoopTest, StopAnswers) {
     const std::vector<Case> cases{
         {"during the sleep: answered at the start of the next tick", 1, -1, false,
          {"已执行慢速监控任务，1秒后再次执行。", flow::kStoppedLine}, 2, 2},
-        {"during the first window's fast task: answered at the next window", 0, 0, false,
-         {"已执行快速监控任务，1秒后再次执行。", "***开始执行微信窗口: {p0}快速任务***", flow::kStoppedLine}, 1, 0},
+        {"during the first window's fast task: answered before the next window is raised", 0, 0, false,
+         {"已执行快速监控任务，1秒后再次执行。", flow::kStoppedLine}, 1, 0},
         {"during the last window's fast task: answered between the passes", 0, 1, false,
          {"***开始执行微信窗口: {p0}快速任务***", "已执行快速监控任务，1秒后再次执行。", flow::kStoppedLine}, 2, 0},
         {"before the run: no line at all", 0, -1, true, {}, 0, 0},

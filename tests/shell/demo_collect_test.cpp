@@ -82,10 +82,13 @@ TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {
     m->timer_task_fast_edit->setValue(600);
     m->timer_task_slow_edit->setValue(1);
     m->start_automation_button->click();
-    // One client follows 钱七, the other has no such friend and follows 赵六.
+    // One client follows 钱七, the other has no such friend and follows 赵六; the second post
+    // has gone out once its slow task has ended.
     ASSERT_TRUE(wait_until([&] {
-        const auto all = lines();
-        return std::count(all.begin(), all.end(), "🔨 开始转发这条新圈") >= 2;
+        const auto all = written();
+        auto second = std::find(all.begin(), all.end(), "🔨 开始转发这条新圈");
+        if (second != all.end()) second = std::find(second + 1, all.end(), "🔨 开始转发这条新圈");
+        return second != all.end() && std::find(second, all.end(), "已执行慢速监控任务，1秒后再次执行。") != all.end();
     }));
     ASSERT_TRUE(stop_runs());
 

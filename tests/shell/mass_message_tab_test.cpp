@@ -14,6 +14,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "shell_fixture.h"
 #include "platform/ui_element.h"
 #include "utils/contacts/contacts_workbook.h"
@@ -71,11 +73,18 @@ protected:
         return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
     QString task_cell(int row, int column) const { return tab->task_list_table->item(row, column)->text(); }
-    // Queues a task to the ticked contacts with the content rows given.
+    // Waits until the saves handed to the task file's writer are written and their outcomes
+    // have come back to this thread.
+    void saved() {
+        controller->mass_messaging().task_file_writer().flush();
+        QApplication::processEvents();
+    }
+    // Queues a task to the ticked contacts with the content rows given, and waits for its save.
     void queue(const std::vector<int>& content_rows, const QString& start = "06:18") {
         for (int r : content_rows) tick(tab->message_content_table, r);
         tab->start_time_edit->setText(start);
         tab->add_task_button->click();
+        saved();
     }
 };
 
@@ -207,6 +216,7 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     }
     tab->start_time_edit->setText("9:00");  // the virtual clock reads 09:00:00
     tab->add_task_button->click();
+    saved();
     ASSERT_EQ(tab->task_list_table->rowCount(), 1);
     EXPECT_EQ(task_cell(0, 2), "待执行");
     EXPECT_EQ(tab->task_list_table->horizontalHeaderItem(5)->text(), "开始时间");
@@ -233,6 +243,7 @@ TEST_F(MassMessageTabTest, QueueRunAndWatchTheDemoChatsReceive) {
     }
     EXPECT_TRUE(has_line("🗣️ 打开 孙八 对话窗口..."));
     EXPECT_FALSE(tab->stop_mass_message_button->isEnabled());
+    saved();  // the status's save is written on the writer's thread
     const std::string file = read_file(path("config/mass_message_tasks.json"));
     EXPECT_NE(file.find("\"status\": \"已完成\""), std::string::npos) << file;
     EXPECT_NE(file.find("\"progress\": 2"), std::string::npos) << file;
@@ -288,6 +299,43 @@ TEST_F(MassMessageTabTest, ATaskIsSentFromTheAccountChosenForIt) {
     ASSERT_NE(chat, nullptr);
     ASSERT_EQ(chat->sent().size(), before + 1);
     EXPECT_EQ(chat->sent().back().text, text.toStdString());
+}
+
+// 加入队列 of 100,000 recipients (a 28 MB file) shows the task at once and writes the file on
+// a thread of its own: the click returns while the write is held, and the task counts as
+// queued only once the file holds it.
+TEST_F(MassMessageTabTest, QueueingAHundredThousandRecipientsWritesTheFileOffTheWindowsThread) {
+    numbered_workbook(100000);
+    view->general_tab->group_message_content_edit->setText("demo/群发消息.csv");
+    tab->load_message_content_button->click();
+    tab->select_all_checkbox->click();
+    std::atomic<bool> release{false};
+    std::atomic<bool> held{false};
+    controller->mass_messaging().task_file_writer().set_before_write([&] {
+        held = true;
+        for (int i = 0; i < 5000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    tick(tab->message_content_table, 0);
+    tab->start_time_edit->setText("9:00");
+    tab->add_task_button->click();
+
+    ASSERT_TRUE(wait_until([&] { return held.load(); }));
+    ASSERT_EQ(tab->task_list_table->rowCount(), 1);
+    EXPECT_EQ(task_cell(0, 2), "待执行");
+    EXPECT_EQ(task_cell(0, 3), "0/100000");
+    EXPECT_EQ(view->run_status_bar->action_text(), "加入队列：正在保存任务 1（100000 个联系人）…");
+    EXPECT_FALSE(has_line("✅ 任务 ID 1 已加入队列。"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("config/mass_message_tasks.json"))));
+
+    release = true;
+    ASSERT_TRUE(wait_until([&] { return has_line("✅ 任务 ID 1 已加入队列。"); }));
+    EXPECT_EQ(view->run_status_bar->action_text(), "加入队列：任务 1 已保存");
+    const auto file = nlohmann::ordered_json::parse(read_file(path("config/mass_message_tasks.json")));
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0]["contacts"].size(), 100000u);
+    EXPECT_EQ(file[0]["contacts"][99999][0], "联系人99999");
+    EXPECT_EQ(file[0]["total_to_send"], 100000);
+    controller->mass_messaging().task_file_writer().set_before_write({});
 }
 
 // 加入队列 whose task the file cannot hold shows no row for it and says why in a box.
@@ -416,6 +464,7 @@ TEST_F(MassMessageTabTest, StopEndsTheRunAndCleanRemovesWhatFinished) {
     EXPECT_TRUE(has_line("没有选择任务！"));
     EXPECT_EQ(view->operator_notice->notice_text(), "没有选择任务！");
     EXPECT_EQ(tab->task_list_table->rowCount(), 0);
+    saved();
     EXPECT_EQ(read_file(path("config/mass_message_tasks.json")), "[]");
 }
 

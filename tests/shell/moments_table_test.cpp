@@ -140,6 +140,35 @@ TEST_F(MomentsTableTest, FiltersCombineAndSelectAllTicksTheShownRows) {
     EXPECT_EQ(table().selected_label->text(), QStringLiteral("已选择: 0/2"));
 }
 
+// 停止 on 终端窗口 ends the table's publishing within 2 s on the virtual clock, in the middle
+// of a row: the rows after it are not published, and 发布 can be pressed again.
+TEST_F(MomentsTableTest, StopEndsThePublishingWithinTwoSeconds) {
+    const std::string a = picture("a.png");
+    write_database({row("小王", "第一条", a, "未发布", "未跟圈"), row("小王", "第二条", a, "未发布", "未跟圈"),
+                    row("小王", "第三条", a, "未发布", "未跟圈")});
+    // A post that went out is waited for until the client has uploaded it, however long that
+    // takes: these clients upload in 1 s, so what is measured is the job's own answer.
+    for (sim::SimClient* c : demo->clients()) c->account().upload_seconds = 1.0;
+    start_app();
+    load();
+    ASSERT_TRUE(refresh_instances());
+    qobject_cast<QCheckBox*>(view->general_tab->table->cellWidget(0, 0))->setChecked(true);
+    table().select_all_checkbox->setChecked(true);
+    const double pressed = clock.steady_seconds();
+    table().publish_button->click();
+    ASSERT_TRUE(view->terminal_tab->stop_button->isEnabled());
+    // Well into the first row's waits.
+    ASSERT_TRUE(wait_until([&] { return clock.steady_seconds() - pressed > 3.0; }));
+    const double stopped = clock.steady_seconds();
+    ASSERT_TRUE(stop_runs());
+    EXPECT_LE(clock.steady_seconds() - stopped, 2.0);
+    EXPECT_TRUE(table().publish_button->isEnabled());
+    EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
+    std::size_t published = 0;
+    for (auto* c : demo->running_clients()) published += c->account().record.published.size();
+    EXPECT_LT(published, 3u);
+}
+
 TEST_F(MomentsTableTest, PublishesTheTickedRowsInTableOrderAndKeepsTheWorkbookWhole) {
     const std::string a = picture("a.png"), b = picture("b.png");
     write_database({row("小王", "第一条", a, "未发布", "未跟圈"), row("小李", "第二条", b + "," + a, "未发布", "未跟圈"),

@@ -198,6 +198,15 @@ public:
         return out;
     }
 
+    // The lines of the log file, every one as written and in order, without their stamps.
+    std::vector<std::string> written() const {
+        std::vector<std::string> out;
+        std::istringstream in(read_file(log_file->path().string()));
+        for (std::string line; std::getline(in, line);)
+            if (line.size() >= kStamp.size()) out.push_back(line.substr(kStamp.size()));
+        return out;
+    }
+
     bool has_line(const std::string& line) const {
         const auto all = lines();
         return std::find(all.begin(), all.end(), line) != all.end();

@@ -101,6 +101,38 @@ TEST(TaskFile, CreatedTaskIsWrittenInTheExactLayout) {
 
 // Task files as Python's json module writes them (indent 4, raw non-ASCII) must come out of a
 // load and a save byte for byte the same, whatever they hold.
+// The queue in memory keeps recipients apart; what it writes is the file of the whole tasks,
+// whatever shape a task read from a file has.
+TEST(TaskFile, ASplitQueueWritesTheSameFileAsTheWholeTasks) {
+    const std::vector<ContactRecord> contacts{{"张三", "", "wxid_a", "", "", "", "", ""}, {"李四", "", "", "", "", "", "", ""}};
+    std::vector<Task> tasks = Task::parse(R"([
+        {"status": "已完成", "contacts": [["王五"]], "ID": 3, "messages": []},
+        {"ID": 4, "messages": [["文本", "无收件人"]]},
+        {"ID": 5, "contacts": "不是列表"},
+        {"ID": 6, "contacts": []}
+    ])").get<std::vector<Task>>();
+    tasks.push_back(make_task(7, contacts, {{"文本", "你好"}}, "9:30", 10, 60, "wxid_me"));
+    const std::string whole = render_task_file(tasks);
+    SplitQueue split = split_tasks(tasks);
+    for (const Task& head : split.heads) {
+        if (head.contains("contacts")) {
+            EXPECT_TRUE(head["contacts"].is_null());
+        }
+    }
+    EXPECT_EQ(split.recipients[1], nullptr);
+    EXPECT_EQ(render_split_queue(split), whole);
+
+    // A new task's recipients as records, the way 加入队列 keeps them.
+    Task head = make_task(7, {}, {{"文本", "你好"}}, "9:30", 10, 60, "wxid_me");
+    head["contacts"] = nullptr;
+    head["total_to_send"] = 2;
+    auto records = std::make_shared<TaskRecipients>();
+    records->records = contacts;
+    split.heads.back() = head;
+    split.recipients.back() = records;
+    EXPECT_EQ(render_split_queue(split), whole);
+}
+
 TEST(TaskFileDifferential, LoadAndSaveReproducesPythonJsonText) {
     KORVANE_REQUIRE_PYTHON("json");
     testing::TempDir dir;

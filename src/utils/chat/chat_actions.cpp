@@ -107,6 +107,8 @@ std::optional<bool> ChatActions::open_chat(const std::string& name) {
 }
 
 void ChatActions::send_message(const std::string& text) {
+    // Typed text is sent before a stop is answered: none is left in the chat's input.
+    const flow::FlowContext::Uninterrupted whole(ctx_);
     const UiElement w = first_main_window();
     w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
     log("准备发送消息：" + text);
@@ -115,6 +117,9 @@ void ChatActions::send_message(const std::string& text) {
 }
 
 void ChatActions::send_attachment(const std::string& path, const std::string& name) {
+    // Once the file dialog opens the file is sent before a stop is answered: no dialog is
+    // left open, no file left in the chat's input. Its waits end when the client is ready.
+    const flow::FlowContext::Uninterrupted whole(ctx_);
     const UiElement w = first_main_window();
     w.find_first(ControlType::Button, by_name(kSendFileButton)).click_centre();
     // The dialog's field is looked up until the client shows it (the 2 s once waited, then a
@@ -126,11 +131,12 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
     automation::set_english_input(ctx_.desktop);
     field.set_text_value(path);
     field.press_keys("{ENTER}");
-    flow::retry_until(ctx_.clock(), kAttachTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+    // The send is finished whole: a stop does not cut this wait.
+    flow::retry_until(ctx_.clock(), kAttachTimeout, flow::kSettlePoll, nullptr,
                       [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
-    wait(1.0);
+    ctx_.settle(1.0);
     log("✅ 已发送文件给『" + name + "』");
 }
 

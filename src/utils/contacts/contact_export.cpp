@@ -103,7 +103,8 @@ public:
         if (batch_count_ < batch_size_) return true;
         if (!write_batch()) return false;
         ctx_.log("✅ 已导出 " + std::to_string(exported_) + " 位联系人，休息 " + std::to_string(batch_size_) + " 秒...");
-        ctx_.wait(static_cast<double>(batch_size_));
+        // The rest is pacing; the batch is stored, so a stop ends it at once.
+        ctx_.pause(static_cast<double>(batch_size_));
         batch_count_ = 0;
         return true;
     }
@@ -182,7 +183,22 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     return record;
 }
 
+namespace {
+bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window);
+}  // namespace
+
 bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
+    try {
+        return walk_contact_list(ctx, window);
+    } catch (const flow::Stopped&) {
+        // A stop during a wait for the client: the batch not yet written is read again next time.
+        ctx.log("🔚 采集好友已停止!");
+        return false;
+    }
+}
+
+namespace {
+bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
     folder_contact_cell_group(ctx, window);
     ctx.log("✅ 已折叠所有通讯录组");
 
@@ -302,5 +318,6 @@ bool export_contact_list(const flow::FlowContext& ctx, const UiElement& window) 
         if (!walk.write_if_full()) return false;
     }
 }
+}  // namespace
 
 }  // namespace korvane::contacts

@@ -39,7 +39,21 @@ void wait_for_section(const flow::FlowContext& ctx, const UiElement& filter, boo
 
 }  // namespace
 
+namespace {
+bool read_contact_tags(const flow::FlowContext& ctx, const UiElement& window);
+}  // namespace
+
 bool export_contact_tags(const flow::FlowContext& ctx, const UiElement& window) {
+    try {
+        return read_contact_tags(ctx, window);
+    } catch (const flow::Stopped&) {
+        ctx.log(flow::kStoppedLine);
+        return false;
+    }
+}
+
+namespace {
+bool read_contact_tags(const flow::FlowContext& ctx, const UiElement& window) {
     open_contacts_manager(ctx, window);
     const UiElement manager = UiElement::desktop_root(ctx.desktop)
                                   .find_first(ControlType::Window, platform::Conditions::by_name(kManagerWindowName), 1);
@@ -94,5 +108,6 @@ bool export_contact_tags(const flow::FlowContext& ctx, const UiElement& window) 
     manager.find_first(ControlType::Button, platform::Conditions::by_name("关闭")).click_centre();
     return true;
 }
+}  // namespace
 
 }  // namespace korvane::contacts

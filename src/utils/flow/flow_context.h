@@ -18,6 +18,7 @@
 #include "utils/flow/desktop_lease.h"
 #include "utils/core/console.h"
 #include "utils/core/live_settings.h"
+#include "utils/flow/retry.h"
 #include "utils/flow/run_status.h"
 #include "utils/journal/journal.h"
 
@@ -28,6 +29,11 @@ inline constexpr const char* kStoppedLine = "🔚 微信监控已停止!";
 // The pause of every run while the session is locked, and its end.
 inline constexpr const char* kSessionLockedLine = "会话已锁定，等待解锁";
 inline constexpr const char* kSessionUnlockedLine = "▶️ 会话已解锁，继续运行";
+
+// Thrown by a wait that a stop cut short: the flow ends where it waited, and the run's
+// catch-all answers it as a stop. Not a std::exception, so the flows' catches of failures
+// let it through.
+struct Stopped {};
 
 struct FlowContext {
     FlowContext(platform::Desktop& desktop, LiveSettings& settings, const std::atomic<bool>& stop_flag, LineSink log,
@@ -137,16 +143,34 @@ struct FlowContext {
     void request_stop() const {
         if (request_stop_tasks) request_stop_tasks();
     }
-    void wait(double seconds) const { desktop.clock().sleep(seconds); }
-    // A pacing wait of minutes that answers a stop within a second: false when the stop flag
-    // was set before it ended.
-    bool pause(double seconds) const {
-        for (double left = seconds; left > 0; left -= 1.0) {
-            if (stop_requested()) return false;
-            wait(left < 1.0 ? left : 1.0);
+    // A wait for the client to settle. A stop during it (or before it) ends the flow there:
+    // Stopped is thrown within a tenth of a second, unless an Uninterrupted scope holds, in
+    // which the wait runs its whole length.
+    void wait(double seconds) const {
+        if (uninterrupted_->load() > 0) {
+            desktop.clock().sleep(seconds);
+            return;
         }
-        return !stop_requested();
+        if (!sleep_unless_stopped(desktop.clock(), seconds, &stop_flag)) throw Stopped{};
     }
+    // A wait after an action whose record must follow it (a post went out): a stop cuts it
+    // short and the flow goes on to the record.
+    void settle(double seconds) const { sleep_unless_stopped(desktop.clock(), seconds, &stop_flag); }
+    // While it lives, the context's waits are not cut by a stop: an action that must not be
+    // left half done (a message typed but not sent, a file dialog left open) finishes first.
+    class Uninterrupted {
+    public:
+        explicit Uninterrupted(const FlowContext& context) : depth_(context.uninterrupted_) { ++*depth_; }
+        ~Uninterrupted() { --*depth_; }
+        Uninterrupted(const Uninterrupted&) = delete;
+        Uninterrupted& operator=(const Uninterrupted&) = delete;
+
+    private:
+        std::shared_ptr<std::atomic<int>> depth_;
+    };
+    // A pacing wait of minutes that answers a stop at once: false when the stop flag was set
+    // before it ended.
+    bool pause(double seconds) const { return sleep_unless_stopped(desktop.clock(), seconds, &stop_flag); }
     // Holds the desktop lease for one unit of work; nothing when the stop flag was set while
     // waiting for it. While the session is locked no unit begins: the run pauses with
     // kSessionLockedLine (log and status) and goes on once it is unlocked.
@@ -180,6 +204,7 @@ private:
         std::set<std::string> lines;
     };
     std::shared_ptr<SaidOnce> said_once_ = std::make_shared<SaidOnce>();
+    std::shared_ptr<std::atomic<int>> uninterrupted_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace korvane::flow

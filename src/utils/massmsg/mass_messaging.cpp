@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "utils/contacts/contacts_workbook.h"
+#include "utils/formats/file_io.h"
 #include "utils/formats/text_rules.h"
 
 namespace korvane::massmsg {
@@ -38,7 +39,34 @@ bool parse_start_time(const std::string& text, int& hour, int& minute) {
 }
 
 MassMessaging::MassMessaging(std::string task_file, MassMessagingEvents events)
-    : task_file_(std::move(task_file)), events_(std::move(events)) {}
+    : task_file_(std::move(task_file)), events_(std::move(events)) {
+    saver_ = [path = task_file_](SplitQueue queue, std::function<void(const std::string&)> done) {
+        try {
+            formats::write_file_atomically(path, render_split_queue(queue));
+        } catch (const std::exception& e) {
+            done(e.what());
+            return;
+        }
+        done({});
+    };
+}
+
+template <class Pick>
+std::size_t MassMessaging::remove_tasks(Pick pick) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (pick(tasks_[i])) continue;
+        if (kept != i) {
+            tasks_[kept] = std::move(tasks_[i]);
+            recipients_[kept] = std::move(recipients_[i]);
+        }
+        ++kept;
+    }
+    const std::size_t removed = tasks_.size() - kept;
+    tasks_.resize(kept);
+    recipients_.resize(kept);
+    return removed;
+}
 
 // Contacts book
 
@@ -127,12 +155,14 @@ void MassMessaging::announce_tasks() const {
 
 void MassMessaging::load_mass_message_tasks() {
     TaskQueue queue = massmsg::load_mass_message_tasks(task_file_, [this](const std::string& l) { log(l); });
-    tasks_ = std::move(queue.tasks);
+    SplitQueue split = split_tasks(std::move(queue.tasks));
+    tasks_ = std::move(split.heads);
+    recipients_ = std::move(split.recipients);
     next_task_id_ = queue.next_task_id;
     announce_tasks();
 }
 
-void MassMessaging::add_mass_message_task(const std::vector<ContactRecord>& contacts,
+void MassMessaging::add_mass_message_task(std::vector<ContactRecord> contacts,
                                           const std::vector<MessageItem>& messages, const std::string& start_time,
                                           std::int64_t send_count, std::int64_t rest_time,
                                           const std::string& account) {
@@ -144,22 +174,44 @@ void MassMessaging::add_mass_message_task(const std::vector<ContactRecord>& cont
         log("⚠️ 未选择群发内容，无法创建任务。");
         return;
     }
-    const std::int64_t id = next_task_id_;
-    tasks_.push_back(make_task(id, contacts, messages, start_time, send_count, rest_time, account));
+    const std::int64_t id = next_task_id_++;
+    Task head = make_task(id, {}, messages, start_time, send_count, rest_time, account);
+    head["contacts"] = nullptr;
+    head["total_to_send"] = static_cast<std::int64_t>(contacts.size());
+    auto recipients = std::make_shared<TaskRecipients>();
+    recipients->records = std::move(contacts);
+    const std::size_t count = recipients->records.size();
+    tasks_.push_back(std::move(head));
+    recipients_.push_back(std::move(recipients));
     // A task counts as queued only once the file holds it: one that was not stored would be
-    // lost at the next start, so it is taken back and the table keeps showing the file.
-    const std::string failure = store_tasks();
-    if (!failure.empty()) {
-        tasks_.pop_back();
+    // lost at the next start, so it is taken back and the table keeps showing the file. While
+    // a saver on another thread writes it, the table shows it already, and the status says so.
+    const auto shown = std::make_shared<bool>(false);
+    const auto settled = std::make_shared<bool>(false);
+    save_queue([this, id, shown, settled](const std::string& failure) {
+        *settled = true;
+        if (failure.empty()) {
+            log("✅ 任务 ID " + std::to_string(id) + " 已加入队列。");
+            announce_tasks();
+            if (*shown && events_.saving) events_.saving("加入队列：任务 " + std::to_string(id) + " 已保存");
+            return;
+        }
+        remove_tasks([id](const Task& t) { return has_id(t, id); });
+        if (next_task_id_ == id + 1) next_task_id_ = id;
+        if (*shown) {
+            announce_tasks();
+            if (events_.saving) events_.saving("加入队列：任务 " + std::to_string(id) + " 未能保存");
+        }
         log("❌ 任务未能保存到 " + task_file_ + "，未加入队列: " + failure);
         if (events_.warning)
             events_.warning("加入队列失败", "任务未能保存到 " + task_file_ + "，未加入队列：\n" + failure +
                                                 "\n\n请检查该文件夹是否存在且可写，然后再次点击“加入队列”。");
-        return;
-    }
-    ++next_task_id_;
-    log("✅ 任务 ID " + std::to_string(id) + " 已加入队列。");
+    });
+    if (*settled) return;
+    *shown = true;
     announce_tasks();
+    if (events_.saving)
+        events_.saving("加入队列：正在保存任务 " + std::to_string(id) + "（" + std::to_string(count) + " 个联系人）…");
 }
 
 void MassMessaging::delete_selected_tasks(const std::vector<std::int64_t>& ticked_ids) {
@@ -167,15 +219,12 @@ void MassMessaging::delete_selected_tasks(const std::vector<std::int64_t>& ticke
         log("没有选择任务！");
         return;
     }
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                                [&](const Task& t) {
-                                    return std::any_of(ticked_ids.begin(), ticked_ids.end(),
-                                                       [&](std::int64_t id) { return has_id(t, id); });
-                                }),
-                 tasks_.end());
+    remove_tasks([&](const Task& t) {
+        return std::any_of(ticked_ids.begin(), ticked_ids.end(), [&](std::int64_t id) { return has_id(t, id); });
+    });
     announce_tasks();
     log("已删除 " + std::to_string(ticked_ids.size()) + " 个任务");
-    save_mass_message_tasks();
+    save_queue();
 }
 
 std::size_t MassMessaging::finished_task_count() const {
@@ -183,33 +232,34 @@ std::size_t MassMessaging::finished_task_count() const {
 }
 
 void MassMessaging::delete_completed_tasks() {
+    // The tasks without their recipients: readable, and a line of a few lines, not megabytes.
     console_line("当前任务列表: " + render_task_file(tasks_));
-    const std::size_t before = tasks_.size();
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), is_finished), tasks_.end());
-    const std::size_t removed = before - tasks_.size();
+    const std::size_t removed = remove_tasks(is_finished);
     if (removed == 0) {
         log("ℹ️ 没有可删除的已完成/已取消任务。");
         return;
     }
     log("🗑️ 已删除 " + std::to_string(removed) + " 个已完成/已取消的任务。");
     announce_tasks();
-    save_mass_message_tasks();
+    save_queue();
 }
 
-std::string MassMessaging::store_tasks() const {
-    try {
-        massmsg::save_mass_message_tasks(task_file_, tasks_);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
+void MassMessaging::save_queue(std::function<void(const std::string&)> done) {
+    saver_(snapshot(), [this, done = std::move(done)](const std::string& failure) {
+        // An add says its own failure.
+        if (!failure.empty() && !done) log("保存群发任务列表失败: " + failure);
+        if (done) done(failure);
+    });
 }
 
 bool MassMessaging::save_mass_message_tasks() {
-    const std::string failure = store_tasks();
-    if (failure.empty()) return true;
-    log("保存群发任务列表失败: " + failure);
-    return false;
+    try {
+        formats::write_file_atomically(task_file_, render_split_queue(snapshot()));
+    } catch (const std::exception& e) {
+        log("保存群发任务列表失败: " + std::string(e.what()));
+        return false;
+    }
+    return true;
 }
 
 Task* MassMessaging::find_task(std::int64_t task_id) {
@@ -222,7 +272,7 @@ void MassMessaging::on_update_task_status(std::int64_t task_id, const std::strin
     if (task == nullptr) return;
     (*task)["status"] = status;
     console_line("[✅状态同步] ID=" + std::to_string(task_id) + " → " + status);
-    save_mass_message_tasks();
+    save_queue();
 }
 
 void MassMessaging::on_update_task_progress(std::int64_t task_id, const std::string& progress) {

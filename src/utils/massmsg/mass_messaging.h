@@ -29,7 +29,14 @@ struct MassMessagingEvents {
     // A page number that was not a number: the jump box shows this page number again.
     std::function<void(int)> restore_jump_box;
     std::function<void(const std::vector<Task>&)> task_list;
+    // What the queue's file is doing: "正在保存…" while a save is under way, then its outcome.
+    std::function<void(const std::string&)> saving;
 };
+
+// Writes the queue's file: at once on the calling thread (the default), or on a thread of its
+// own, calling `done` back on the calling thread later. `done` gets the failure's text, empty
+// when the file holds the queue.
+using QueueSaver = std::function<void(SplitQueue queue, std::function<void(const std::string& failure)> done)>;
 
 inline constexpr const char* kTaskDataFile = "config/mass_message_tasks.json";
 
@@ -66,13 +73,17 @@ public:
     // Announces the page, the paging state and the selected count (after a load, at start).
     void announce_page();
 
-    // Task queue.
+    // Task queue. The tasks without their recipients (their "contacts" member is null).
     const std::vector<Task>& tasks() const { return tasks_; }
+    // From now on the queue's file is written through `saver` (the default writes at once).
+    void set_saver(QueueSaver saver) { saver_ = std::move(saver); }
     std::int64_t next_task_id() const { return next_task_id_; }
     const std::string& task_file() const { return task_file_; }
     void load_mass_message_tasks();
     // `account`: the account that sends the task; empty: the client in front when it runs.
-    void add_mass_message_task(const std::vector<ContactRecord>& contacts, const std::vector<MessageItem>& messages,
+    // The task shows in the table at once; it counts as queued ("✅ 任务 ID N 已加入队列。")
+    // once the file holds it, and is taken back if the file could not be written.
+    void add_mass_message_task(std::vector<ContactRecord> contacts, const std::vector<MessageItem>& messages,
                                const std::string& start_time, std::int64_t send_count, std::int64_t rest_time,
                                const std::string& account = {});
     // The IDs of the ticked rows of the task table.
@@ -80,7 +91,8 @@ public:
     void delete_completed_tasks();
     // Tasks 清理 would remove: done, partly failed, failed or cancelled.
     std::size_t finished_task_count() const;
-    // False when the file could not be written (the failure is logged).
+    // Writes the file at once on this thread, whatever the saver. False when it could not be
+    // written (the failure is logged).
     bool save_mass_message_tasks();
     void on_update_task_status(std::int64_t task_id, const std::string& status);
     // Progress text "{sent}/{total}".
@@ -94,13 +106,20 @@ private:
     void announce_selected_count() const;
     void announce_tasks() const;
     Task* find_task(std::int64_t task_id);
-    // Writes the queue to its file; the failure's text, empty when the file holds the queue.
-    std::string store_tasks() const;
+    // Hands the queue to the saver; `done` (optional) hears the failure's text, empty when the
+    // file holds the queue. A failure is logged.
+    void save_queue(std::function<void(const std::string&)> done = {});
+    SplitQueue snapshot() const { return {tasks_, recipients_}; }
+    // Removes the tasks (and their recipients) the test picks; the number removed.
+    template <class Pick>
+    std::size_t remove_tasks(Pick pick);
 
     std::string task_file_;
     MassMessagingEvents events_;
     RecipientBook book_;
     std::vector<Task> tasks_;
+    std::vector<SharedRecipients> recipients_;  // beside tasks_
+    QueueSaver saver_;
     std::int64_t next_task_id_ = 1;
 };
 

@@ -338,7 +338,7 @@ bool TaskExecutor::sleep_seconds(long long seconds, const std::string& doing) {
         // A wait of hours reports once a minute, so the bar's queue stays short.
         const long long left = seconds - s;
         if (left <= 60 || left % 60 == 0 || s == 0) report(doing, static_cast<double>(left));
-        ctx_.wait(1.0);
+        ctx_.clock().sleep(1.0);
     }
     return true;
 }
@@ -428,6 +428,10 @@ bool TaskExecutor::send_to(std::int64_t id, const std::string& name, const Task&
         sent = true;
     } catch (const IntentRefused&) {
         ctx_.log("⏸️ " + name + " 的发送意图未能记录，未发送");
+        return false;
+    } catch (const flow::Stopped&) {
+        // A stop while the chat was being opened, or between two messages: the intent (if any)
+        // stays without outcome, so the next run looks in the chat before sending the rest.
         return false;
     } catch (const std::exception& e) {
         ctx_.log("❌ 发送失败 " + name + ": " + e.what());

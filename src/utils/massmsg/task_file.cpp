@@ -119,6 +119,39 @@ std::string render_task_file(const std::vector<Task>& tasks) {
     return array.dump(4, ' ', false, Task::error_handler_t::replace);
 }
 
+SplitQueue split_tasks(std::vector<Task> tasks) {
+    SplitQueue queue;
+    for (Task& t : tasks) {
+        SharedRecipients recipients;
+        if (t.is_object() && t.contains("contacts")) {
+            auto kept = std::make_shared<TaskRecipients>();
+            kept->json = std::move(t["contacts"]);
+            t["contacts"] = nullptr;
+            recipients = std::move(kept);
+        }
+        queue.heads.push_back(std::move(t));
+        queue.recipients.push_back(std::move(recipients));
+    }
+    return queue;
+}
+
+std::string render_split_queue(const SplitQueue& queue) {
+    Task array = Task::array();
+    for (std::size_t i = 0; i < queue.heads.size(); ++i) {
+        Task t = queue.heads[i];
+        if (const SharedRecipients& r = queue.recipients.at(i); r && t.is_object() && t.contains("contacts")) {
+            if (r->json) {
+                t["contacts"] = *r->json;
+            } else {
+                Task& contacts = t["contacts"] = Task::array();
+                for (const ContactRecord& c : r->records) contacts.push_back(c);
+            }
+        }
+        array.push_back(std::move(t));
+    }
+    return array.dump(4, ' ', false, Task::error_handler_t::replace);
+}
+
 void save_mass_message_tasks(const std::string& path, const std::vector<Task>& tasks) {
     formats::write_file_atomically(path, render_task_file(tasks));
 }

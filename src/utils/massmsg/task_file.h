@@ -3,6 +3,8 @@
 // non-ASCII, members in the order they were created or read, no newline at the end.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,25 @@ std::string task_account(const Task& task);
 
 // The exact text of the file.
 std::string render_task_file(const std::vector<Task>& tasks);
+
+// A task's recipients kept apart from its other members: they never change once the task is
+// made and they are most of the file (100,000 recipients are 28 MB), so the queue in memory
+// shares them with the copy a save writes instead of copying them.
+struct TaskRecipients {
+    std::optional<Task> json;            // the member as read from the file
+    std::vector<ContactRecord> records;  // the contacts a new task was made for
+};
+using SharedRecipients = std::shared_ptr<const TaskRecipients>;
+
+// The queue as memory holds it: each task without its recipients ("contacts" stays in its
+// place, as null), and the recipients beside it (null for a task without the member).
+struct SplitQueue {
+    std::vector<Task> heads;
+    std::vector<SharedRecipients> recipients;
+};
+SplitQueue split_tasks(std::vector<Task> tasks);
+// The file's text of a split queue: the same as render_task_file of the whole tasks.
+std::string render_split_queue(const SplitQueue& queue);
 // Writes the file atomically; the folder is not created. Throws FileError.
 void save_mass_message_tasks(const std::string& path, const std::vector<Task>& tasks);
 

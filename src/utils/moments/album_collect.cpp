@@ -161,6 +161,8 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
                 }
                 return !shown.empty();
             });
+            // A stop that ended the look is a stop, not a post missing.
+            if (shown.empty() && ctx.stop_requested()) throw flow::Stopped{};
             if (shown.empty()) throw platform::ElementNotFound("element not found: the single post of " + label);
             const UiElement& post = shown.front();
             const AlbumPost parsed = parse_circle_Name(post.Name(), target, replace, ctx.clock().local_now());

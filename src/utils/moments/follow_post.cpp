@@ -20,6 +20,8 @@ StepOutcome follow_posting_step(flow::FlowContext& ctx, const RandomInt& random)
         if (ctx.stopped_with_line()) return StepOutcome::EndSlowTask;
         ctx.log("跟圈已勾选，正在检查..." + name);
         const std::optional<CollectedPost> post = collect_friend_circle(ctx, name, 1);
+        // A stop during the collection, which does not test it, is answered before a post.
+        if (ctx.stopped_with_line()) return StepOutcome::EndSlowTask;
         if (!post || post->empty()) continue;
         if (!has_pictures(post->image_paths)) {
             ctx.log("❌ 这条新圈没有图片，不能转发（纯文字朋友圈不能自动发表）");

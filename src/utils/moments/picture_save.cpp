@@ -26,9 +26,33 @@ constexpr double kFieldTimeout = 0.5;
 constexpr double kClosedTimeout = 1.0;
 }  // namespace
 
+namespace {
+// Closes the picture's save dialog and viewer where they are open, so that a stop leaves the
+// client as it was; a window that is gone or refuses is left.
+void close_picture_windows(platform::Desktop& desktop) {
+    try {
+        const UiElement viewer =
+            UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
+        if (!viewer.wait_exists(0, 0)) return;
+        const UiElement dialog = viewer.find_first(ControlType::Window, Conditions::by_name(kDialogName));
+        if (dialog.wait_exists(0, 0)) dialog.find_first(ControlType::Button, Conditions::by_name("取消")).click_centre();
+        viewer.find_first(ControlType::Button, Conditions::by_name(kViewerCloseButton)).click_centre();
+    } catch (const std::exception&) {
+    }
+}
+}  // namespace
+
 std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiElement& post, long x, long y,
                                                const std::string& image_folder) {
     platform::Desktop& desktop = ctx.desktop;
+    // What the client shows next, looked for until it shows or the time-out; a stop ends the
+    // look and the picture's windows are closed before it is answered.
+    const auto shows = [&](const UiElement& e, double timeout) {
+        const bool found = flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag,
+                                             [&] { return e.wait_exists(0, 0); });
+        if (!found && ctx.stop_requested()) throw flow::Stopped{};
+        return found;
+    };
     try {
         automation::click_in_client(post, {x, y});
         // Each step waits for what the client shows next, up to the fixed waits it once had
@@ -36,7 +60,7 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
         // name it proposes (3 s), the name set (0.5 s), the dialog gone (1 s).
         const UiElement viewer =
             UiElement::desktop_root(desktop).find_first(ControlType::Window, Conditions::by_name(kViewerName), 1);
-        if (!viewer.wait_exists(kViewerTimeout, flow::kSettlePoll)) {
+        if (!shows(viewer, kViewerTimeout)) {
             ctx.console("⚠️ 图片查看窗口未弹出");
             return std::nullopt;
         }
@@ -45,13 +69,13 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
                                          scale(kViewerWidth), scale(kViewerHeight), kViewerName);
         automation::bring_window_to_front(viewer);
         const UiElement save = viewer.find_first(ControlType::Button, Conditions::by_name(kViewerSaveButton));
-        if (!save.wait_exists(3.0, flow::kSettlePoll)) {
+        if (!shows(save, 3.0)) {
             ctx.console("⚠️ 未找到保存按钮，先最大化窗口");
             viewer.find_first(ControlType::Button, Conditions::by_name(kMaximiseButton)).click_centre();
         }
         save.click_centre();
         const UiElement dialog = viewer.find_first(ControlType::Window, Conditions::by_name(kDialogName));
-        if (!dialog.wait_exists(kDialogTimeout, flow::kSettlePoll)) {
+        if (!shows(dialog, kDialogTimeout)) {
             ctx.console("⚠️ 未找到文件对话框");
             return std::nullopt;
         }
@@ -84,6 +108,9 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
                           [&] { return !dialog.wait_exists(0, 0); });
         viewer.find_first(ControlType::Button, Conditions::by_name(kViewerCloseButton)).click_centre();
         return target;
+    } catch (const flow::Stopped&) {
+        close_picture_windows(desktop);
+        throw;
     } catch (const std::exception& e) {
         ctx.console(std::string("⚠️ 保存图片失败: ") + e.what());
         return std::nullopt;

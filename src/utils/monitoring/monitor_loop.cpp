@@ -35,6 +35,9 @@ bool MonitorLoop::guarded(const std::function<void()>& body) {
     try {
         body();
         return true;
+    } catch (const flow::Stopped&) {
+        // A stop that came during a wait of a step.
+        context_.log(flow::kStoppedLine);
     } catch (const std::exception& e) {
         context_.log(std::string("Error: ") + e.what());
     } catch (...) {
@@ -135,6 +138,9 @@ bool MonitorLoop::serve_windows(const std::vector<UiElement>& windows, bool fast
     const platform::Rect& place = weixin::kServedPlacement;
     long served = 0;
     for (const UiElement& window : windows) {
+        // A stop that came during the last window's steps ends the pass before the next window
+        // is raised and placed, which alone takes the client about a second.
+        if (context_.stopped_with_line()) return false;
         // A window's task is one unit of the desktop lease.
         const auto unit = context_.lease_unit();
         if (!unit) {
@@ -225,6 +231,9 @@ void MonitorLoop::run_steps(Cadence cadence, const UiElement& window) {
         // A failing step stops itself with its line; the window's other steps and the other
         // windows go on.
         if (!guarded([&] { outcome = step.body(context_, window, t_); })) {
+            // A stop during one of the step's waits ends the window's task there (its line is
+            // written), as the step's own stop tests do.
+            if (context_.stop_requested()) return;
             if (!window_still_served(window)) return;
             continue;
         }

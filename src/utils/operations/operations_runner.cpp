@@ -87,6 +87,10 @@ bool run_operations_worker(flow::FlowContext& context, const OperationsBody& bod
             context.log("⚠️ 微信运营任务已结束，以下步骤失败：" + failed);
         }
         return true;
+    } catch (const flow::Stopped&) {
+        // A stop that came during a wait of a step.
+        context.log(flow::kStoppedLine);
+        return false;
     } catch (const std::exception& e) {
         context.log(std::string("错误发生在: ") + e.what());
         context.console(std::string("operations run failed: ") + e.what());
