@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -526,6 +528,22 @@ void WeixinView::clean_log_directory() {
 void WeixinView::set_current_time() {
     const platform::LocalTime now = clock_.local_now();
     mass_message_tab->start_time_edit->setText(QTime(now.hour, now.minute).toString(QStringLiteral("HH:mm")));
+}
+
+void WeixinView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Where the tabs at their width do not fit (the window beside the client while monitoring),
+    // they take the narrow width of the style sheet, so that every tab stays in sight.
+    QTabBar* bar = tab_widget->tabBar();
+    const bool narrow = width() < kWidth;
+    if (bar->property("narrow").toBool() != narrow) {
+        bar->setProperty("narrow", narrow);
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+        // The bar measures its tabs again.
+        QEvent changed(QEvent::StyleChange);
+        QApplication::sendEvent(bar, &changed);
+    }
 }
 
 void WeixinView::closeEvent(QCloseEvent* event) {
