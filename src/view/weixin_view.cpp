@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -296,12 +298,40 @@ void WeixinView::create_menubar() {
     if (auto* memory = dynamic_cast<platform::memory::MemoryDesktop*>(&controller_.desktop())) {
         QMenu* view = bar->addMenu(QStringLiteral("查看"));
         view->addAction(QStringLiteral("模拟桌面实时视图"), this, [this, memory] { show_live_view(*memory); });
+        add_desktop_situations(*view->addMenu(QStringLiteral("模拟情况")), *memory);
     }
 
     QMenu* about = bar->addMenu(QStringLiteral("关于"));
     about->addAction(QStringLiteral("高频教程"), this, [] { QDesktopServices::openUrl(QUrl(kTutorialUrl)); });
     about->addAction(QStringLiteral("常见问题"), this, [] { QDesktopServices::openUrl(QUrl(kFaqUrl)); });
     about->addAction(QStringLiteral("更新日志"), this, [] { QDesktopServices::openUrl(QUrl(kChangelogUrl)); });
+}
+
+void WeixinView::add_desktop_situations(QMenu& menu, platform::memory::MemoryDesktop& desktop) {
+    // What an operator's PC does to a run, on the demo clients: watch the log and the status bar.
+    auto clients = [&desktop] {
+        std::vector<long> pids;
+        for (const auto& p : desktop.list_processes("Weixin.exe")) pids.push_back(p.pid);
+        return pids;
+    };
+    menu.addAction(QStringLiteral("锁定会话 60 秒"), this, [&desktop] { desktop.lock_session_for(60); });
+    menu.addAction(QStringLiteral("微信无响应 30 秒"), this, [this, &desktop, clients] {
+        const std::vector<long> pids = clients();
+        for (long pid : pids) desktop.set_process_busy(pid, true);
+        QTimer::singleShot(30000, this, [&desktop, pids] {
+            for (long pid : pids) desktop.set_process_busy(pid, false);
+        });
+    });
+    menu.addAction(QStringLiteral("其他程序复制文字到剪贴板"), this, [&desktop, notepad = std::make_shared<long>(0)] {
+        if (!*notepad) *notepad = desktop.add_process("notepad.exe");
+        desktop.program_copies(*notepad, "操作员复制的文字");
+    });
+    QAction* elevated = menu.addAction(QStringLiteral("微信以管理员身份运行"));
+    elevated->setCheckable(true);
+    connect(elevated, &QAction::toggled, this, [&desktop, clients](bool on) {
+        for (long pid : clients())
+            desktop.set_process_integrity(pid, on ? platform::Integrity::High : platform::Integrity::Medium);
+    });
 }
 
 void WeixinView::show_live_view(platform::memory::MemoryDesktop& desktop) {
@@ -526,6 +556,22 @@ void WeixinView::clean_log_directory() {
 void WeixinView::set_current_time() {
     const platform::LocalTime now = clock_.local_now();
     mass_message_tab->start_time_edit->setText(QTime(now.hour, now.minute).toString(QStringLiteral("HH:mm")));
+}
+
+void WeixinView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Where the tabs at their width do not fit (the window beside the client while monitoring),
+    // they take the narrow width of the style sheet, so that every tab stays in sight.
+    QTabBar* bar = tab_widget->tabBar();
+    const bool narrow = width() < kWidth;
+    if (bar->property("narrow").toBool() != narrow) {
+        bar->setProperty("narrow", narrow);
+        bar->style()->unpolish(bar);
+        bar->style()->polish(bar);
+        // The bar measures its tabs again.
+        QEvent changed(QEvent::StyleChange);
+        QApplication::sendEvent(bar, &changed);
+    }
 }
 
 void WeixinView::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "utils/instances/wechat_instances.h"
 
+class QMenu;
 class QTabWidget;
 
 namespace korvane::controller {
@@ -76,6 +77,9 @@ public:
     // The live view of the simulated desktop, made on first use (null before).
     DesktopLiveView* live_view() const { return live_view_; }
     void show_live_view(platform::memory::MemoryDesktop& desktop);
+    // 查看 → 模拟情况 on the simulated desktop: a locked session, clients not answering, another
+    // program taking the clipboard, clients running as administrator.
+    void add_desktop_situations(QMenu& menu, platform::memory::MemoryDesktop& desktop);
     // Information boxes go through here; tests replace it to answer them.
     std::function<void(const QString& title, const QString& text)> information_box;
     std::function<void(const QString& title, const QString& text)> warning_box;
@@ -102,6 +106,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void init_ui();

@@ -112,5 +112,43 @@ TEST_F(ShellTest, TheViewMenuOpensTheLiveViewOfTheDemoClients) {
     EXPECT_EQ(saved.size(), view->live_view()->picture().size());
 }
 
+// 查看 → 模拟情况 puts the demo desktop in the situations the run must cope with.
+TEST_F(ShellTest, TheSituationsMenuLocksTakesTheClipboardAndElevatesTheDemoClients) {
+    start_app();
+    QMenu* situations = nullptr;
+    for (QAction* menu : view->menuBar()->actions())
+        if (menu->text() == QStringLiteral("查看"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->menu() && a->text() == QStringLiteral("模拟情况")) situations = a->menu();
+    ASSERT_NE(situations, nullptr);
+    auto entry = [&](const char* text) {
+        for (QAction* a : situations->actions())
+            if (a->text() == QString::fromUtf8(text)) return a;
+        ADD_FAILURE() << "no entry " << text;
+        return static_cast<QAction*>(nullptr);
+    };
+    auto& desktop = dynamic_cast<platform::memory::MemoryDesktop&>(demo->desktop());
+    const auto clients = desktop.list_processes("Weixin.exe");
+    ASSERT_FALSE(clients.empty());
+
+    entry("锁定会话 60 秒")->trigger();
+    EXPECT_TRUE(desktop.session_locked());
+    desktop.lock_session(false);
+
+    entry("其他程序复制文字到剪贴板")->trigger();
+    EXPECT_EQ(desktop.clipboard_text(), std::optional<std::string>("操作员复制的文字"));
+    EXPECT_NE(desktop.clipboard_owner(), 0);
+
+    entry("微信以管理员身份运行")->trigger();
+    for (const auto& c : clients) EXPECT_EQ(desktop.process_integrity(c.pid), platform::Integrity::High);
+    entry("微信以管理员身份运行")->trigger();
+    for (const auto& c : clients) EXPECT_EQ(desktop.process_integrity(c.pid), platform::Integrity::Medium);
+
+    entry("微信无响应 30 秒")->trigger();
+    const platform::UiElement window(desktop, desktop.window_by_handle(desktop.front_window_of(clients[0].pid)));
+    EXPECT_THROW(window.child_elements(), platform::ClientBusy);
+    for (const auto& c : clients) desktop.set_process_busy(c.pid, false);
+}
+
 }  // namespace
 }  // namespace korvane::testing

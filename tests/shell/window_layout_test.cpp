@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -143,6 +144,11 @@ TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
             QWidget* tab = view->tab_widget->currentWidget();
             EXPECT_TRUE(view->rect().contains(QRect(tab->mapTo(view, QPoint(0, 0)), tab->size())));
             EXPECT_EQ(misplaced(tab), std::vector<std::string>());
+            // Every tab's label in sight, none behind the tab bar's scroll arrows.
+            const QTabBar* bar = view->tab_widget->tabBar();
+            for (int t = 0; t < bar->count(); ++t)
+                EXPECT_TRUE(view->rect().contains(QRect(bar->mapTo(view, bar->tabRect(t).topLeft()), bar->tabRect(t).size())))
+                    << bar->tabText(t).toStdString();
         }
     }
 }

@@ -131,14 +131,20 @@ public:
         // SetFocus works on windows of this thread's input state; share the target's for a moment.
         const DWORD self = GetCurrentThreadId();
         const DWORD owner = GetWindowThreadProcessId(w, nullptr);
-        const bool attached = owner != self && AttachThreadInput(self, owner, TRUE);
-        if (owner != self && !attached) return hr::kFail;
-        SetFocus(w);
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        const bool ok = GetGUIThreadInfo(owner, &info) && info.hwndFocus == w;
-        if (attached) AttachThreadInput(self, owner, FALSE);
-        return ok ? hr::kOk : hr::kFail;
+        // While the foreground is still being handed over the focus does not hold yet: a few
+        // tries a moment apart.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) Sleep(50);
+            const bool attached = owner != self && AttachThreadInput(self, owner, TRUE);
+            if (owner != self && !attached) continue;
+            SetFocus(w);
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            const bool ok = GetGUIThreadInfo(owner, &info) && info.hwndFocus == w;
+            if (attached) AttachThreadInput(self, owner, FALSE);
+            if (ok) return hr::kOk;
+        }
+        return hr::kFail;
     }
 
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override {

@@ -189,8 +189,8 @@ private:
         status(RunStatus{activity, RunStatus::State::Running, kSessionLockedLine});
         // Input would fail part way and captures come out black until the operator is back.
         while (desktop.session_locked()) {
-            if (stop_requested()) return false;
-            wait(1.0);
+            if (stop_requested()) return false;  // answered as the lease's own wait answers it
+            desktop.clock().sleep(1.0);
         }
         log(kSessionUnlockedLine);
         return true;
