@@ -549,5 +549,21 @@ TEST_F(FastTaskE2e, AChatNotDrawnWithinTheWaitIsSkippedAndNeverAnsweredFromOlder
     for (const auto& line : log) EXPECT_EQ(line.rfind("已获取一条消息：", 0), std::string::npos) << line;
 }
 
+// A stop while the run waits for the unlock ends it there with the stop line; nothing is sent.
+TEST_F(FastTaskE2e, AStopWhileTheSessionIsLockedEndsTheWait) {
+    SimClient& c = open_client();
+    c.add_chat(person("张三", {"你好"}));
+    desktop.lock_session_for(3600);
+    flow_context.status_sink = [&](const flow::RunStatus& s) {
+        if (s.doing == flow::kSessionLockedLine) stop = true;  // the operator presses 停止
+    };
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_TRUE(logged_in_order({"⏸️ 会话已锁定，等待解锁", flow::kStoppedLine}));
+    EXPECT_FALSE(logged(flow::kSessionUnlockedLine));
+    EXPECT_TRUE(c.chat("张三")->sent().empty());
+    EXPECT_LT(clock.steady_seconds(), 60.0) << "the stop did not wait for the unlock";
+}
+
 }  // namespace
 }  // namespace korvane::testing

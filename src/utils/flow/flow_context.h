@@ -116,9 +116,6 @@ struct FlowContext {
         }
         log(line);
     }
-    LineSink once_sink() const {
-        return [this](const std::string& line) { log_once(line); };
-    }
     void console(const std::string& line) const {
         if (console_sink)
             console_sink(line);

@@ -279,8 +279,9 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
 // A search that an earlier step typed and left (it failed before picking a result) keeps its
 // results over the chat list, where the clicks on the entries would land on them instead.
 void clear_left_search(chat::ChatActions& actions, const UiElement& window) {
-    std::optional<UiElement> box = automation::find_control(window, weixin::kSearchBoxClass, std::nullopt, std::nullopt, 1.0, 3);
-    if (!box) box = automation::find_control(window, std::nullopt, weixin::kSearchBoxName, std::nullopt, 1.0, 3);
+    std::optional<UiElement> box =
+        automation::search_control(window, platform::Conditions::by_class(weixin::kSearchBoxClass), std::nullopt, 1.0);
+    if (!box) box = automation::search_control(window, platform::Conditions::by_name(weixin::kSearchBoxName), std::nullopt, 1.0);
     if (!box) return;
     try {
         if (box->Value().empty()) return;
