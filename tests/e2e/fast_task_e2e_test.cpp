@@ -531,13 +531,13 @@ TEST_F(FastTaskE2e, ALockedSessionPausesTheRunUntilUnlockAndNothingIsSentTwice) 
     EXPECT_EQ(sent_texts(*b.chat("李四")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
 }
 
-// A client slowed three times draws an opened chat later than the reply's wait: what the list
-// holds then is not the newest message, and answering it would answer an older one again. The
-// chat is skipped with a line, and nothing is sent into it.
+// A client slowed down so far that it draws an opened chat later than the reply's wait: what
+// the list holds then is not the newest message, and answering it would answer an older one
+// again. The chat is skipped with a line, and nothing is sent into it.
 TEST_F(FastTaskE2e, AChatNotDrawnWithinTheWaitIsSkippedAndNeverAnsweredFromOlderMessages) {
     ScopedReactionPace at(sim::ReactionPace::Kind::Slowest);
     SimClient& a = open_client();
-    a.set_reaction_scale(3.0);
+    a.set_reaction_scale(6.0);
     std::vector<std::string> older(30, "你好");
     a.add_chat(person("王五", {"随便聊聊"}, older));
 

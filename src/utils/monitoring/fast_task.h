@@ -25,8 +25,10 @@ inline constexpr int kCollectScrollAttempts = 10;
 inline constexpr double kChatListScrollWait = 0.3;
 inline constexpr double kCollectScrollWait = 0.5;
 inline constexpr int kVisibleScrollAttempts = 3;
-// What an opened chat may take to show: the fixed wait after clicking its entry.
-inline constexpr double kChatOpenTimeout = 2.0;
+// What an opened chat may take to show. Longer than the 2 s once waited after clicking its
+// entry: a client slowed down draws a chat later, and a chat not drawn in time is skipped
+// unanswered. A quick client costs nothing more.
+inline constexpr double kChatOpenTimeout = 4.0;
 inline constexpr long kBlankClickX = 150;  // a point of the chat-list column of a placed window
 inline constexpr long kBlankClickY = 700;
 
