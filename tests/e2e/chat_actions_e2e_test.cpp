@@ -21,8 +21,7 @@ TEST_F(ChatActionsE2e, OpenChatByTheSearchResults) {
     // two seconds the search once waited before reading them.
     for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
         SCOPED_TRACE(pace_name(pace));
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         ScopedReactionPace at(pace);
         client = &open_client();
         actions.set_served_window(UiElement(desktop, client->window()));
@@ -104,8 +103,7 @@ TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         client = &open_client();
         actions.set_served_window(UiElement(desktop, client->window()));
         for (const char* p : {"甲", "乙", "丙", "丁", "戊", "己", "庚"}) client->add_contact(p);

@@ -112,6 +112,12 @@ protected:
     }
 
     // A client started in front of the others, at 0, 0, its windows drawn at `dpi`.
+    // Ends every client and closes every window, for a case that starts on an empty desktop.
+    void close_clients() {
+        clients.clear();
+        for (auto& w : desktop.windows()) w->remove();
+    }
+
     SimClient& open_client(unsigned dpi = platform::kDefaultDpi) {
         const std::string n = std::to_string(clients.size() + 1);
         clients.push_back(

@@ -188,8 +188,7 @@ TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce
     const int cases[] = {2, 12, 21};  // the deleted contact: first screen, second, third
     for (const int deleted : cases) {
         SCOPED_TRACE("deleted " + std::to_string(deleted));
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         std::filesystem::remove_all("exports");
         console.clear();
         SimClient& client = open_client();
@@ -286,8 +285,7 @@ TEST_F(ContactsExportE2e, ContactsSharingADisplayNameAreAllExported) {
                           {"inside a later screen", 12}, {"across a later page turn", 18}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         std::filesystem::remove_all("exports");
         SimClient& client = open_client();
         for (int i = 1; i <= 30; ++i) {
@@ -343,8 +341,7 @@ TEST_F(ContactsExportE2e, TagExportWritesEveryTagOnceSortedAndClosesTheManager) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         SimClient& client = open_client();
         client.account().tags = c.tags;
         client.contacts_page().manager().set_repeated_tag(c.repeated);

@@ -39,8 +39,7 @@ TEST_F(ContactsViewE2e, FoldingLeavesOnlyTheHeadersWhateverWasOpen) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         SimClient& client = open_client();
         client.add_friend_request(sim::scenario::friend_request("李四", "我是李四"));
         client.add_chat(group("客户群", {"甲", "乙", "丙"}));

@@ -99,9 +99,8 @@ TEST_F(FastTaskE2e, UnreadChatsFillingTheWholeListAreEveryOneAnswered) {
         SCOPED_TRACE(dpi);
         // At 150 % the placed window is taller than a 1080-pixel monitor.
         desktop.set_monitors({{{0, 0, dpi == 144u ? 2560 : 1920, dpi == 144u ? 1440 : 1080}, dpi}});
-        clients.clear();
+        close_clients();
         log.clear();
-        for (auto& w : desktop.windows()) w->remove();
         SimClient& a = open_client(dpi);
         std::vector<std::string> names;
         for (int i = 1; i <= 11; ++i) {
@@ -132,8 +131,7 @@ TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(::testing::PrintToString(k.clicks));
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         std::vector<SimClient*> front_to_back(k.unread.size());
         for (std::size_t i = k.unread.size(); i-- > 0;) {
             SimClient& client = open_client();
@@ -235,9 +233,8 @@ TEST_F(FastTaskE2e, AnEmptySyncKeywordForwardsOnlyTheSourcesMessages) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.source);
-        clients.clear();
+        close_clients();
         log.clear();
-        for (auto& w : desktop.windows()) w->remove();
         SimClient& a = open_client();
         a.add_chat(person("张三", {"你好"}));
         a.add_chat(person("李四", {"发我资料"}));
@@ -340,9 +337,8 @@ TEST_F(FastTaskE2e, AMessageThatNeverShowsEndsTheWindowsTaskAfterThreeScrolls) {
 TEST_F(FastTaskE2e, AMessageShownOnlyByTheThirdScrollIsHandled) {
     for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
         SCOPED_TRACE(pace_name(pace));
-        clients.clear();
+        close_clients();
         log.clear();
-        for (auto& w : desktop.windows()) w->remove();
         ScopedReactionPace at(pace);
         SimClient& a = open_client();
         std::vector<std::string> texts;
@@ -421,8 +417,7 @@ TEST_F(FastTaskE2e, AReplyPastedThroughTheClipboardGivesTheOperatorsTextBackAndN
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         log.clear();
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         SimClient& c = open_client();
         c.add_chat(person("张三", {"你好"}));
         c.chat_page().chat_input()->set_value_pattern(false);

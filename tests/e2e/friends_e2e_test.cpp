@@ -114,9 +114,8 @@ TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
     write_rules("代理,A,B,VIP|重点,老客户介绍,\n");
     for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
         SCOPED_TRACE(pace_name(pace));
-        clients.clear();
+        close_clients();
         log.clear();
-        for (auto& w : desktop.windows()) w->remove();
         ScopedReactionPace at(pace);
         SimClient& a = client_with_requests({friend_request("张三", "你好我是张三，想做代理")});
 
@@ -227,8 +226,7 @@ TEST_F(FriendsE2e, WhatTheRuleHoldsIsWhatHappensAfterTheAcceptance) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         log.clear();
         std::filesystem::remove(rules);
         if (k.rules) write_rules(*k.rules);

@@ -263,8 +263,7 @@ TEST_F(ExecutorE2e, StopIsHonouredWhereverTheRunLooks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         client = &open_client();
         for (const char* name : {"张三", "李四", "王五"}) client->add_chat(person(name, {}));
         log.clear();
@@ -344,8 +343,7 @@ TEST_F(ExecutorE2e, ARunKilledAtAnyPointAndRunAgainSendsEachRecipientExactlyOnce
     const std::vector<std::string> both = {"早上好", "再见"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        clients.clear();
-        for (auto& w : desktop.windows()) w->remove();
+        close_clients();
         client = &open_client();
         for (const char* name : {"张三", "李四", "王五"}) client->add_chat(person(name, {"在吗"}));
         const std::string journal_path = (dir / (std::string("journal_") + c.title + ".sqlite")).string();

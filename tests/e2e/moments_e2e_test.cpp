@@ -424,9 +424,8 @@ TEST_F(PublishE2e, APostIsStampedOnceTheClientShowsItGoneOrItsTimeIsUp) {
     const std::string warning = "⚠️ 点击发表后 10 秒内朋友圈仍未显示发出，按已发表记录";
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        clients.clear();
+        close_clients();
         log.clear();
-        for (auto& w : desktop.windows()) w->remove();
         ScopedReactionPace at(k.pace);
         SimClient& client = open_client();
         client.account().upload_seconds = k.upload;
