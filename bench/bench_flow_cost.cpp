@@ -6,9 +6,9 @@
 //
 // Requests, by the Windows adapter's rules: a children listing, a live read (rectangle,
 // value, liveness, comparison) and an action (focus, value set) are one request each; a
-// search is one request within a window, one per top-level window tried from the desktop
-// root, and a walk (a type it cannot put as a condition, or a depth above 1) costs the
-// listings it makes; the name, class, automation ID, type and process are cached: free.
+// search (first or all matches) is one request within a window, one per top-level window
+// tried from the desktop root after the listing of the windows; the name, class, automation
+// ID, type and process are cached: free.
 // Synthetic input and window calls are desktop calls, not requests.
 //
 // Run: build with scripts/build.sh --bench, then build/bench/bench_flow_cost [quickest|spread|slowest]
@@ -85,6 +85,8 @@ public:
     NodePtr refreshed() const override;
     std::vector<NodePtr> children() const override;
     NodePtr find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const override;
+    std::vector<NodePtr> find_all(const platform::ElementQuery& query,
+                                  const platform::SearchDeadline& deadline) const override;
 
     const NodePtr& inner() const { return inner_; }
 
@@ -93,6 +95,8 @@ private:
     auto free_read(F f) const -> decltype(f());
     template <class F>
     auto request(F f) const -> decltype(f());
+    std::vector<NodePtr> search(const platform::ElementQuery& query, const platform::SearchDeadline& deadline,
+                                bool first_only) const;
 
     CountingDesktop& desktop_;
     NodePtr inner_;
@@ -199,23 +203,48 @@ std::vector<NodePtr> CountingNode::children() const {
 }
 
 NodePtr CountingNode::find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const {
+    std::vector<NodePtr> found = search(query, deadline, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<NodePtr> CountingNode::find_all(const platform::ElementQuery& query,
+                                            const platform::SearchDeadline& deadline) const {
+    return search(query, deadline, false);
+}
+
+std::vector<NodePtr> CountingNode::search(const platform::ElementQuery& query, const platform::SearchDeadline& deadline,
+                                          bool first_only) const {
     ++desktop_.counts.calls;
-    if (query.max_depth && *query.max_depth <= 0) return nullptr;
-    // What the adapter cannot search on the provider's side, it walks: the listings count.
-    if ((query.type && *query.type == platform::ControlType::Other) || (query.max_depth && *query.max_depth > 1))
-        return platform::search_by_walking(*this, query, deadline);
-    if (!root_ || query.max_depth) {
+    std::vector<NodePtr> out;
+    if (query.finds_nothing()) return out;
+    auto keep = [&](std::vector<NodePtr> got) {
+        for (NodePtr& n : got) out.push_back(desktop_.wrap(std::move(n)));
+    };
+    auto below = [&](const ElementNode& from) {
+        if (first_only) {
+            if (NodePtr n = from.find_first(query, deadline)) keep({n});
+        } else {
+            keep(from.find_all(query, deadline));
+        }
+    };
+    if (!root_ || query.children_only()) {
         ++desktop_.counts.requests;
-        return desktop_.wrap(inner_->find_first(query, deadline));
+        below(*inner_);
+        return out;
     }
-    // From the root: the listing of the windows, then one search per window until one answers.
+    // From the root: the listing of the windows, then one search per window (the window
+    // itself included) until one answers.
     ++desktop_.counts.requests;
     for (const NodePtr& window : inner_->children()) {
         ++desktop_.counts.requests;
-        if (query.matches(*window)) return desktop_.wrap(window);
-        if (NodePtr found = window->find_first(query, deadline)) return desktop_.wrap(found);
+        if (query.matches(*window)) {
+            keep({window});
+            if (first_only) return out;
+        }
+        below(*window);
+        if (first_only && !out.empty()) return out;
     }
-    return nullptr;
+    return out;
 }
 
 // One run of a flow at one size.

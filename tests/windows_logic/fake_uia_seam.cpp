@@ -75,16 +75,17 @@ HResult FakeUiaSeam::refresh(const UiaElementRef& ref, UiaSnapshot& out) {
     return hr::kOk;
 }
 
-bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, int& found) const {
+bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, bool first_only,
+                         std::vector<int>& found) const {
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return false;
     if (with_self && query_matches(query, snapshot(id))) {
-        found = id;
-        return true;
+        found.push_back(id);
+        if (first_only) return true;
     }
     if (max_depth >= 0 && depth >= max_depth) return false;
     for (int kid : e.kids)
-        if (search(kid, true, max_depth, depth + 1, query, found)) return true;
+        if (search(kid, true, max_depth, depth + 1, query, first_only, found)) return true;
     return false;
 }
 
@@ -96,9 +97,24 @@ HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return hr::kElementNotAvailable;
     if (failed(e.failure)) return e.failure;
-    int hit = -1;
-    found = search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, hit);
-    if (found) out = snapshot(hit);
+    std::vector<int> hits;
+    found = search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, true, hits);
+    if (found) out = snapshot(hits.front());
+    return hr::kOk;
+}
+
+HResult FakeUiaSeam::find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                              std::vector<UiaSnapshot>& out) {
+    ++find_calls;
+    if (on_request) on_request();
+    const int id = id_of(from);
+    const FakeElement& e = elements_.at(id);
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (failed(e.failure)) return e.failure;
+    std::vector<int> hits;
+    search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, false, hits);
+    out.clear();
+    for (int hit : hits) out.push_back(snapshot(hit));
     return hr::kOk;
 }
 
