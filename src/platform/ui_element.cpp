@@ -405,17 +405,24 @@ std::optional<std::string> input_refusal(Desktop& d, long pid, const std::string
 
 void UiElement::click_centre() const {
     const NodePtr n = node();
-    click_at(centre_of(n->on_screen_rectangle()));
+    // The one reading of the rectangle both places the click and refuses an element off the screen.
+    const Point centre = centre_of(n->on_screen_rectangle());
+    ensure_rights(*state_->desktop, n->process_id(), describe());
+    click_on_screen(*n, centre, MouseButton::Left);
 }
 
 void UiElement::click_at(Point p, MouseButton button) const {
     const NodePtr n = node();
-    Desktop& d = *state_->desktop;
-    ensure_rights(d, n->process_id(), describe());
+    ensure_rights(*state_->desktop, n->process_id(), describe());
     n->on_screen_rectangle();  // refuses an element off the screen
+    click_on_screen(*n, p, button);
+}
+
+void UiElement::click_on_screen(const ElementNode& n, Point p, MouseButton button) const {
+    Desktop& d = *state_->desktop;
     if (!d.on_monitor(p)) throw ClickRefused("clicking " + describe() + ": " + at_text(p) + " lies on no monitor");
     const TopWindow on_top = d.window_at(p);
-    if (!holds(d, on_top, n->process_id(), n->host_window()))
+    if (!holds(d, on_top, n.process_id(), n.host_window()))
         throw ClickRefused("clicking " + describe() + ": another window lies on top at " + at_text(p));
     if (!d.move_pointer(p)) throw ClickRefused("clicking " + describe() + ": the pointer did not reach " + at_text(p));
     d.click(button);

@@ -492,6 +492,9 @@ private:
     NodePtr search_once(const SearchDeadline& deadline) const;
     NodePtr search_until(double seconds, double interval, double search_budget) const;
     void ensure_keyboard(const ElementNode& n) const;
+    // The click at p once the element is known to be on the screen and to take input: the
+    // monitor, the window on top, then the pointer.
+    void click_on_screen(const ElementNode& n, Point p, MouseButton button) const;
     // The paste behind paste_text and set_text_value; with select_all the field's text is
     // selected first, so that the paste replaces it.
     void paste(const NodePtr& n, const std::string& text, bool select_all) const;
