@@ -89,33 +89,34 @@ bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const
     return false;
 }
 
-HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
-                                bool& found) {
+HResult FakeUiaSeam::search_scope(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, bool first_only,
+                                  std::vector<int>& hits) {
     ++find_calls;
     if (on_request) on_request();
     const int id = id_of(from);
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return hr::kElementNotAvailable;
     if (failed(e.failure)) return e.failure;
-    std::vector<int> hits;
-    found = search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, true, hits);
-    if (found) out = snapshot(hits.front());
+    search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, first_only, hits);
     return hr::kOk;
+}
+
+HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                                bool& found) {
+    std::vector<int> hits;
+    const HResult h = search_scope(from, scope, query, true, hits);
+    found = !hits.empty();
+    if (found) out = snapshot(hits.front());
+    return h;
 }
 
 HResult FakeUiaSeam::find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
                               std::vector<UiaSnapshot>& out) {
-    ++find_calls;
-    if (on_request) on_request();
-    const int id = id_of(from);
-    const FakeElement& e = elements_.at(id);
-    if (!e.alive) return hr::kElementNotAvailable;
-    if (failed(e.failure)) return e.failure;
     std::vector<int> hits;
-    search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, false, hits);
+    const HResult h = search_scope(from, scope, query, false, hits);
     out.clear();
     for (int hit : hits) out.push_back(snapshot(hit));
-    return hr::kOk;
+    return h;
 }
 
 bool FakeUiaSeam::window_exists(std::uintptr_t window) {

@@ -73,6 +73,9 @@ private:
     UiaSnapshot snapshot(int id) const;
     int id_of(const UiaElementRef& ref) const;
     // Pre-order below id (id itself too when with_self); depth 1 is the children.
+    // One search request from `from`: the ids of what it finds.
+    HResult search_scope(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, bool first_only,
+                         std::vector<int>& hits);
     // Every match is added to found; with first_only the search ends at the first.
     bool search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, bool first_only,
                 std::vector<int>& found) const;

@@ -163,11 +163,29 @@ std::optional<int> is_click_within_window(const UiElement& window, const UiEleme
     }
 }
 
+namespace {
+SafeClickResult click_failed(const UiElement& item, const std::exception& e) {
+    console_line(std::string("❌ 点击异常: ") + e.what());
+    console_line("  in safe_click on " + item.describe());
+    return {false, 0, 0};
+}
+}  // namespace
+
 SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long offset_x, long offset_y,
+                           ClickButton button, bool prefer_center) {
+    platform::Rect v;
+    try {
+        v = visible.BoundingRectangle();
+    } catch (const std::exception& e) {
+        return click_failed(item, e);
+    }
+    return safe_click(item, v, offset_x, offset_y, button, prefer_center);
+}
+
+SafeClickResult safe_click(const UiElement& item, const platform::Rect& v, long offset_x, long offset_y,
                            ClickButton button, bool prefer_center) {
     try {
         const platform::Rect r = item.BoundingRectangle();
-        const platform::Rect v = visible.BoundingRectangle();
         if (r.left == 0 && r.top == 0) return {true, 0, 0};
         const long cx = r.left + floor_div2(r.right - r.left);
         const long cy = r.top + floor_div2(r.bottom - r.top);
@@ -194,9 +212,7 @@ SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long
         }
         return {true, at.x, at.y};
     } catch (const std::exception& e) {
-        console_line(std::string("❌ 点击异常: ") + e.what());
-        console_line("  in safe_click on " + item.describe());
-        return {false, 0, 0};
+        return click_failed(item, e);
     }
 }
 

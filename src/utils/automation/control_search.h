@@ -79,6 +79,9 @@ struct SafeClickResult {
 // below the list's top to its bottom, narrowed by offset_y at both ends).
 SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long offset_x = 0, long offset_y = 0,
                            ClickButton button = ClickButton::Left, bool prefer_center = true);
+// The same against the list's rectangle read already (a list does not move as it scrolls).
+SafeClickResult safe_click(const UiElement& item, const platform::Rect& visible, long offset_x = 0, long offset_y = 0,
+                           ClickButton button = ClickButton::Left, bool prefer_center = true);
 
 // Floor division, as the click geometry rounds down also for negative coordinates.
 inline long floor_div2(long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }

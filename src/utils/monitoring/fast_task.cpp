@@ -153,7 +153,7 @@ private:
 
     bool make_visible(const UiElement& message, int i) {
         for (int scrolls = 0;; ++scrolls) {
-            const auto seen = automation::safe_click(message, list_, 0, 0, automation::ClickButton::NoClick, true);
+            const auto seen = automation::safe_click(message, list_rect_, 0, 0, automation::ClickButton::NoClick, true);
             if (seen.done) {
                 actions_.log("✅ 已看到消息" + std::to_string(i));
                 return true;
