@@ -163,6 +163,29 @@ TEST_F(FaultsE2e, DialogsTheClientOpensByItselfAreClosedAndTheChatsAnswered) {
     }
 }
 
+// A dialog that one client opens while the pass serves the other is met before that client is
+// served in the same pass: the windows listed at the pass's start no longer stand by then.
+TEST_F(FaultsE2e, ADialogOpenedWhileTheOtherClientIsServedIsClosedInTheSamePass) {
+    auto opened = std::make_shared<bool>(false);
+    demo->memory().on_input([this, opened](const InputEvent& e) {
+        if (e.kind != InputEvent::Kind::Click || *opened) return;
+        const auto window = demo->memory().window_by_handle(e.window);
+        if (!window) return;
+        for (sim::SimClient* c : demo->clients())
+            if (c->running() && c->pid() != window->process_id()) {
+                faults().inject(FaultKind::UpdatePrompt, *c);
+                *opened = true;
+                return;
+            }
+    });
+    flow::FlowContext context(demo->desktop(), settings, stop, [&](const std::string& line) { log.push_back(line); });
+    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_steps());
+    loop.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(text());
+    ASSERT_TRUE(*opened);
+    EXPECT_EQ(count("⚠️ 已关闭微信自行弹出的窗口：微信更新"), 1);
+}
+
 // Faults that pass by themselves: the loop waits, looks again or brings the window back, and
 // every chat is answered once.
 TEST_F(FaultsE2e, SlownessAMissingButtonAndAMinimisedWindowAreSurvived) {
