@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "locked_workbook.h"
 #include "platform/clock.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
@@ -152,6 +153,16 @@ const Activity kActivities[] = {
          operate(r);
      },
      [](Trial& r) { return r.logged("朋友圈数据收集完成"); }},
+    {"operations: album collection while the workbook is held open",
+     [](Trial& r) {
+         // Each post's write is refused and tried again after 30 s and 60 s.
+         LockedWorkbook workbook;
+         r.settings.set_bool("collect_data", true);
+         r.settings.set_text("collect_object", "钱七");
+         r.settings.set_int("collect_mount", 2);
+         operate(r);
+     },
+     [](Trial& r) { return r.logged("朋友圈数据收集完成") && r.clock.steady_seconds() > 2 * 90; }},
     {"operations: contact and tag export",
      [](Trial& r) {
          fs::current_path(r.dir);
@@ -229,6 +240,42 @@ TEST(StopE2e, EveryActivityEndsWithin2SecondsOfAStopWhereverItComes) {
                                          << " s later, after:\n" << before << "-- stop --\n" << since;
         }
     }
+}
+
+// 停止 pressed while the held workbook's write waits to be tried again ends the collection with
+// the run's stop line, the post not stored and the retries not run out.
+TEST(StopE2e, AStopDuringTheHeldWorkbooksRetryEndsTheCollectionWithItsStopLine) {
+    const fs::path base = fs::temp_directory_path() / ("korvane_stop_held_" + std::to_string(::getpid()));
+    const fs::path cwd = fs::current_path();
+    LockedWorkbook workbook;
+    Trial r(base);
+    const std::string path = r.settings.get_text("circle_database");
+    const std::size_t rows = moments::MomentsDatabase(path, r.clock).read_rows(path).size();
+    r.settings.set_bool("collect_data", true);
+    r.settings.set_text("collect_object", "钱七");
+    r.settings.set_int("collect_mount", 1);
+    // The operator stops the run when the first wait is announced (the run is on this thread).
+    std::vector<std::string> said;
+    const LineSink previous = set_console_sink([&](const std::string& line) {
+        said.push_back(line);
+        if (line.rfind("⚠️ 请关闭占用的 Excel 文件", 0) == 0 && !r.stop) {
+            r.stop = true;
+            r.clock.stopped_at = r.clock.steady_seconds();
+        }
+    });
+    operate(r);
+    set_console_sink(previous);
+    fs::current_path(cwd);
+    const auto said_line = [&](const std::string& l) { return std::find(said.begin(), said.end(), l) != said.end(); };
+    ASSERT_GE(r.clock.stopped_at, 0) << "the write was never refused";
+    EXPECT_LE(r.clock.steady_seconds() - r.clock.stopped_at, kStopWithin);
+    EXPECT_TRUE(said_line("⏹️ 已停止，未写入 EXCEL"));
+    EXPECT_FALSE(said_line("⚠️ 请关闭占用的 Excel 文件，正在等待 60 秒后重试..."));
+    EXPECT_FALSE(said_line("❌ 重试次数超过限制，操作失败。"));
+    EXPECT_TRUE(r.logged(flow::kStoppedLine));
+    EXPECT_FALSE(r.logged("朋友圈数据收集完成"));
+    workbook.locked = false;
+    EXPECT_EQ(moments::MomentsDatabase(path, r.clock).read_rows(path).size(), rows);
 }
 
 }  // namespace
