@@ -50,7 +50,7 @@ protected:
                                 "客户", "", "", ""});
         formats::write_xlsx(path("contacts.xlsx"), formats::single_sheet_workbook("联系人", contacts));
         view->general_tab->contacts_file_path_edit->setText(QString::fromStdString(path("contacts.xlsx")));
-        view->mass_message_tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
 
         std::vector<std::vector<std::string>> posts{
             {"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
@@ -60,7 +60,7 @@ protected:
         }
         formats::write_xlsx(path("moments.xlsx"), formats::single_sheet_workbook("Sheet1", posts));
         view->general_tab->circle_database_edit->setText(QString::fromStdString(path("moments.xlsx")));
-        view->moments_table->load_button->click();
+        ASSERT_TRUE(load_moments());
         settle();
     }
 
