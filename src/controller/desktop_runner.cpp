@@ -37,7 +37,8 @@ std::optional<flow::DesktopLease::Hold> JobScope::hold_desktop(const std::functi
 DesktopRunner::DesktopRunner(platform::Desktop& desktop, QObject* parent) : QObject(parent), desktop_(desktop) {}
 
 DesktopRunner::~DesktopRunner() {
-    if (!shutdown(5.0)) {
+    // Long enough for a read of the fleet's queue to give up at libpq's 5 s connect time-out.
+    if (!shutdown(8.0)) {
         // A job that does not reach a stop test in time is left to the process exit; every
         // file the jobs write is replaced atomically, so none is left half-written.
         console_line("工作线程未能及时停止，程序直接退出。");

@@ -32,7 +32,7 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     instance_count_spinbox = ui.instance_count_spinbox;
     multi_open_button = ui.multi_open_button;
     refresh_button = ui.refresh_button;
-    multi_open_sign = new JobSign("multi_open_sign");
+    multi_open_sign = new JobSign("multi_open_sign", false);
     multi_open_sign->place_after(this, multi_open_button);
     table = ui.table;
     circle_database_edit = ui.circle_database_edit;

@@ -7,7 +7,7 @@
 
 namespace korvane::view {
 
-JobSign::JobSign(const char* name, QWidget* parent) : QWidget(parent) {
+JobSign::JobSign(const char* name, bool with_text, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -18,19 +18,21 @@ JobSign::JobSign(const char* name, QWidget* parent) : QWidget(parent) {
     bar_->setTextVisible(false);
     bar_->setFixedSize(48, 12);
     label_ = new QLabel;
+    label_->setVisible(with_text);
     row->addWidget(bar_);
     row->addWidget(label_);
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, [this] {
         if (!busy_) return;
         show();
-        emit showing(label_->text());
+        emit showing(text_);
     });
     hide();
 }
 
 void JobSign::begin(const QString& text, int delay_ms) {
     busy_ = true;
+    text_ = text;
     label_->setText(text);
     setToolTip(text);
     if (delay_ms <= 0) {
@@ -48,7 +50,7 @@ void JobSign::end() {
     hide();
 }
 
-QString JobSign::text() const { return label_->text(); }
+QString JobSign::text() const { return text_; }
 
 bool JobSign::place_after(QWidget* root, QWidget* anchor) {
     for (QBoxLayout* box : root->findChildren<QBoxLayout*>()) {

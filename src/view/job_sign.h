@@ -1,6 +1,7 @@
 #pragma once
 // The sign a tab shows while a job of its own works off the window's thread: a moving bar and
-// a short text beside the control that started it, hidden once the job has ended. A job that
+// a short text beside the control that started it (the bar alone where the row has no room;
+// the text is its tooltip), hidden once the job has ended. A job that
 // comes again and again (the fleet's queue read every 2 s) shows it only when it takes long.
 
 #include <QString>
@@ -16,7 +17,8 @@ namespace korvane::view {
 class JobSign : public QWidget {
     Q_OBJECT
 public:
-    explicit JobSign(const char* name, QWidget* parent = nullptr);
+    // Without text, for a row with no room to spare: the bar alone, the text its tooltip.
+    explicit JobSign(const char* name, bool with_text = true, QWidget* parent = nullptr);
 
     // The job has begun; the sign shows after `delay_ms`, unless the job ended before.
     void begin(const QString& text, int delay_ms = 0);
@@ -37,6 +39,7 @@ private:
     QProgressBar* bar_;
     QLabel* label_;
     QTimer delay_;
+    QString text_;
     bool busy_ = false;
 };
 

@@ -89,7 +89,7 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
                              {ui.source_filter_label, source_filter}});
     contacts_sign = new JobSign("contacts_load_sign");
     contacts_sign->place_after(this, load_contacts_button);
-    fleet_sign = new JobSign("fleet_read_sign");
+    fleet_sign = new JobSign("fleet_read_sign", false);
     fleet_sign->place_after(this, fleet_status_label);
     flow_row(ui.paging_row, {{load_contacts_button, contacts_sign},
                              {ui.page_size_label, page_size_input, ui.page_size_unit_label},

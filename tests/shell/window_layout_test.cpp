@@ -20,6 +20,7 @@
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
+#include "view/job_sign.h"
 #include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
@@ -131,6 +132,8 @@ TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     view->run_status_bar->show_action(QStringLiteral("群发：正在向第 100000 个联系人发送（共 100000 个），任务 12345：一条很长的任务描述"));
     view->operator_notice->show_notice(operator_text::Notice::Failure,
                                        QStringLiteral("❌ 一条很长很长的失败说明，比窗口还要宽很多很多很多很多很多很多很多很多很多很多很多很多很多"));
+    // Every job's sign in sight, with the longest of their texts.
+    for (view::JobSign* sign : view->findChildren<view::JobSign*>()) sign->begin(QStringLiteral("正在加载朋友圈数据…"));
     for (const QSize size : {QSize(800, 700), QSize(550, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
         view->resize(size);
