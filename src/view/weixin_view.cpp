@@ -526,13 +526,18 @@ void WeixinView::open_log_directory() {
 
 void WeixinView::open_latest_log() {
     const QString dir = log_directory();
+    // Nothing to open is said under the tabs too: the operator asked for the file.
+    const auto refuse = [this](const char* text) {
+        console_line(text);
+        operator_notice->show_notice(operator_text::Notice::Failure, QString::fromUtf8(text));
+    };
     if (!QFileInfo(dir).isDir()) {
-        console_line("日志目录log不存在。");
+        refuse("日志目录log不存在。");
         return;
     }
     const QStringList entries = log_entries(dir);
     if (entries.isEmpty()) {
-        console_line("没有找到日志log文件。");
+        refuse("没有找到日志log文件。");
         return;
     }
     open_text_file(QDir(dir).filePath(newest_log(dir, entries)));

@@ -63,6 +63,7 @@ TEST(OperatorText, FailuresAndResultsAreShownNormalStatesAndProgressAreNot) {
         {"⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈", Notice::Warning},
         {"请选择微信进程!", Notice::Failure},
         {"没有选择任务！", Notice::Failure},
+        {"清空目录时发生错误：目录不存在", Notice::Failure},
         {"Error: element not found: List [Name=\"会话\"]", Notice::Failure},
         {"❌ 未找到底部的折叠置顶聊天按钮", Notice::None},
         {"❌ 未找到有效内容或图片路径", Notice::None},
