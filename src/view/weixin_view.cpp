@@ -167,9 +167,11 @@ void WeixinView::init_ui() {
     });
     bind_settings();
     // Any button the operator presses is their next action: a failure shown before it goes.
-    // Nor do the lines after it fold into those before it.
+    // Nor do the lines after it fold into those before it. The strip goes at the release, once
+    // the button has taken the click: gone at the press, it would move the buttons below it
+    // away from under the pointer before the release, and the click would be lost.
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        connect(button, &QAbstractButton::pressed, operator_notice, &OperatorNotice::clear_notice);
+        connect(button, &QAbstractButton::released, operator_notice, &OperatorNotice::clear_notice);
         connect(button, &QAbstractButton::pressed, terminal_tab, &TerminalTab::break_folds);
     }
     // The message log is connected now, so the load's lines reach it.
