@@ -115,12 +115,13 @@ void monitor_for(Trial& r, double seconds) {
     monitoring::MonitorLoop(std::move(context), monitoring::standard_steps(monitoring::seeded_uniform_int(3))).run();
 }
 
-void operate(Trial& r) {
-    flow::FlowContext context = r.context();
+void operate(flow::FlowContext context) {
     operations::run_operations_worker(context, [steps = operations::standard_operations()](flow::FlowContext& c) {
         return operations::run_operations(c, steps);
     });
 }
+
+void operate(Trial& r) { operate(r.context()); }
 
 const std::string kDemoPicture = KORVANE_SOURCE_DIR "/demo/朋友圈图片/spring1.png";
 
@@ -254,24 +255,25 @@ TEST(StopE2e, AStopDuringTheHeldWorkbooksRetryEndsTheCollectionWithItsStopLine) 
     r.settings.set_bool("collect_data", true);
     r.settings.set_text("collect_object", "钱七");
     r.settings.set_int("collect_mount", 1);
-    // The operator stops the run when the first wait is announced (the run is on this thread).
-    std::vector<std::string> said;
-    const LineSink previous = set_console_sink([&](const std::string& line) {
-        said.push_back(line);
+    // The operator stops the run when the first wait is announced.
+    ConsoleCapture console;
+    flow::FlowContext context = r.context();
+    const LineSink inner = context.log_sink;
+    context.log_sink = [&r, inner](const std::string& line) {
+        inner(line);
         if (line.rfind("⚠️ 请关闭占用的 Excel 文件", 0) == 0 && !r.stop) {
             r.stop = true;
             r.clock.stopped_at = r.clock.steady_seconds();
         }
-    });
-    operate(r);
-    set_console_sink(previous);
+    };
+    operate(std::move(context));
     fs::current_path(cwd);
-    const auto said_line = [&](const std::string& l) { return std::find(said.begin(), said.end(), l) != said.end(); };
     ASSERT_GE(r.clock.stopped_at, 0) << "the write was never refused";
     EXPECT_LE(r.clock.steady_seconds() - r.clock.stopped_at, kStopWithin);
-    EXPECT_TRUE(said_line("⏹️ 已停止，未写入 EXCEL"));
-    EXPECT_FALSE(said_line("⚠️ 请关闭占用的 Excel 文件，正在等待 60 秒后重试..."));
-    EXPECT_FALSE(said_line("❌ 重试次数超过限制，操作失败。"));
+    EXPECT_TRUE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 30 秒后重试..."));
+    EXPECT_TRUE(console.contains("⏹️ 已停止，未写入 EXCEL"));
+    EXPECT_FALSE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 60 秒后重试..."));
+    EXPECT_FALSE(r.logged("❌ 重试次数超过限制，操作失败。"));
     EXPECT_TRUE(r.logged(flow::kStoppedLine));
     EXPECT_FALSE(r.logged("朋友圈数据收集完成"));
     workbook.locked = false;
