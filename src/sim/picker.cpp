@@ -25,13 +25,23 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
     bar->add_child(layout_.confirm)->on_click([this](MemoryNode&, platform::MouseButton) {
         if (picked_.empty()) return;
         const std::set<std::string> picked = picked_;
-        close();
+        if (layout_.close_after) {
+            // Still shown while it closes; the picker is done with it.
+            MemoryNodePtr window = std::move(window_);
+            close();
+            closing_ = window;
+            closing_->disappear_after(layout_.close_after());
+        } else {
+            close();
+        }
         confirm_(picked);
     });
     bar->add_child(layout_.cancel)->on_click([this](MemoryNode&, platform::MouseButton) { close(); });
 }
 
 void Picker::close() {
+    if (closing_) closing_->remove();
+    closing_.reset();
     if (window_) window_->remove();
     window_.reset();
     results_.reset();

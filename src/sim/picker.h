@@ -40,6 +40,8 @@ struct PickerLayout {
     // How long the window takes to show, and a search to show its results; none: at once.
     double show_after = 0;
     std::function<double()> lookup;
+    // How long the window takes to close once confirmed; none: at once.
+    std::function<double()> close_after;
     NodeProps button_bar;          // holds confirm and cancel; a bar without a class: no buttons
     NodeProps confirm;
     NodeProps cancel;
@@ -67,6 +69,8 @@ public:
     void on_toggle(Toggled hook) { toggled_ = std::move(hook); }
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // Open, or confirmed and still closing.
+    bool is_showing() const { return is_open() || (closing_ != nullptr && closing_->is_alive()); }
     const std::set<std::string>& picked() const { return picked_; }
 
 private:
@@ -79,6 +83,7 @@ private:
     Toggled toggled_;
     PickerLayout layout_;
     MemoryNodePtr window_;
+    MemoryNodePtr closing_;
     MemoryNodePtr results_;
     MemoryNodePtr count_;
     std::set<std::string> picked_;
