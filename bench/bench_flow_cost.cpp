@@ -490,6 +490,8 @@ int main(int argc, char** argv) {
     };
     std::printf("| flow | units (small, large) | virtual s / unit | client's reaction s / unit | pacing s / unit | goal s / unit | desktop calls / unit | UI Automation requests / unit | goal requests / unit |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    // What a run costs beyond its units (opening a window, a refresh at the end), per flow.
+    std::vector<std::string> fixed;
     for (const Flow& flow : flows) {
         const Figures a = flow.run(flow.small), b = flow.run(flow.large);
         const double du = b.units - a.units;
@@ -498,6 +500,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const double seconds = (b.seconds - a.seconds) / du, reaction = (b.reaction - a.reaction) / du;
+        char run_line[256];
+        std::snprintf(run_line, sizeof run_line, "| %s | %.1f | %.1f |\n", flow.name, a.seconds - a.units * seconds,
+                      a.reaction - a.units * reaction);
+        fixed.push_back(run_line);
         const double requests = (b.requests - a.requests) / du;
         const double goal = seconds_goal(reaction, flow.pacing);
         char request_goal[32] = "";
@@ -508,6 +514,8 @@ int main(int argc, char** argv) {
                     seconds, reaction, flow.pacing, goal, seconds <= goal ? "" : " (not met)",
                     (b.calls - a.calls) / du, requests, request_goal);
     }
+    std::printf("\n| flow | virtual s per run beyond its units | client's reaction s of it |\n|---|---|---|\n");
+    for (const std::string& line : fixed) std::printf("%s", line.c_str());
     fs::current_path(previous);
     return 0;
 }
