@@ -490,8 +490,9 @@ int main(int argc, char** argv) {
         {"Moments publish, 1 picture", moments_publish, 1, 3, 0, std::nullopt},
         {"Moments publish, 1 picture, visible to one tag", moments_publish_to_a_tag, 1, 3, 0, std::nullopt},
         {"album post with 2 pictures collected", album_collect, 2, 4, 0, std::nullopt},
-        // A rest of 30 s after every 30 contacts.
-        {"contact exported", contact_export, 20, 40, 1.0, 20},
+        // A rest of 30 s after the first screen that fills a batch of 30 contacts: at these
+        // sizes, two rests apart over 60 contacts, the rests measured per unit are that pacing.
+        {"contact exported", contact_export, 40, 100, 1.0, 20},
         // A rest of 60 s after every 10 recipients.
         {"mass message to one contact", mass_message, 10, 20, 6.0, std::nullopt},
         {"idle fast pass (nothing unread)", idle_fast_pass, 1, 3, 0, 6},

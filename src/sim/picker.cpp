@@ -14,8 +14,12 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
     window_ = open_window_(layout_.window);
     if (layout_.show_after > 0) window_->appear_after(layout_.show_after);
     MemoryNodePtr search = window_->add_child(layout_.search);
-    search->on_value([this](MemoryNode&, const std::string& text) { show_results(text); });
+    search->on_value([this](MemoryNode&, const std::string& text) {
+        if (searched_) searched_();
+        show_results(text);
+    });
     search->on_text([this](MemoryNode& box, const std::string& typed) {
+        if (searched_) searched_();
         box.assign_value(box.value() + typed);
         show_results(box.value());
     });
@@ -67,15 +71,24 @@ void Picker::show_results(const std::string& query) {
     }
 }
 
+void Picker::untoggle(const std::string& picks, bool picked) {
+    if (picked)
+        picked_.erase(picks);
+    else
+        picked_.insert(picks);
+}
+
 void Picker::toggle(const std::string& name) {
     const bool now_picked = !picked_.erase(name);
     if (now_picked) picked_.insert(name);
     if (layout_.count) {
         if (count_) count_->remove();
         count_.reset();
-        if (!picked_.empty())
+        if (!picked_.empty()) {
             count_ = window_->add_child(NodeProps{"已选择" + std::to_string(picked_.size()) + "个联系人",
                                                   "mmui::XTextView", "", ControlType::Text, *layout_.count});
+            if (layout_.count_after) count_->appear_after(layout_.count_after());
+        }
     }
     // Last: the owner may change the picker from here.
     if (toggled_) toggled_(name, now_picked);

@@ -40,6 +40,7 @@ struct PickerLayout {
     // How long the window takes to show, and a search to show its results; none: at once.
     double show_after = 0;
     std::function<double()> lookup;
+    std::function<double()> count_after;  // the count to show a click; none: at once
     // How long the window takes to close once confirmed; none: at once.
     std::function<double()> close_after;
     NodeProps button_bar;          // holds confirm and cancel; a bar without a class: no buttons
@@ -61,12 +62,17 @@ public:
     using Confirm = std::function<void(const std::set<std::string>& picked)>;
     // Told of every click on a row: what it picks and whether that is picked now.
     using Toggled = std::function<void(const std::string& picks, bool picked)>;
+    // Told before the search box's text changes the results.
+    using Searched = std::function<void()>;
 
     // open_window makes the picker's window (inside a main window, or a top-level one).
     Picker(std::function<MemoryNodePtr(NodeProps)> open_window, Candidates candidates, Confirm confirm);
 
     void open(const PickerLayout& layout, std::set<std::string> picked = {});
     void on_toggle(Toggled hook) { toggled_ = std::move(hook); }
+    void on_search(Searched hook) { searched_ = std::move(hook); }
+    // Undoes a click the owner did not take: the row is as before it.
+    void untoggle(const std::string& picks, bool picked);
     void close();
     bool is_open() const { return window_ != nullptr; }
     // Open, or confirmed and still closing.
@@ -81,6 +87,7 @@ private:
     Candidates candidates_;
     Confirm confirm_;
     Toggled toggled_;
+    Searched searched_;
     PickerLayout layout_;
     MemoryNodePtr window_;
     MemoryNodePtr closing_;

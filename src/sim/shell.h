@@ -26,6 +26,8 @@ using platform::memory::NodeProps;
 // These are the quickest reactions; each one takes between its base and 3 × its base.
 constexpr double kPopupDelay = 0.3;
 constexpr double kWindowDelay = 0.5;
+// A list drawing the rows a page key brings into view: rows it holds already, so quicker.
+constexpr double kScrollDelay = 0.1;
 constexpr double kSlowestReaction = 3.0;  // × the base
 // The longest any reaction takes: what a scenario waits for a window that was opened before
 // the flow starts.

@@ -84,6 +84,10 @@ TEST_F(ChatActionsE2e, TheServedClientIsReadAndWrittenWhateverWindowStandsFirst)
     EXPECT_TRUE(other.chat("张三")->sent().empty());
 }
 
+// Each step waits for what the client shows once it has done the last: at its slowest the
+// client shows the add-member window, its search, the invitation prompt and the new member
+// later than the quickest, and takes its time to close the prompt and the panel; the flow
+// still invites or greets the right chat and leaves nothing open that it closes.
 TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {
     struct Case {
         const char* title;
@@ -93,32 +97,53 @@ TEST_F(ChatActionsE2e, AddFriendIntoGroupInvitesAddsOrGreets) {
         std::vector<std::string> invited;
         std::vector<std::string> greeting;  // what the person's chat received
         const char* line;
+        std::vector<const char*> left_open;  // of the panel, the add-member window and the prompt
     };
+    const char* const kPanel = "聊天成员";
+    const char* const kAddWindow = "微信添加群成员";
+    const char* const kPrompt = "邀请";
     const Case cases[] = {
-        {"invitation", {"甲", "乙", "丙", "丁", "戊", "己", "庚"}, true, "王五", {"王五"}, {}, "✅ 成功发送入群邀请"},
-        {"added", {"甲", "乙", "丙"}, false, "王五", {}, {"您已入群：目标群"}, "❌ 暂未找到邀请按钮，发送欢迎消息"},
-        {"member", {"甲", "乙", "丙", "王五"}, false, "王五", {}, {"您已在群里，无需重复加入哦！"}, "已在群里，无需添加"},
-        {"unknown person", {"甲", "乙", "丙", "丁"}, false, "陌生人", {}, {}, "❌ 成员『陌生人』未能找到"},
-        {"small group", {"甲", "乙"}, false, "王五", {}, {}, "✅ 点击群的『聊天信息』按钮"},
+        {"invitation", {"甲", "乙", "丙", "丁", "戊", "己", "庚"}, true, "王五", {"王五"}, {}, "✅ 成功发送入群邀请",
+         {kPanel}},
+        {"added", {"甲", "乙", "丙"}, false, "王五", {}, {"您已入群：目标群"}, "❌ 暂未找到邀请按钮，发送欢迎消息", {}},
+        {"member", {"甲", "乙", "丙", "王五"}, false, "王五", {}, {"您已在群里，无需重复加入哦！"}, "已在群里，无需添加", {}},
+        {"unknown person", {"甲", "乙", "丙", "丁"}, false, "陌生人", {}, {}, "❌ 成员『陌生人』未能找到",
+         {kPanel, kAddWindow}},
+        {"small group", {"甲", "乙"}, false, "王五", {}, {}, "✅ 点击群的『聊天信息』按钮", {kPanel}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
-        close_clients();
-        client = &open_client();
-        actions.set_served_window(UiElement(desktop, client->window()));
-        for (const char* p : {"甲", "乙", "丙", "丁", "戊", "己", "庚"}) client->add_contact(p);
-        client->add_chat(person("王五", {}));
-        client->add_chat(group("目标群", c.members, c.needs_invite));
-        log.clear();
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        ScopedReactionPace at(pace);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.title);
+            close_clients();
+            client = &open_client();
+            actions.set_served_window(UiElement(desktop, client->window()));
+            for (const char* p : {"甲", "乙", "丙", "丁", "戊", "己", "庚"}) client->add_contact(p);
+            client->add_chat(person("王五", {}));
+            client->add_chat(group("目标群", c.members, c.needs_invite));
+            log.clear();
 
-        actions.add_friend_into_group("目标群", c.person);
+            actions.add_friend_into_group("目标群", c.person);
+            SCOPED_TRACE(log_text());
 
-        EXPECT_EQ(client->chat("目标群")->invited, c.invited);
-        const std::vector<std::string> greeting = sent_texts(*client->chat("王五"));
-        EXPECT_EQ(greeting, c.greeting);
-        EXPECT_TRUE(logged(c.line)) << log_text();
-        const bool added = std::string(c.title) == "added";
-        EXPECT_EQ(client->chat("目标群")->members.back(), added ? "王五" : c.members.back());
+            EXPECT_EQ(client->chat("目标群")->invited, c.invited);
+            EXPECT_EQ(sent_texts(*client->chat("王五")), c.greeting);
+            EXPECT_TRUE(sent_texts(*client->chat("目标群")).empty());
+            EXPECT_TRUE(logged(c.line));
+            const bool added = std::string(c.title) == "added";
+            EXPECT_EQ(client->chat("目标群")->members.back(), added ? "王五" : c.members.back());
+            // What the client shows the moment the flow is done.
+            const UiElement window(desktop, client->window());
+            const struct {
+                const char* name;
+                ControlType type;
+            } surfaces[] = {{kPanel, ControlType::List}, {kAddWindow, ControlType::Window}, {kPrompt, ControlType::Button}};
+            for (const auto& [name, type] : surfaces) {
+                const bool open = std::find(c.left_open.begin(), c.left_open.end(), name) != c.left_open.end();
+                EXPECT_EQ(window.find_first(type, platform::Conditions::by_name(name)).wait_exists(0, 0), open) << name;
+            }
+        }
     }
     EXPECT_TRUE(console.contains("不需要点击"));
 }

@@ -183,29 +183,39 @@ TEST_F(ContactsExportE2e, AStoppedExportResumesAndEndsWithEveryContactOnce) {
 
 // A deleted account is removed and the contact listed after it still read, on the first
 // screen (clicked by position) and on a later one (clicked by element). Contacts whose ID
-// cannot be read are kept once each, by their names.
+// cannot be read are kept once each, by their names. At the slowest pace every profile and
+// every removal is waited for: a read before the client drew the profile stores an empty or a
+// wrong row, and a list read before it dropped the account skips the contact after it.
 TEST_F(ContactsExportE2e, DeletedAccountsAreRemovedAndContactsWithoutIdsKeptOnce) {
     const int cases[] = {2, 12, 21};  // the deleted contact: first screen, second, third
-    for (const int deleted : cases) {
-        SCOPED_TRACE("deleted " + std::to_string(deleted));
-        close_clients();
-        std::filesystem::remove_all("exports");
-        console.clear();
-        SimClient& client = open_client();
-        for (int i = 1; i <= 30; ++i) {
-            sim::SimContact c = numbered(i);
-            c.deleted = i == deleted;
-            if (i >= 3 && i <= 5 && i != deleted) c.wechat_id.clear();
-            client.add_contact(c);
-        }
-        EXPECT_TRUE(run(client, "list"));
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        for (const int deleted : cases) {
+            SCOPED_TRACE(std::string(pace_name(pace)) + ", deleted " + std::to_string(deleted));
+            ScopedReactionPace at(pace);
+            close_clients();
+            std::filesystem::remove_all("exports");
+            console.clear();
+            SimClient& client = open_client();
+            Rows expected;
+            for (int i = 1; i <= 30; ++i) {
+                sim::SimContact c = numbered(i);
+                c.deleted = i == deleted;
+                if (i >= 3 && i <= 5 && i != deleted) c.wechat_id.clear();
+                client.add_contact(c);
+                if (!c.deleted)
+                    expected.push_back({c.name, c.nickname, c.wechat_id, c.remark, "VIP，同事", "客户群", c.permission, c.source});
+            }
+            EXPECT_TRUE(run(client, "list"));
 
-        EXPECT_EQ(client.account().record.removed_contacts, std::vector<std::string>{numbered(deleted).name});
-        EXPECT_TRUE(console_has("❌ 该账号已被系统删除"));
-        std::vector<std::string> expected = numbered_names(1, 30);
-        expected.erase(expected.begin() + (deleted - 1));
-        EXPECT_EQ(names(rows(raw_)), expected);
-        EXPECT_EQ(names(rows(dedup_)), expected);
+            EXPECT_EQ(client.account().record.removed_contacts, std::vector<std::string>{numbered(deleted).name});
+            EXPECT_TRUE(console_has("❌ 该账号已被系统删除"));
+            Rows raw = rows(raw_);
+            raw.erase(raw.begin());
+            EXPECT_EQ(raw, expected);  // each contact's own fields, in list order
+            std::vector<std::string> names_expected = numbered_names(1, 30);
+            names_expected.erase(names_expected.begin() + (deleted - 1));
+            EXPECT_EQ(names(rows(dedup_)), names_expected);
+        }
     }
 }
 
@@ -283,8 +293,11 @@ TEST_F(ContactsExportE2e, ContactsSharingADisplayNameAreAllExported) {
     // The first screen shows contacts 1 to 8; each page turn keeps the edge row in view.
     const Case cases[] = {{"inside the first screen", 3}, {"across the first page turn", 8},
                           {"inside a later screen", 12}, {"across a later page turn", 18}};
+    // At the slowest pace each twin's profile is drawn long after its click.
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(pace_name(pace)) + ", " + c.what);
+        ScopedReactionPace at(pace);
         close_clients();
         std::filesystem::remove_all("exports");
         SimClient& client = open_client();
@@ -339,8 +352,12 @@ TEST_F(ContactsExportE2e, TagExportWritesEveryTagOnceSortedAndClosesTheManager) 
         {"a comma and a quote", {"同事", "A,B", "说\"好\""}, "", "客服1"},
         {"no process ticked", {"VIP"}, "", ""},
     };
+    // At the slowest pace each page key's page is drawn late: a scan that reads before it
+    // counts the page before as quiet and ends short of the last tags.
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(pace_name(pace)) + ", " + c.what);
+        ScopedReactionPace at(pace);
         close_clients();
         SimClient& client = open_client();
         client.account().tags = c.tags;

@@ -4,6 +4,9 @@
 // "添加", "取消"), and the "邀请" prompt of groups where adding someone needs an invitation.
 // A person's chat shows the friend's avatar at the panel's top left (180 px left of and
 // 60 px below the centre of "聊天信息"); it opens the friend's profile card.
+// The add-member window takes the client's time to show and its search to list, the count to
+// show a pick, the prompt to show and to go, and the grid to show members added without an
+// invitation.
 
 #include <set>
 
@@ -27,9 +30,13 @@ private:
     std::vector<PickerCandidate> candidates(const std::string& query) const;
     void add_picked(const std::set<std::string>& picked);
     void open_invite_prompt(std::size_t group, std::vector<std::string> persons);
+    void add_cells(std::size_t from, double delay);
 
     ChatShell& client_;
     MemoryNodePtr panel_;
+    MemoryNodePtr grid_;
+    MemoryNodePtr add_cell_;
+    MemoryNodePtr leaving_;  // a prompt on its way out
     Picker add_window_;
     ProfileCard card_;
     MemoryNodePtr prompt_;

@@ -43,7 +43,13 @@ void ContactsPage::render() {
 
 void ContactsPage::select(ContactsSelection selection) {
     remark_->close();
-    detail_->show(selection);
+    // The pane draws the entry after the client's time. A contact's profile is drawn over the
+    // one shown, which stands until then; a request's page empties the pane at the click.
+    const double drawn = client().reaction(kPopupDelay);
+    if (selection.kind == ContactsSelection::Kind::Contact)
+        detail_->replace_after(selection, drawn);
+    else
+        detail_->show_after(selection, drawn);
 }
 
 void ContactsPage::open_verification(std::size_t request) { verify_->open(request); }
@@ -72,10 +78,13 @@ void ContactsPage::contact_changed(std::size_t) { render(); }
 
 void ContactsPage::remove_contact(std::size_t contact) {
     Account& a = account();
+    if (contact >= a.contacts.size() || !a.contacts[contact].deleted) return;  // a second click, once it went
     a.record.removed_contacts.push_back(a.contacts.at(contact).name);
     a.contacts.erase(a.contacts.begin() + static_cast<std::ptrdiff_t>(contact));
-    detail_->hide();
-    list_->render();
+    // The list drops the account and the pane empties once the client has taken the click.
+    const double taken = client().reaction(kPopupDelay);
+    detail_->hide_after(taken);
+    list_->render(taken);
 }
 
 void ContactsPage::open_manager() { manager_->open(); }

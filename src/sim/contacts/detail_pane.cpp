@@ -19,6 +19,11 @@ void DetailPane::hide() {
     pane_.reset();
 }
 
+void DetailPane::hide_after(double seconds) {
+    selection_.reset();
+    if (pane_) pane_->disappear_after(seconds);
+}
+
 void DetailPane::show(ContactsSelection selection) {
     selection_ = selection;
     render();
@@ -27,6 +32,13 @@ void DetailPane::show(ContactsSelection selection) {
 void DetailPane::show_after(ContactsSelection selection, double seconds) {
     show(selection);
     if (pane_) pane_->appear_after(seconds);
+}
+
+void DetailPane::replace_after(ContactsSelection selection, double seconds) {
+    const MemoryNodePtr shown = pane_;
+    pane_.reset();
+    show_after(selection, seconds);
+    if (shown) shown->disappear_after(seconds);
 }
 
 void DetailPane::render() {

@@ -24,7 +24,7 @@ void ManagerWindow::open() {
         const long last = std::max<long>(0, static_cast<long>(rows().size()) - kRowsInView);
         if (key == platform::Key::PageDown) first_row_ = std::min(last, first_row_ + kRowsInView - 1);
         if (key == platform::Key::PageUp) first_row_ = std::max(0L, first_row_ - (kRowsInView - 1));
-        render();
+        render(client_.reaction(kScrollDelay));
     });
     window_
         ->add_child(NodeProps{"关闭", "mmui::XButton", "", ControlType::Button,
@@ -52,15 +52,22 @@ std::vector<std::pair<std::string, const char*>> ManagerWindow::rows() const {
     return out;
 }
 
-void ManagerWindow::render() {
+void ManagerWindow::render(double redraw) {
     if (!filter_) return;
-    filter_->remove_all_children();
+    // The rows shown stay until the new ones show.
+    for (const MemoryNodePtr& row : filter_->memory_children()) {
+        if (redraw > 0 && row->is_alive())
+            row->disappear_after(redraw);
+        else
+            filter_->remove_child(row);
+    }
     const auto all = rows();
     long top = kTop + kListTop;
     for (std::size_t i = static_cast<std::size_t>(first_row_); i < all.size() && i < static_cast<std::size_t>(first_row_ + kRowsInView); ++i) {
         const auto& [name, class_name] = all[i];
         const MemoryNodePtr cell = filter_->add_child(
             NodeProps{name, class_name, "", ControlType::ListItem, Rect{kLeft, top, kLeft + 200, top + kRow}});
+        if (redraw > 0) cell->appear_after(redraw);
         if (name == "标签" && std::string(class_name) != kLabelClass)
             cell->on_click([this](MemoryNode&, platform::MouseButton) {
                 unfolded_ = !unfolded_;

@@ -2,8 +2,8 @@
 // The contacts manager window "通讯录管理" that the contacts page's manager button opens: a
 // filter list of class "mmui::ContactsManagerControlView" whose list item "标签" folds and
 // unfolds the tag section, one cell "mmui::ContactsManagerControlLabelCell" per tag of the
-// account, a page of rows in view at a time (Page Down and Page Up scroll it), and the Button
-// "关闭".
+// account, a page of rows in view at a time (Page Down and Page Up scroll it, and the client
+// draws the new page after its time), and the Button "关闭".
 
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ public:
     void set_repeated_tag(const std::string& tag) { repeated_ = tag; }
 
 private:
-    void render();
+    // Lays the rows out; the rows shown now stay until the new ones show, `redraw` seconds later.
+    void render(double redraw = 0);
     std::vector<std::pair<std::string, const char*>> rows() const;
 
     ClientShell& client_;

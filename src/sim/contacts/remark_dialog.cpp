@@ -9,6 +9,8 @@ using platform::ControlType;
 
 namespace {
 const char* const kCreateTag = "创建新标签";
+const char* const kTagChipClass = "mmui::TagChipView";
+constexpr long kChipWidth = 70;
 }  // namespace
 
 RemarkDialog::RemarkDialog(ContactsShell& page)
@@ -17,6 +19,7 @@ RemarkDialog::RemarkDialog(ContactsShell& page)
             [this](const std::string& query) { return tag_candidates(query); },
             [](const std::set<std::string>&) {}) {
     tags_.on_toggle([this](const std::string& tag, bool picked) { tag_toggled(tag, picked); });
+    tags_.on_search([this] { settle_pick(); });
 }
 
 void RemarkDialog::close_menu() {
@@ -56,7 +59,10 @@ void RemarkDialog::open(std::size_t contact) {
     remark_ = dialog_->add_child(
         NodeProps{"修改备注名", "mmui::XLineEdit", "", ControlType::Edit, page_.at(170, 120, 530, 150)});
     remark_->assign_value(c.remark);
-    dialog_->add_child(NodeProps{"标签", "mmui::XTextView", "", ControlType::Text, page_.at(170, 160, 530, 178)});
+    dialog_->add_child(NodeProps{"标签", "mmui::XTextView", "", ControlType::Text, page_.at(170, 160, 230, 178)});
+    tag_field_ = dialog_->add_child(NodeProps{"", "mmui::XView", "", ControlType::Group, page_.at(240, 158, 530, 178)});
+    pending_.reset();
+    show_picked_tags();
     dialog_->add_child(NodeProps{"修改标签", "mmui::XOutlineButton", "", ControlType::Button, page_.at(170, 180, 530, 210)})
         ->on_click([this](MemoryNode&, platform::MouseButton) { toggle_picker(); });
     description_ = dialog_->add_child(
@@ -69,14 +75,17 @@ void RemarkDialog::open(std::size_t contact) {
 }
 
 void RemarkDialog::close() {
+    pending_.reset();
     tags_.close();
     if (dialog_) dialog_->remove();
     dialog_.reset();
     remark_.reset();
     description_.reset();
+    tag_field_.reset();
 }
 
 void RemarkDialog::toggle_picker() {
+    settle_pick();
     if (tags_.is_open()) {
         tags_.close();
         return;
@@ -111,13 +120,52 @@ std::vector<PickerCandidate> RemarkDialog::tag_candidates(const std::string& que
 }
 
 void RemarkDialog::tag_toggled(const std::string& tag, bool picked) {
+    settle_pick();
+    const double delay = page_.client().reaction(kPopupDelay);
+    pending_ = PendingPick{tag, picked, page_.client().desktop().clock().steady_seconds() + delay};
+    // The field shows the change once the client has taken the click.
+    if (picked) {
+        const long left = tag_field_->bounding_rectangle().left + page_.client().scaled(kChipWidth) *
+                                                                      static_cast<long>(picked_.size());
+        const Rect field = tag_field_->bounding_rectangle();
+        tag_field_
+            ->add_child(NodeProps{tag, kTagChipClass, "", ControlType::Text,
+                                  Rect{left, field.top, left + page_.client().scaled(kChipWidth), field.bottom}})
+            ->appear_after(delay);
+        return;
+    }
+    for (const MemoryNodePtr& chip : tag_field_->memory_children())
+        if (chip->name() == tag) chip->disappear_after(delay);
+}
+
+void RemarkDialog::settle_pick() {
+    if (!pending_) return;
+    const PendingPick pick = *pending_;
+    pending_.reset();
+    if (page_.client().desktop().clock().steady_seconds() < pick.taken_at) {
+        tags_.untoggle(pick.tag, pick.picked);
+        show_picked_tags();
+        return;
+    }
     std::vector<std::string>& tags = page_.account().tags;
-    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);  // created
-    picked_.erase(std::remove(picked_.begin(), picked_.end(), tag), picked_.end());
-    if (picked) picked_.push_back(tag);
+    if (std::find(tags.begin(), tags.end(), pick.tag) == tags.end()) tags.push_back(pick.tag);  // created
+    picked_.erase(std::remove(picked_.begin(), picked_.end(), pick.tag), picked_.end());
+    if (pick.picked) picked_.push_back(pick.tag);
+}
+
+void RemarkDialog::show_picked_tags() {
+    for (const MemoryNodePtr& chip : tag_field_->memory_children()) chip->remove();
+    const Rect field = tag_field_->bounding_rectangle();
+    long left = field.left;
+    const long width = page_.client().scaled(kChipWidth);
+    for (const std::string& tag : picked_) {
+        tag_field_->add_child(NodeProps{tag, kTagChipClass, "", ControlType::Text, Rect{left, field.top, left + width, field.bottom}});
+        left += width;
+    }
 }
 
 void RemarkDialog::finish() {
+    settle_pick();
     Account& account = page_.account();
     SimContact& c = account.contacts.at(contact_);
     c.remark = remark_->value();

@@ -5,8 +5,12 @@
 // on), tags and description and records them in the account. The tag picker is a Window
 // "Weixin" inside the dialog: a search box "搜索" and a nameless List of the account's tags that
 // match it, with an entry 创建新标签"{text}" while no tag is named exactly as the search text.
+// The dialog's tag field shows each picked tag as a Text of class "mmui::TagChipView". A click
+// on a row is taken once the client has reacted, when the field shows the change; a search
+// or the picker closing before then rebuilds the list under the click, and the pick is lost.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,9 @@ public:
 private:
     std::vector<PickerCandidate> tag_candidates(const std::string& query) const;
     void tag_toggled(const std::string& tag, bool picked);
+    // Takes the click the client has reacted to by now; drops one it has not.
+    void settle_pick();
+    void show_picked_tags();
     void toggle_picker();
     void finish();
     void close_menu();
@@ -45,6 +52,13 @@ private:
     Picker tags_;
     std::size_t contact_ = 0;
     std::vector<std::string> picked_;  // in the order picked
+    MemoryNodePtr tag_field_;
+    struct PendingPick {
+        std::string tag;
+        bool picked;
+        double taken_at;
+    };
+    std::optional<PendingPick> pending_;
 };
 
 }  // namespace korvane::sim

@@ -31,6 +31,10 @@ constexpr double kMessagesTimeout = 2.0;
 // What a dialog may take to open or close: the fixed 1 s once waited.
 constexpr double kDialogTimeout = 1.0;
 constexpr double kAttachTimeout = 2.5;
+// An invitation's searched person: the 2 s once waited after typing and the 1 s looked then.
+constexpr double kMemberSearchTimeout = 3.0;
+// After 添加: the 1 s once waited and the 1 s "邀请" was looked for.
+constexpr double kAddedTimeout = 2.0;
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -149,13 +153,19 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
         log("❌ 打开群『" + group + "』失败");
         return;
     }
+    // A wait for what the client shows; a stop during it ends the flow there, as a fixed wait does.
+    const auto until = [&](double budget, const auto& shown) {
+        const bool done = flow::retry_until(ctx_.clock(), budget, flow::kSettlePoll, &ctx_.stop_flag, shown);
+        wait(0);
+        return done;
+    };
     const UiElement w = served();
     const UiElement info_button = w.find_first(ControlType::Button, by_name(kChatInfoButton));
     info_button.click_centre();
     log("✅ 点击群的『聊天信息』按钮");
 
-    const long n =
-        static_cast<long>(w.find_first(ControlType::List, by_name(kMemberListName)).child_elements().size());
+    const UiElement members = w.find_first(ControlType::List, by_name(kMemberListName));
+    const long n = static_cast<long>(members.child_elements().size());
     ctx_.console("群成员数: " + std::to_string(n));
     const std::optional<platform::Point> cell = add_member_cell(n);
     if (!cell) {
@@ -166,14 +176,13 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
     const automation::ScreenScale scale = automation::ScreenScale::of(w);
     click_at(scale(cell->x), scale(cell->y));
     log("点击群成员列表中的+格子");
-    wait(0.5);
 
+    // The window's search box is looked up until the client shows it.
     const UiElement add_window = w.find_first(ControlType::Window, by_name(kAddMemberWindow));
     add_window.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName)).set_text_value(person);
-    wait(2.0);
 
     const UiElement box = add_window.find_first(ControlType::CheckBox, by_name(person));
-    if (!box.wait_exists(1.0, kPoll)) {
+    if (!until(kMemberSearchTimeout, [&] { return box.wait_exists(0, 0); })) {
         log("❌ 成员『" + person + "』未能找到");
         return;
     }
@@ -181,39 +190,54 @@ void ChatActions::add_friend_into_group(const std::string& group, const std::str
     log("找到新成员『" + person + "』");
     box.click_centre();
 
+    // Each step below waits for what the client shows once it has done the last one.
+    const auto gone = [&](const UiElement& e) { return until(kDialogTimeout, [&] { return !e.wait_exists(0, 0); }); };
+    const auto close_panel = [&] {
+        w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
+        gone(w.find_first(ControlType::List, by_name(kMemberListName)));
+    };
     auto greet = [&](const std::string& text) {
         open_chat(person);
-        w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass)).set_text_value(text);
+        const UiElement input = w.find_first(ControlType::Edit, by_class(weixin::kChatInputClass));
+        input.set_text_value(text);
         w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
-        wait(1.0);
+        // Sent once the input has emptied.
+        until(kDialogTimeout, [&] {
+            try {
+                return input.Value().empty();
+            } catch (const platform::ElementUnavailable&) {
+                return false;
+            }
+        });
     };
 
-    if (add_window.find_first(ControlType::Text, by_name(kOneSelectedText)).wait_exists(1.0, kPoll)) {
+    const UiElement picked = add_window.find_first(ControlType::Text, by_name(kOneSelectedText));
+    if (until(kDialogTimeout, [&] { return picked.wait_exists(0, 0); })) {
         log("未在群里，准备添加");
         const UiElement again = w.find_first(ControlType::Window, by_name(kAddMemberWindow));
         const auto add_button = automation::find_control_by_class(again, kOutlineButtonClass, kAddButtonName);
         if (!add_button) throw platform::ElementNotFound("未找到『添加』按钮");
         add_button->click_centre();
-        wait(1.0);
+        // The client asks for an invitation, or shows the person among the members.
         const UiElement invite = w.find_first(ControlType::Button, by_name(kInviteButton));
-        if (invite.wait_exists(1.0, kPoll)) {
+        const UiElement added = members.find_first(ControlType::ListItem, by_name(person));
+        until(kAddedTimeout, [&] { return invite.wait_exists(0, 0) || added.wait_exists(0, 0); });
+        if (invite.wait_exists(0, 0)) {
             log("点击'因为人多，需要同意邀请'按钮");
             invite.click_centre();
-            wait(1.0);
+            gone(invite);
             log("✅ 成功发送入群邀请");
             return;
         }
         log("❌ 暂未找到邀请按钮，发送欢迎消息");
-        w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
-        wait(1.0);
+        close_panel();
         greet("您已入群：" + group);
         return;
     }
     log("已在群里，无需添加");
     click_at(scale(kCloseAddMemberX), scale(kCloseAddMemberY));
-    wait(1.0);
-    w.find_first(ControlType::Button, by_name(kChatInfoButton)).click_centre();
-    wait(1.0);
+    gone(add_window);
+    close_panel();
     greet("您已在群里，无需重复加入哦！");
 }
 

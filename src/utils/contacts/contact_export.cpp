@@ -18,7 +18,10 @@ using platform::UiElement;
 
 namespace {
 
-constexpr double kClickWait = 0.5;
+// What the client may take to show a clicked contact's profile: its slowest with room, where
+// the fixed wait after a first-screen click was 0.5 s.
+constexpr double kProfileTimeout = 2.0;
+// What it may take to drop a deleted account from the list: the 3 s once waited after "删除".
 constexpr double kDeleteWait = 3.0;
 constexpr long kPointerOffset = 120;
 
@@ -52,9 +55,54 @@ void park_pointer(const flow::FlowContext& ctx, const UiElement& list, const pla
     ctx.desktop.move_pointer(automation::ScreenScale::of(list).offset({rect.left, rect.top}, kPointerOffset, kPointerOffset));
 }
 
-UiElement profile_pane(const UiElement& window) {
-    const auto pane = automation::search_control(window, platform::Conditions::by_class(kProfilePaneClass));
-    return pane ? *pane : UiElement();
+std::vector<std::string> cell_names(const std::vector<UiElement>& cells) {
+    std::vector<std::string> out;
+    for (const UiElement& cell : cells) out.push_back(utf8::trim(cell.Name()));
+    return out;
+}
+
+// The profile a click asked for. The client draws it after its time; until then the pane is
+// empty or still shows the contact before. Returns the pane once its display name is the
+// clicked name, and for the name shown just before, once that name is another element; after
+// the time-out whatever pane there is (none: an empty one, read as eight empty texts).
+class ProfileWait {
+public:
+    struct Shown {
+        UiElement pane;
+        std::optional<std::string> display_name;  // read while waiting; none after a time-out
+    };
+    Shown clicked(const flow::FlowContext& ctx, const UiElement& window, const std::string& name) {
+        std::optional<UiElement> shown;
+        // One search a look: the name alone, the pane once it is there.
+        const bool drawn = flow::retry_until(ctx.clock(), kProfileTimeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
+            shown = automation::search_control(window, platform::Conditions::by_automation_id(weixin::kDisplayNameId));
+            if (!shown || utf8::trim(shown->Name()) != name) return false;
+            return !(last_ && last_name_ == name && shown->same_element(*last_));
+        });
+        if (!drawn && ctx.stop_requested()) throw flow::Stopped{};
+        last_ = shown;
+        last_name_ = name;
+        const auto pane = automation::search_control(window, platform::Conditions::by_class(kProfilePaneClass));
+        return {pane ? *pane : UiElement(), drawn ? std::optional<std::string>(name) : std::nullopt};
+    }
+
+private:
+    std::optional<UiElement> last_;  // the display name read last, and the name it stood for
+    std::string last_name_;
+};
+
+// The cells once the list no longer lists the deleted account as before: up to kDeleteWait,
+// then the cells as they are (an account still listed is passed over).
+std::vector<UiElement> cells_after_removal(const flow::FlowContext& ctx, const UiElement& list,
+                                           const std::vector<UiElement>& before) {
+    const std::vector<std::string> was = cell_names(before);
+    std::vector<UiElement> cells;
+    flow::retry_until(ctx.clock(), kDeleteWait, flow::kSettlePoll, &ctx.stop_flag, [&] {
+        cells = contact_cells(list);
+        return cell_names(cells) != was;
+    });
+    if (ctx.stop_requested()) throw flow::Stopped{};
+    return cells;
 }
 
 // One export run's state and its batch writes.
@@ -148,11 +196,12 @@ std::string safe_get(const UiElement& element, const std::string& automation_id)
     }
 }
 
-std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const UiElement& pane) {
+std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const UiElement& pane,
+                                                 const std::optional<std::string>& display_name) {
     if (!safe_get(pane, kDeletedMarkerId).empty()) {
         ctx.console("❌ 该账号已被系统删除");
+        // The caller waits for the list to drop the account.
         pane.find_first(ControlType::Button, platform::Conditions::by_name("删除")).click_centre();
-        ctx.wait(kDeleteWait);
         return std::nullopt;
     }
     ContactDetails record;
@@ -174,7 +223,7 @@ std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, 
     } catch (const std::exception& e) {
         ctx.console(std::string("❌ 提取昵称/微信号失败: ") + e.what());
     }
-    record["显示名称"] = safe_get(pane, weixin::kDisplayNameId);
+    record["显示名称"] = display_name ? *display_name : safe_get(pane, weixin::kDisplayNameId);
     record["备注"] = safe_get(pane, kRemarkId);
     record["标签"] = safe_get(pane, kTagsId);
     record["共同群聊"] = safe_get(pane, kCommonGroupsId);
@@ -239,6 +288,7 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
     const platform::Rect rect = list.BoundingRectangle();
     const long pitch = automation::ScreenScale::of(list)(kFirstScreenPitch);
     ContactWalk walk(ctx, raw, dedup);
+    ProfileWait profile;
     std::string last_name;
     int repeats = 0;
     for (;;) {
@@ -255,12 +305,12 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
                 screen_last = utf8::trim(cells[i].Name());
                 if (walk.stored(screen_last, on_screen)) continue;
                 list.click_at({static_cast<long>(first.x), static_cast<long>(first.y) + pitch * static_cast<long>(i)});
-                ctx.wait(kClickWait);
-                if (auto record = get_contact_details(ctx, profile_pane(window))) {
+                const ProfileWait::Shown shown = profile.clicked(ctx, window, screen_last);
+                if (auto record = get_contact_details(ctx, shown.pane, shown.display_name)) {
                     walk.add(screen_last, std::move(*record));
                 } else {
                     walk.removed(screen_last);
-                    cells = contact_cells(list);
+                    cells = cells_after_removal(ctx, list, cells);
                     on_screen = names_on_screen(cells);
                     --i;
                 }
@@ -285,14 +335,15 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
                     if (i < cells.size())
                         automation::safe_click(cells[i], list, 0, 5, automation::ClickButton::Left, true);
                 }
-                if (auto record = get_contact_details(ctx, profile_pane(window))) {
+                const ProfileWait::Shown shown = profile.clicked(ctx, window, name);
+                if (auto record = get_contact_details(ctx, shown.pane, shown.display_name)) {
                     ctx.console("✅ 联系人 " + name + " 提取成功: " + record_text(*record));
                     ctx.record(journal::kind::kExport, name, record_text(*record));
                     walk.add(name, std::move(*record));
                 } else {
                     ctx.console("❌ 联系人 " + name + " 已被删除");
                     walk.removed(name);
-                    cells = contact_cells(list);
+                    cells = cells_after_removal(ctx, list, cells);
                     on_screen = names_on_screen(cells);
                     --i;
                 }

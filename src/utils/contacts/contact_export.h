@@ -50,8 +50,10 @@ std::string contact_list_path(const std::string& account);
 std::string safe_get(const platform::UiElement& element, const std::string& automation_id);
 
 // The eight fields of the profile pane, or nothing for a deleted account (whose "删除" button
-// is clicked). An empty pane gives eight empty texts.
-std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const platform::UiElement& pane);
+// is clicked; the caller waits for the client to drop it from the list). An empty pane gives
+// eight empty texts. A display name the caller has read from the pane already is taken as it.
+std::optional<ContactDetails> get_contact_details(const flow::FlowContext& ctx, const platform::UiElement& pane,
+                                                 const std::optional<std::string>& display_name = std::nullopt);
 
 // The export on the window. False when it ended early: the stop flag, or a raw file that
 // cannot be read at a batch write (its log line is written).

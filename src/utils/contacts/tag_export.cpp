@@ -19,10 +19,18 @@ using platform::UiElement;
 namespace {
 
 constexpr double kSectionWait = 1.0;
+// A page key's turn: the client draws the next page after its time. At the end of the list
+// nothing changes and the whole wait passes, as the fixed 0.6 s did after every step.
 constexpr double kScrollWait = 0.6;
 
 std::optional<UiElement> tag_item(const UiElement& filter) {
     return automation::find_control(filter, std::nullopt, std::string("标签"));
+}
+
+std::vector<std::string> row_names(const std::vector<UiElement>& rows) {
+    std::vector<std::string> out;
+    for (const UiElement& row : rows) out.push_back(row.Name() + "\n" + row.ClassName());
+    return out;
 }
 
 bool has_tag_cells(const UiElement& filter) {
@@ -77,18 +85,23 @@ bool read_contact_tags(const flow::FlowContext& ctx, const UiElement& window) {
     std::set<std::string> seen;
     int quiet = 0;
     int scrolls = 0;
+    std::vector<UiElement> rows = filter->child_elements();
     while (quiet < kQuietStepsAtEnd) {
         bool added = false;
-        for (const UiElement& child : filter->child_elements()) {
+        for (const UiElement& child : rows) {
             if (ctx.stopped_with_line()) return false;
             if (child.ClassName() != kTagCellClass) continue;
             const std::string name = utf8::trim(child.Name());
             if (!name.empty() && seen.insert(name).second) added = true;
         }
         quiet = added ? 0 : quiet + 1;
+        const std::vector<std::string> before = row_names(rows);
         automation::scroll_screen(*filter, "up", 1, "key");
         ++scrolls;
-        ctx.wait(kScrollWait);
+        flow::retry_until(ctx.clock(), kScrollWait, flow::kSettlePoll, &ctx.stop_flag, [&] {
+            rows = filter->child_elements();
+            return row_names(rows) != before;
+        });
     }
 
     const std::string path = tag_csv_path(export_file_part(settings::keys::selected_wechat_account.read(ctx.settings)));

@@ -19,5 +19,7 @@ inline constexpr const char* kDescriptionField = "修改描述";
 inline constexpr const char* kDoneButton = "完成";
 inline constexpr const char* kTagListName = "";
 inline constexpr const char* kCreateTagEntry = "创建新标签";
+// Each picked tag shows in the dialog's tag field as a Text of this class.
+inline constexpr const char* kPickedTagClass = "mmui::TagChipView";
 
 }  // namespace korvane::friends

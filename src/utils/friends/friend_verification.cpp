@@ -36,8 +36,9 @@ constexpr double kFieldTimeout = 0.5;
 // waited then), and a searched tag's row (the 1 s waited after typing, and the lookup's 5 s).
 constexpr double kPickerTimeout = 2.0;
 constexpr double kTagRowTimeout = 6.0;
-// After a tag is picked: the picker shows nothing of it to wait for.
-constexpr double kTagClickWait = 1.0;
+// What the client may take to show a picked tag in the dialog's tag field: the fixed 1 s
+// once waited after the click.
+constexpr double kTagPickTimeout = 1.0;
 
 const char* const kNoRequestLine = "👨 未发现新的好友申请，跳过...";
 
@@ -256,8 +257,14 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
                 return std::nullopt;
             });
         if (row) {
+            // The pick is taken once the tag field shows the change (the tag comes, or goes
+            // for a tag the friend had); a new search before then would lose it.
+            const UiElement chip =
+                dialog.find_first(ControlType::Text, Conditions::by_name(tag).and_class(kPickedTagClass));
+            const bool had = chip.wait_exists(0, 0);
             row->click_centre();
-            ctx_.wait(kTagClickWait);
+            flow::retry_until(ctx_.clock(), kTagPickTimeout, flow::kSettlePoll, &ctx_.stop_flag,
+                              [&] { return chip.wait_exists(0, 0) != had; });
         } else {
             ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
         }

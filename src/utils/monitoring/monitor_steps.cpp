@@ -52,7 +52,7 @@ MonitorSteps standard_steps(UniformInt random) {
          "好友验证",
          {"main-window", "contacts-button", "splitter", "contact-list", "request-head", "go-verify", "verify-window",
           "verify-confirm", "more-button", "remark-dialog", "remark-field", "tags-button", "description-field",
-          "remark-done", "tag-picker", "tag-list", "tag-search"},
+          "remark-done", "tag-picker", "tag-list", "tag-search", "picked-tag"},
          [](flow::FlowContext& ctx, const platform::UiElement&, int&) {
              friends::FriendVerification(ctx).friend_request_step();
              return ctx.stop_requested() ? StepOutcome::EndSlowTask : StepOutcome::Continue;

@@ -70,6 +70,7 @@ std::vector<SurfaceView> make_views() {
         {"contact-detail", Shown::AfterClick, "点击一个联系人", ""},
         {"remark-dialog", Shown::AfterClick, "点击联系人“更多”菜单的第一项", ""},
         {"tag-picker", Shown::AfterClick, "点击“修改标签”", ""},
+        {"tag-picked", Shown::AfterClick, "在标签选择器中点击一个标签", ""},
         {"composer", Shown::AfterClick, "在朋友圈窗口点“发表”并选好图片", ""},
         {"like-menu", Shown::AfterClick, "在朋友圈列表中点击一条动态的评论按钮", ""},
         {"author-card", Shown::AfterClick, "在朋友圈列表中点击一条动态的作者", ""},
@@ -228,6 +229,8 @@ std::vector<SurfaceItem> make_items() {
          "manager-window", "contacts-manager", false, {kContacts}},
         {"tag-search", "标签搜索框", {by_name(ControlType::Edit, kSearchBoxName)}, "tag-picker", "tag-picker", false,
          {}},
+        {"picked-tag", "已选标签", {by_class(ControlType::Text, friends::kPickedTagClass)}, "remark-dialog", "tag-picked",
+         true, {}},
     };
 }
 
