@@ -6,13 +6,14 @@
 //
 // Requests, by the Windows adapter's rules: a children listing, a live read (rectangle,
 // value, liveness, comparison) and an action (focus, value set) are one request each; a
-// search is one request within a window, one per top-level window tried from the desktop
-// root, and a walk (a type it cannot put as a condition, or a depth above 1) costs the
-// listings it makes; the name, class, automation ID, type and process are cached: free.
+// search (first or all matches) is one request within a window, one per top-level window
+// tried from the desktop root after the listing of the windows; the name, class, automation
+// ID, type and process are cached: free.
 // Synthetic input and window calls are desktop calls, not requests.
 //
 // Run: build with scripts/build.sh --bench, then build/bench/bench_flow_cost [quickest|spread|slowest]
-// (how the simulated client reacts; quickest by default). Not a test.
+// [trace] (how the simulated client reacts, quickest by default; trace writes each measured
+// request to stderr). Not a test.
 
 #include <atomic>
 #include <cstdio>
@@ -54,6 +55,21 @@ struct Counts {
     long requests = 0;
 };
 
+// With "trace", each request made while a flow is measured is written to stderr with the
+// element it went to, to tell which requests a flow still makes.
+bool g_trace = false;
+bool g_measuring = false;
+void trace(const char* what, const ElementNode& node) {
+    if (!g_trace || !g_measuring) return;
+    std::string label;
+    try {
+        label = std::string(platform::control_type_name(node.control_type())) + " \"" + node.name() + "\"";
+    } catch (const std::exception&) {
+        label = "(gone)";
+    }
+    std::fprintf(stderr, "request: %s %s\n", what, label.c_str());
+}
+
 // The desktop port seen through a counter. Every node handed out is wrapped, so every read
 // and action on it is counted.
 class CountingDesktop;
@@ -71,20 +87,26 @@ public:
         return free_read([&] { return inner_->native_window_handle(); });
     }
     platform::NativeHandle host_window() const override { return free_read([&] { return inner_->host_window(); }); }
-    platform::Rect bounding_rectangle() const override { return request([&] { return inner_->bounding_rectangle(); }); }
-    platform::Rect on_screen_rectangle() const override { return request([&] { return inner_->on_screen_rectangle(); }); }
-    bool is_alive() const override { return request([&] { return inner_->is_alive(); }); }
-    std::string value() const override { return request([&] { return inner_->value(); }); }
+    platform::Rect bounding_rectangle() const override {
+        return request("rectangle", [&] { return inner_->bounding_rectangle(); });
+    }
+    platform::Rect on_screen_rectangle() const override {
+        return request("rectangle", [&] { return inner_->on_screen_rectangle(); });
+    }
+    bool is_alive() const override { return request("alive", [&] { return inner_->is_alive(); }); }
+    std::string value() const override { return request("value", [&] { return inner_->value(); }); }
     void set_focus() override {
-        request([&] { inner_->set_focus(); return 0; });
+        request("focus", [&] { inner_->set_focus(); return 0; });
     }
     void set_value(const std::string& text) override {
-        request([&] { inner_->set_value(text); return 0; });
+        request("set value", [&] { inner_->set_value(text); return 0; });
     }
     bool same_as(const ElementNode& other) const override;
     NodePtr refreshed() const override;
     std::vector<NodePtr> children() const override;
     NodePtr find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const override;
+    std::vector<NodePtr> find_all(const platform::ElementQuery& query,
+                                  const platform::SearchDeadline& deadline) const override;
 
     const NodePtr& inner() const { return inner_; }
 
@@ -92,7 +114,9 @@ private:
     template <class F>
     auto free_read(F f) const -> decltype(f());
     template <class F>
-    auto request(F f) const -> decltype(f());
+    auto request(const char* what, F f) const -> decltype(f());
+    std::vector<NodePtr> search(const platform::ElementQuery& query, const platform::SearchDeadline& deadline,
+                                bool first_only) const;
 
     CountingDesktop& desktop_;
     NodePtr inner_;
@@ -177,9 +201,10 @@ auto CountingNode::free_read(F f) const -> decltype(f()) {
 }
 
 template <class F>
-auto CountingNode::request(F f) const -> decltype(f()) {
+auto CountingNode::request(const char* what, F f) const -> decltype(f()) {
     ++desktop_.counts.calls;
     ++desktop_.counts.requests;
+    trace(what, *inner_);
     return f();
 }
 
@@ -187,35 +212,65 @@ bool CountingNode::same_as(const ElementNode& other) const {
     const auto* counted = dynamic_cast<const CountingNode*>(&other);
     const ElementNode& target = counted ? *counted->inner_ : other;
     if (&target == inner_.get()) return free_read([] { return true; });
-    return request([&] { return inner_->same_as(target); });
+    return request("compare", [&] { return inner_->same_as(target); });
 }
 
-NodePtr CountingNode::refreshed() const { return desktop_.wrap(request([&] { return inner_->refreshed(); }), root_); }
+NodePtr CountingNode::refreshed() const {
+    return desktop_.wrap(request("refresh", [&] { return inner_->refreshed(); }), root_);
+}
 
 std::vector<NodePtr> CountingNode::children() const {
-    std::vector<NodePtr> kids = request([&] { return inner_->children(); });
+    std::vector<NodePtr> kids = request("children", [&] { return inner_->children(); });
     for (auto& k : kids) k = desktop_.wrap(k);
     return kids;
 }
 
 NodePtr CountingNode::find_first(const platform::ElementQuery& query, const platform::SearchDeadline& deadline) const {
+    std::vector<NodePtr> found = search(query, deadline, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<NodePtr> CountingNode::find_all(const platform::ElementQuery& query,
+                                            const platform::SearchDeadline& deadline) const {
+    return search(query, deadline, false);
+}
+
+std::vector<NodePtr> CountingNode::search(const platform::ElementQuery& query, const platform::SearchDeadline& deadline,
+                                          bool first_only) const {
     ++desktop_.counts.calls;
-    if (query.max_depth && *query.max_depth <= 0) return nullptr;
-    // What the adapter cannot search on the provider's side, it walks: the listings count.
-    if ((query.type && *query.type == platform::ControlType::Other) || (query.max_depth && *query.max_depth > 1))
-        return platform::search_by_walking(*this, query, deadline);
-    if (!root_ || query.max_depth) {
+    std::vector<NodePtr> out;
+    if (query.finds_nothing()) return out;
+    auto keep = [&](std::vector<NodePtr> got) {
+        for (NodePtr& n : got) out.push_back(desktop_.wrap(std::move(n)));
+    };
+    auto below = [&](const ElementNode& from) {
+        if (first_only) {
+            if (NodePtr n = from.find_first(query, deadline)) keep({n});
+        } else {
+            keep(from.find_all(query, deadline));
+        }
+    };
+    if (!root_ || query.children_only()) {
         ++desktop_.counts.requests;
-        return desktop_.wrap(inner_->find_first(query, deadline));
+        trace(first_only ? "find first" : "find all", *inner_);
+        below(*inner_);
+        return out;
     }
-    // From the root: the listing of the windows, then one search per window until one answers.
+    // From the root: the listing of the windows, then one search per window (the window
+    // itself included) until one answers.
     ++desktop_.counts.requests;
+    trace("windows of the root", *inner_);
     for (const NodePtr& window : inner_->children()) {
         ++desktop_.counts.requests;
-        if (query.matches(*window)) return desktop_.wrap(window);
-        if (NodePtr found = window->find_first(query, deadline)) return desktop_.wrap(found);
+        trace(first_only ? "find first in" : "find all in", *window);
+        if (query.matches(*window)) {
+            keep({window});
+            if (first_only) return out;
+        }
+        below(*window);
+        if (first_only && !out.empty()) return out;
     }
-    return nullptr;
+    return out;
 }
 
 // One run of a flow at one size.
@@ -266,7 +321,9 @@ struct Bed {
         desktop.counts = {};
         const double start = clock.steady_seconds();
         Figures f;
+        g_measuring = true;
         f.units = fn();
+        g_measuring = false;
         f.seconds = clock.steady_seconds() - start;
         f.reaction = reaction() - reaction_before;
         f.calls = static_cast<double>(desktop.counts.calls);
@@ -470,10 +527,11 @@ double seconds_goal(double reaction, double pacing) { return 1.25 * (reaction + 
 
 int main(int argc, char** argv) {
     sim::ReactionPace pace;
+    g_trace = argc > 2 && std::string(argv[2]) == "trace";
     if (argc > 1) {
         const auto kind = sim::reaction_kind_from_name(argv[1]);
         if (!kind) {
-            std::fprintf(stderr, "usage: bench_flow_cost [quickest|spread|slowest]\n");
+            std::fprintf(stderr, "usage: bench_flow_cost [quickest|spread|slowest] [trace]\n");
             return 2;
         }
         pace.kind = *kind;
@@ -503,7 +561,10 @@ int main(int argc, char** argv) {
     // at the end).
     std::vector<std::string> whole_runs;
     for (const Flow& flow : flows) {
-        const Figures a = flow.run(flow.small), b = flow.run(flow.large);
+        if (g_trace) std::fprintf(stderr, "run: %s, %d\n", flow.name, flow.small);
+        const Figures a = flow.run(flow.small);
+        if (g_trace) std::fprintf(stderr, "run: %s, %d\n", flow.name, flow.large);
+        const Figures b = flow.run(flow.large);
         const double du = b.units - a.units;
         if (du <= 0) {
             std::printf("| %s | %.0f, %.0f | no work done | | | | | | |\n", flow.name, a.units, b.units);

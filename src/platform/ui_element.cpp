@@ -160,7 +160,7 @@ bool ElementQuery::matches(const ElementNode& node) const {
     return true;
 }
 
-bool SearchDeadline::passed() const { return clock && clock->steady_seconds() >= at; }
+bool SearchDeadline::passed() const { return stopped() || (clock && clock->steady_seconds() >= at); }
 
 bool unclickable(const Rect& r) {
     constexpr long kMinimisedPosition = -32000;
@@ -175,42 +175,73 @@ Rect ElementNode::on_screen_rectangle() const {
     return r;
 }
 
-NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline) {
-    // The first part of the tree that did not answer; reported only when nothing is found.
+namespace {
+
+// Pre-order walk below start; `take` answers whether to stop at a match. The first part of
+// the tree that did not answer is reported only when nothing was found.
+void walk_below(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline,
+                const std::function<bool(const NodePtr&)>& take, bool& any) {
     std::optional<ClientBusy> busy;
-    std::function<NodePtr(const ElementNode&, int)> visit = [&](const ElementNode& node, int depth) -> NodePtr {
-        if (deadline.passed()) return nullptr;
+    bool done = false;
+    std::function<void(const ElementNode&)> visit = [&](const ElementNode& node) {
+        if (deadline.passed()) return;
         std::vector<NodePtr> kids;
         try {
             kids = node.children();
         } catch (const ClientBusy& e) {
             if (!busy) busy = e;
-            return nullptr;
+            return;
         } catch (const ElementUnavailable&) {
-            return nullptr;
+            return;
         }
         for (const auto& child : kids) {
+            if (deadline.passed()) return;
             try {
-                if (query.matches(*child)) return child;
+                if (query.matches(*child)) {
+                    any = true;
+                    if (take(child)) {
+                        done = true;
+                        return;
+                    }
+                }
             } catch (const ClientBusy& e) {
                 if (!busy) busy = e;
                 continue;
             } catch (const ElementUnavailable&) {
                 continue;
             }
-            if (!query.max_depth || depth + 1 < *query.max_depth)
-                if (auto found = visit(*child, depth + 1)) return found;
+            if (!query.children_only()) visit(*child);
+            if (done) return;
         }
-        return nullptr;
     };
-    if (query.max_depth && *query.max_depth <= 0) return nullptr;
-    if (NodePtr found = visit(start, 0)) return found;
-    if (busy) throw *busy;
-    return nullptr;
+    if (query.finds_nothing()) return;
+    visit(start);
+    if (!any && busy) throw *busy;
+}
+
+}  // namespace
+
+NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline) {
+    NodePtr found;
+    bool any = false;
+    walk_below(start, query, deadline, [&](const NodePtr& n) { found = n; return true; }, any);
+    return found;
+}
+
+std::vector<NodePtr> search_all_by_walking(const ElementNode& start, const ElementQuery& query,
+                                           const SearchDeadline& deadline) {
+    std::vector<NodePtr> found;
+    bool any = false;
+    walk_below(start, query, deadline, [&](const NodePtr& n) { found.push_back(n); return false; }, any);
+    return found;
 }
 
 NodePtr ElementNode::find_first(const ElementQuery& query, const SearchDeadline& deadline) const {
     return search_by_walking(*this, query, deadline);
+}
+
+std::vector<NodePtr> ElementNode::find_all(const ElementQuery& query, const SearchDeadline& deadline) const {
+    return search_all_by_walking(*this, query, deadline);
 }
 
 NodePtr UiElement::search_once(const SearchDeadline& deadline) const {
@@ -315,6 +346,17 @@ UiElement UiElement::find_first(std::optional<ControlType> type, Conditions cond
     return UiElement(pending);
 }
 
+std::vector<UiElement> UiElement::find_all(std::optional<ControlType> type, Conditions conditions,
+                                         std::optional<int> max_depth, double timeout) const {
+    const NodePtr start = node();
+    Clock& clock = state_->desktop->clock();
+    const SearchDeadline deadline{&clock, clock.steady_seconds() + timeout};
+    std::vector<UiElement> out;
+    for (auto& n : start->find_all(ElementQuery{type, std::move(conditions), max_depth}, deadline))
+        out.emplace_back(*state_->desktop, std::move(n));
+    return out;
+}
+
 bool UiElement::wait_exists(double max_wait, double interval) const {
     if (!state_) return false;
     const double pause = interval > 0 ? interval : kSearchInterval;
@@ -363,17 +405,24 @@ std::optional<std::string> input_refusal(Desktop& d, long pid, const std::string
 
 void UiElement::click_centre() const {
     const NodePtr n = node();
-    click_at(centre_of(n->on_screen_rectangle()));
+    // The one reading of the rectangle both places the click and refuses an element off the screen.
+    const Point centre = centre_of(n->on_screen_rectangle());
+    ensure_rights(*state_->desktop, n->process_id(), describe());
+    click_on_screen(*n, centre, MouseButton::Left);
 }
 
 void UiElement::click_at(Point p, MouseButton button) const {
     const NodePtr n = node();
-    Desktop& d = *state_->desktop;
-    ensure_rights(d, n->process_id(), describe());
+    ensure_rights(*state_->desktop, n->process_id(), describe());
     n->on_screen_rectangle();  // refuses an element off the screen
+    click_on_screen(*n, p, button);
+}
+
+void UiElement::click_on_screen(const ElementNode& n, Point p, MouseButton button) const {
+    Desktop& d = *state_->desktop;
     if (!d.on_monitor(p)) throw ClickRefused("clicking " + describe() + ": " + at_text(p) + " lies on no monitor");
     const TopWindow on_top = d.window_at(p);
-    if (!holds(d, on_top, n->process_id(), n->host_window()))
+    if (!holds(d, on_top, n.process_id(), n.host_window()))
         throw ClickRefused("clicking " + describe() + ": another window lies on top at " + at_text(p));
     if (!d.move_pointer(p)) throw ClickRefused("clicking " + describe() + ": the pointer did not reach " + at_text(p));
     d.click(button);

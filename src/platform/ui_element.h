@@ -3,6 +3,7 @@
 // window move, clipboard write and process call of the program goes through the types
 // declared here; adapters (memory/, windows/) implement ElementNode and Desktop.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,16 +82,17 @@ inline constexpr unsigned kDefaultDpi = 96;
 
 // Exact conditions of a lookup; a condition left empty is not tested.
 //
-// Which finder to use:
+// Which finder to use (each is one search by the desktop, never a walk of the flow's own):
 // - UiElement::find_first: a pending handle searched on first use, waiting up to
 //   kSearchTimeout; for controls that must be there (a missing one throws ElementNotFound,
 //   which ends the flow in its catch-all).
-// - automation::find_control: a bounded walk (depth 15, 3 s) that answers nothing instead of
-//   throwing; for controls that may be absent, matched by class, name and automation ID.
-// - automation::find_control_by_class: the same walk matching a class and a fragment of the
-//   name, shallow by default.
+// - UiElement::find_all: every match, searched at once.
+// - automation::find_control / search_control: one search (3 s) that answers nothing instead
+//   of throwing; for controls that may be absent, matched by class, name and automation ID.
+// - automation::find_control_by_class: a class and a fragment of the name: one search by the
+//   class, the cached names filtered here.
 // - automation::find_control_by_class_stoppable: the monitoring worker's form of the previous,
-//   testing the stop flag before each child and writing the stop line.
+//   whose search gives up at the stop flag and writes the stop line.
 struct Conditions {
     std::optional<std::string> name;
     std::optional<std::string> class_name;
@@ -114,22 +116,30 @@ struct Conditions {
 
 class ElementNode;
 
-// What a lookup searches for: a control type, exact properties, and how many levels below
-// its start it looks (unbounded when empty).
+// What a lookup searches for: a control type, exact properties, and how deep below its start
+// it looks. The depth rule, the same on every desktop: a depth of 1 is the children alone;
+// none, or any depth above 1, is the whole subtree; 0 or less finds nothing. A provider-side
+// search covers the children or every descendant and what it finds carries no depth, so a
+// bound in between cannot be kept without reading the tree level by level.
 struct ElementQuery {
     std::optional<ControlType> type;
     Conditions conditions;
     std::optional<int> max_depth;
 
     bool matches(const ElementNode& node) const;
+    bool children_only() const { return max_depth && *max_depth == 1; }
+    bool finds_nothing() const { return max_depth && *max_depth <= 0; }
 };
 
-// When a search gives up: tested between the platform calls it makes. No clock: never.
+// When a search gives up: tested between the platform calls it makes, at its time (no clock:
+// never) or once the stop flag is raised.
 struct SearchDeadline {
     const Clock* clock = nullptr;
     double at = 0;  // steady seconds
+    const std::atomic<bool>* stop = nullptr;
 
     bool passed() const;
+    bool stopped() const { return stop && stop->load(); }
 };
 
 // A pending element that could not be found. The message says what was looked for.
@@ -230,15 +240,23 @@ public:
     // Same element as another node (identity, not equal properties).
     virtual bool same_as(const ElementNode& other) const = 0;
     // The first element below this one (itself excluded), in tree pre-order, that the query
-    // matches; null when there is none or the deadline passed. Unreadable subtrees are
-    // skipped. Adapters whose platform searches on its own side override the walk.
+    // matches; null when there is none or the deadline passed. Subtrees that cannot be read
+    // are skipped; when one did not answer (ClientBusy) and nothing was found, ClientBusy.
+    // Adapters whose platform searches on its own side override the walk.
     virtual std::shared_ptr<ElementNode> find_first(const ElementQuery& query, const SearchDeadline& deadline) const;
+    // Every element below this one (itself excluded) that the query matches, in tree
+    // pre-order; what was found until then when the deadline passes. Unreadable and busy
+    // subtrees as for find_first.
+    virtual std::vector<std::shared_ptr<ElementNode>> find_all(const ElementQuery& query,
+                                                               const SearchDeadline& deadline) const;
 };
 
-// The walk over children() behind ElementNode::find_first: one children() call for each
-// node it enters.
+// The walks over children() behind ElementNode::find_first and find_all: one children()
+// call for each node they enter.
 std::shared_ptr<ElementNode> search_by_walking(const ElementNode& start, const ElementQuery& query,
                                                const SearchDeadline& deadline);
+std::vector<std::shared_ptr<ElementNode>> search_all_by_walking(const ElementNode& start, const ElementQuery& query,
+                                                                const SearchDeadline& deadline);
 
 using NodePtr = std::shared_ptr<ElementNode>;
 
@@ -414,6 +432,12 @@ public:
     std::vector<UiElement> child_elements() const;
     UiElement find_first(std::optional<ControlType> type, Conditions conditions,
                          std::optional<int> max_depth = std::nullopt) const;
+    // Every match below this element, searched now (one search; this element resolved first,
+    // ElementNotFound when it cannot be); empty when there is none or `timeout` seconds
+    // passed. ClientBusy when a part of the tree did not answer and nothing was found.
+    std::vector<UiElement> find_all(std::optional<ControlType> type, Conditions conditions,
+                                    std::optional<int> max_depth = std::nullopt,
+                                    double timeout = kSearchTimeout) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
     // Input (clicks, wheel turns, keys, paste) refuses (InputNotDelivered) an element of a
@@ -468,6 +492,9 @@ private:
     NodePtr search_once(const SearchDeadline& deadline) const;
     NodePtr search_until(double seconds, double interval, double search_budget) const;
     void ensure_keyboard(const ElementNode& n) const;
+    // The click at p once the element is known to be on the screen and to take input: the
+    // monitor, the window on top, then the pointer.
+    void click_on_screen(const ElementNode& n, Point p, MouseButton button) const;
     // The paste behind paste_text and set_text_value; with select_all the field's text is
     // selected first, so that the paste replaces it.
     void paste(const NodePtr& n, const std::string& text, bool select_all) const;

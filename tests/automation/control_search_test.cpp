@@ -29,11 +29,26 @@ TEST_F(ControlSearch, RootItselfCanMatch) {
     EXPECT_TRUE(found->same_element(element(w)));
 }
 
-TEST_F(ControlSearch, DepthLimitCountsLevelsBelowTheRoot) {
+// The depth rule of every lookup: 1 is the children alone, any other depth the whole subtree
+// (a provider's search cannot stop at a level in between); the root itself is tested first.
+TEST_F(ControlSearch, DepthOneIsTheChildrenAndAnyOtherDepthTheWholeSubtree) {
     auto w = chain(16);
-    EXPECT_FALSE(find_control(element(w), std::nullopt, std::string("leaf")));
-    EXPECT_TRUE(find_control(element(w), std::nullopt, std::string("leaf"), std::nullopt, 3.0, 16));
-    EXPECT_TRUE(find_control(element(w), std::string("mmui::XView"), std::string("leaf"), std::nullopt, 3.0, 16));
+    const struct {
+        int depth;
+        const char* name;
+        bool found;
+    } cases[] = {
+        {15, "leaf", true}, {2, "leaf", true}, {1, "leaf", false}, {1, "g", true}, {0, "g", false}, {0, "W", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + c.name);
+        EXPECT_EQ(find_control(element(w), std::nullopt, std::string(c.name), std::nullopt, 3.0, c.depth).has_value(),
+                  c.found);
+        EXPECT_EQ(find_control_by_class(element(w), c.name == std::string("W") ? "mmui::MainWindow" : "mmui::XView",
+                                        c.name, 3.0, c.depth)
+                      .has_value(),
+                  c.found);
+    }
 }
 
 // One search of the whole subtree below the root: as deep as the element lies, the first in
@@ -91,18 +106,44 @@ TEST_F(ControlSearch, TimeBudgetEndsTheWalkBeforeALateMatch) {
     EXPECT_TRUE(find_control(element(w), std::nullopt, std::string("target")));
 }
 
-TEST_F(ControlSearch, UnreadableNodeIsReportedAndTheWalkGoesOnWithItsSibling) {
+// A part of the tree that cannot be read is the desktop's to pass over: the search goes on
+// with its sibling and nothing is reported.
+TEST_F(ControlSearch, AnUnreadableSubtreeIsPassedOverAndTheSearchGoesOn) {
     auto w = window("W", {0, 0, 10, 10});
     auto bad = child(w, ControlType::Group, "bad");
-    child(bad, ControlType::Button, "target");
+    child(bad, ControlType::Button, "target", {}, "mmui::XButton");
     auto good = child(w, ControlType::Group, "good");
-    auto target = child(good, ControlType::Button, "target");
+    auto target = child(good, ControlType::Button, "target 2", {}, "mmui::XButton");
     bad->set_unreadable(true);
-    auto found = find_control(element(w), std::nullopt, std::string("target"));
+    const auto found = find_control(element(w), std::nullopt, std::string("target 2"));
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->same_element(element(target)));
-    ASSERT_EQ(console.lines().size(), 1u);
-    EXPECT_EQ(console.lines()[0].rfind("⚠️ GetChildren 异常: ", 0), 0u);
+    const auto by_fragment = find_control_by_class(element(w), "mmui::XButton", "target");
+    ASSERT_TRUE(by_fragment);
+    EXPECT_TRUE(by_fragment->same_element(element(target)));
+    EXPECT_TRUE(console.lines().empty());
+}
+
+// A client that does not answer is not an absent control, for every form.
+TEST_F(ControlSearch, ABusyClientIsNotAnAbsentControl) {
+    auto w = window("W", {0, 0, 10, 10});
+    child(w, ControlType::Button, "发送", {}, "mmui::XButton");
+    desktop.set_process_busy(w->process_id(), true);
+    std::atomic<bool> stop{false};
+    const UiElement root_el = element(w);
+    const std::function<void()> lookups[] = {
+        [&] { find_control(root_el, std::string("mmui::XButton")); },
+        [&] { find_control_by_class(root_el, "mmui::XButton", "发"); },
+        [&] { find_control_by_class_stoppable(&root_el, "mmui::XButton", "", stop, nullptr); },
+    };
+    for (const auto& lookup : lookups) {
+        try {
+            lookup();
+            ADD_FAILURE() << "no ClientBusy";
+        } catch (const korvane::platform::ClientBusy& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("微信无响应（查找 ", 0), 0u) << e.what();
+        }
+    }
 }
 
 TEST_F(ControlSearch, UnresolvableRootCountsAsAnUnreadableNode) {
@@ -128,7 +169,8 @@ TEST_F(ControlSearch, ByClassMatchesNameFragmentAndEmptyFragmentTakesFirstInPreO
     EXPECT_FALSE(find_control_by_class(element(w), "mmui::XView", "第一"));
 }
 
-TEST_F(ControlSearch, StoppableVariantAnswersAStopOnceForEveryOpenLevel) {
+// A stop raised before or during the search ends it with one stop line and nothing found.
+TEST_F(ControlSearch, StoppableVariantAnswersAStopAtOnceWithItsLine) {
     std::atomic<bool> stop{true};
     std::vector<std::string> log;
     auto sink = [&](const std::string& l) { log.push_back(l); };
@@ -136,22 +178,30 @@ TEST_F(ControlSearch, StoppableVariantAnswersAStopOnceForEveryOpenLevel) {
     EXPECT_EQ(log, (std::vector<std::string>{"⚠️ GetChildren 异常: no element to search from"}));
     log.clear();
 
-    // Stop raised while reading C: the level of B has no further child, so only the
-    // levels of A and of the window answer, each before its next child.
     auto w2 = window("W2", {0, 0, 10, 10});
     auto a = child(w2, ControlType::Group, "A", {}, "mmui::XView");
     auto b = child(a, ControlType::Group, "B", {}, "mmui::XView");
     auto c = child(b, ControlType::Group, "C", {}, "mmui::XView");
-    child(a, ControlType::Group, "B2", {}, "mmui::XView");
-    child(w2, ControlType::Group, "A2", {}, "mmui::XView");
+    for (int i = 0; i < 50; ++i) child(w2, ControlType::Group, "A2", {}, "mmui::XView");
     child(w2, ControlType::Group, "leaf", {}, "mmui::XView");
+    auto root_el = element(w2);
+    int reads = 0;
+    desktop.on_read([&](const auto&) { ++reads; });
+    EXPECT_FALSE(find_control_by_class_stoppable(&root_el, "mmui::XView", "leaf", stop, sink, 3.0, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"🔚 微信监控已停止!"}));
+    EXPECT_EQ(reads, 0) << "a stop raised before the search leaves the client unread";
+
+    // Raised while C is read: the search stops there, before the 50 siblings after it.
     stop = false;
+    log.clear();
+    reads = 0;
     desktop.on_read([&](const auto& node) {
+        ++reads;
         if (&node == c.get()) stop = true;
     });
-    auto root_el = element(w2);
     EXPECT_FALSE(find_control_by_class_stoppable(&root_el, "mmui::XView", "leaf", stop, sink, 3.0, 5));
-    EXPECT_EQ(log, (std::vector<std::string>(2, "🔚 微信监控已停止!")));
+    EXPECT_EQ(log, (std::vector<std::string>{"🔚 微信监控已停止!"}));
+    EXPECT_LT(reads, 30);
 
     desktop.on_read(nullptr);
     stop = false;

@@ -100,6 +100,97 @@ TEST_P(DesktopContract, LookupByEachConditionAndDepth) {
         << "names compare with their case";
 }
 
+namespace {
+
+std::vector<std::string> ids_of(const std::vector<UiElement>& found) {
+    std::vector<std::string> ids;
+    for (const UiElement& e : found) ids.push_back(e.AutomationId());
+    return ids;
+}
+
+}  // namespace
+
+// find_all gives every match in tree order, under the same conditions and depth rule as
+// find_first (depth 1: the children; any other: the whole subtree), whose answer is its first.
+TEST_P(DesktopContract, FindAllGivesEveryMatchInTreeOrderAndFindFirstItsFirst) {
+    using Ids = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::optional<ControlType> type;
+        Conditions conditions;
+        std::optional<int> depth;
+        Ids want;
+    };
+    const Case cases[] = {
+        {"a type, every depth", ControlType::Button, {}, {}, {"202", "205"}},
+        {"a type, the children", ControlType::Button, {}, 1, {"202"}},
+        {"depth 2 is the whole subtree", {}, Conditions::by_class("Button"), 2, {"202", "205"}},
+        {"a depth above the tree's", ControlType::Button, {}, 15, {"202", "205"}},
+        {"a name", {}, Conditions::by_name("发送"), {}, {"205"}},
+        {"every child", {}, {}, 1, {"201", "202", "203", "204"}},
+        {"name and class", {}, Conditions::by_name("面板").and_class("KorvanePanel"), {}, {"204"}},
+        {"an automation ID with a type that differs", ControlType::Edit, Conditions::by_automation_id("202"), {}, {}},
+        {"depth 0", ControlType::Button, {}, 0, {}},
+        {"nothing of the name", {}, Conditions::by_name("取消"), {}, {}},
+    };
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ids_of(window.find_all(c.type, c.conditions, c.depth)), c.want);
+        EXPECT_EQ(found_id(window.find_first(c.type, c.conditions, c.depth)), c.want.empty() ? "" : c.want.front());
+    }
+
+    // From the desktop root: each window's subtree, the window itself included.
+    const UiElement root = UiElement::desktop_root(desktop());
+    const auto windows = root.find_all(ControlType::Window, Conditions::by_name(kWindowTitle));
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].NativeWindowHandle(), host->window());
+    EXPECT_EQ(ids_of(root.find_all(ControlType::Button, Conditions::by_name("确定"))), Ids{"202"});
+    EXPECT_TRUE(root.find_all(ControlType::Button, Conditions::by_name("确定"), 1).empty())
+        << "a control is no child of the root";
+}
+
+// What a search finds follows the tree as it is now: a control hidden or renamed, a window
+// opened or closed.
+TEST_P(DesktopContract, FindAllSeesElementsComeAndGo) {
+    using Ids = std::vector<std::string>;
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    host->show_control("202", false);
+    EXPECT_EQ(ids_of(window.find_all(ControlType::Button, {})), Ids{"205"});
+    host->show_control("202", true);
+    host->rename_control("205", "转发");
+    EXPECT_TRUE(window.find_all({}, Conditions::by_name("发送")).empty());
+    EXPECT_EQ(ids_of(window.find_all({}, Conditions::by_name("转发"))), Ids{"205"});
+    host->rename_control("205", "发送");
+    EXPECT_EQ(ids_of(window.find_all(ControlType::Button, {})), (Ids{"202", "205"}));
+
+    const UiElement root = UiElement::desktop_root(desktop());
+    auto temporary = [&] { return root.find_all(ControlType::Window, Conditions::by_name(kTemporaryTitle), 1).size(); };
+    EXPECT_EQ(temporary(), 0u);
+    const NativeHandle opened = host->open_temporary_window();
+    ASSERT_NE(opened, 0u);
+    EXPECT_TRUE(host->eventually([&] { return temporary() == 1; }));
+    host->close_temporary_window();
+    EXPECT_TRUE(host->eventually([&] { return temporary() == 0; }));
+}
+
+// A window whose process does not answer: a search inside it is busy, not empty, for both
+// finders; the window itself, known to the system, is still found from the root.
+TEST_P(DesktopContract, ASearchInAWindowThatDoesNotAnswerIsBusyNotEmpty) {
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    if (!host->make_busy(true)) GTEST_SKIP() << "this host cannot make a window not answer";
+    EXPECT_THROW(window.find_all(ControlType::Button, {}, std::nullopt, 1.0), platform::ClientBusy);
+    EXPECT_THROW(window.find_first(ControlType::Button, {}).wait_exists(1.0, 0.5), platform::ClientBusy);
+    const UiElement root = UiElement::desktop_root(desktop());
+    EXPECT_EQ(root.find_all(ControlType::Window, Conditions::by_name(kWindowTitle), 1).size(), 1u);
+    EXPECT_THROW(root.find_all(ControlType::Button, Conditions::by_name("确定"), std::nullopt, 1.0), platform::ClientBusy);
+    host->make_busy(false);
+    EXPECT_EQ(ids_of(window.find_all(ControlType::Button, {})), (std::vector<std::string>{"202", "205"}));
+}
+
 // A hidden control is not part of the tree: lookups and child lists pass over it and clicks
 // go through to what lies beneath; shown again, it is back.
 TEST_P(DesktopContract, AHiddenControlLeavesTheTreeUntilShown) {

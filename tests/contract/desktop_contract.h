@@ -77,6 +77,10 @@ public:
     // caller).
     virtual bool hold_foreground(NativeHandle window) = 0;
 
+    // The window's process stops answering (busy or hung), or answers again; false where the
+    // host cannot make a window not answer (the Win32 window tree reads no message queue).
+    virtual bool make_busy(bool busy) = 0;
+
     // Another program (the other window's) copies text, owning the clipboard then; its id.
     virtual void other_program_copies(const std::string& text) = 0;
     virtual long other_program_pid() = 0;

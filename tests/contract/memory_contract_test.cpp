@@ -77,6 +77,10 @@ public:
     bool topmost(NativeHandle w) override { return desktop_.is_topmost(w); }
     void show_control(const std::string& id, bool shown) override { controls_.at(id)->set_hidden(!shown); }
     void rename_control(const std::string& id, const std::string& name) override { controls_.at(id)->set_name(name); }
+    bool make_busy(bool busy) override {
+        desktop_.set_process_busy(pid_, busy);
+        return true;
+    }
     void minimise(bool minimised) override {
         if (minimised)
             desktop_.minimise(window());

@@ -243,6 +243,7 @@ public:
     void minimise(bool minimised) override { ShowWindow(main_, minimised ? SW_MINIMIZE : SW_RESTORE); }
     // Wine hands the foreground to any caller; a real machine's refusal is checked by hand.
     bool hold_foreground(NativeHandle) override { return false; }
+    bool make_busy(bool) override { return false; }
     bool topmost(NativeHandle w) override { return (GetWindowLongW(hwnd(w), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
     void other_program_copies(const std::string& text) override {

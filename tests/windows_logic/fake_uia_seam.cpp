@@ -75,31 +75,48 @@ HResult FakeUiaSeam::refresh(const UiaElementRef& ref, UiaSnapshot& out) {
     return hr::kOk;
 }
 
-bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, int& found) const {
+bool FakeUiaSeam::search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, bool first_only,
+                         std::vector<int>& found) const {
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return false;
     if (with_self && query_matches(query, snapshot(id))) {
-        found = id;
-        return true;
+        found.push_back(id);
+        if (first_only) return true;
     }
     if (max_depth >= 0 && depth >= max_depth) return false;
     for (int kid : e.kids)
-        if (search(kid, true, max_depth, depth + 1, query, found)) return true;
+        if (search(kid, true, max_depth, depth + 1, query, first_only, found)) return true;
     return false;
 }
 
-HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
-                                bool& found) {
+HResult FakeUiaSeam::search_scope(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, bool first_only,
+                                  std::vector<int>& hits) {
     ++find_calls;
     if (on_request) on_request();
     const int id = id_of(from);
     const FakeElement& e = elements_.at(id);
     if (!e.alive) return hr::kElementNotAvailable;
     if (failed(e.failure)) return e.failure;
-    int hit = -1;
-    found = search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, hit);
-    if (found) out = snapshot(hit);
+    search(id, scope == UiaScope::Subtree, scope == UiaScope::Children ? 1 : -1, 0, query, first_only, hits);
     return hr::kOk;
+}
+
+HResult FakeUiaSeam::find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
+                                bool& found) {
+    std::vector<int> hits;
+    const HResult h = search_scope(from, scope, query, true, hits);
+    found = !hits.empty();
+    if (found) out = snapshot(hits.front());
+    return h;
+}
+
+HResult FakeUiaSeam::find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                              std::vector<UiaSnapshot>& out) {
+    std::vector<int> hits;
+    const HResult h = search_scope(from, scope, query, false, hits);
+    out.clear();
+    for (int hit : hits) out.push_back(snapshot(hit));
+    return h;
 }
 
 bool FakeUiaSeam::window_exists(std::uintptr_t window) {

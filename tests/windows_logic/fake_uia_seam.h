@@ -60,6 +60,8 @@ public:
     HResult children(const UiaElementRef& parent, std::vector<UiaSnapshot>& out) override;
     HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
                        bool& found) override;
+    HResult find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                     std::vector<UiaSnapshot>& out) override;
     HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override;
     bool window_exists(std::uintptr_t window) override;
     HResult set_focus(const UiaElementRef& element) override;
@@ -71,7 +73,12 @@ private:
     UiaSnapshot snapshot(int id) const;
     int id_of(const UiaElementRef& ref) const;
     // Pre-order below id (id itself too when with_self); depth 1 is the children.
-    bool search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, int& found) const;
+    // One search request from `from`: the ids of what it finds.
+    HResult search_scope(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, bool first_only,
+                         std::vector<int>& hits);
+    // Every match is added to found; with first_only the search ends at the first.
+    bool search(int id, bool with_self, int max_depth, int depth, const UiaQuery& query, bool first_only,
+                std::vector<int>& found) const;
 
     std::map<int, FakeElement> elements_;
     int next_id_ = 1;

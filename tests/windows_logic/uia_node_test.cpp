@@ -186,7 +186,7 @@ TEST_F(UiaSearchTest, ProviderSearchFindsWhatTheWalkFinds) {
         {"first in pre-order", std::nullopt, "x", nullptr, nullptr, 0, ControlType::Button, "x"},
         {"type narrows", ControlType::Edit, "x", nullptr, nullptr, 0, ControlType::Edit, "x"},
         {"children only", std::nullopt, "B", nullptr, nullptr, 1, ControlType::Window, "B"},
-        {"depth 2 misses the deeper button", std::nullopt, "x", nullptr, nullptr, 2, ControlType::Edit, "x"},
+        {"depth 2 is the whole subtree", std::nullopt, "x", nullptr, nullptr, 2, ControlType::Button, "x"},
         {"depth 1 finds no grandchild", std::nullopt, "x", nullptr, nullptr, 1, std::nullopt, ""},
         {"a window matches itself", ControlType::Window, nullptr, nullptr, nullptr, 0, ControlType::Window, "A"},
         {"class and id together", std::nullopt, nullptr, "cls", "7", 0, ControlType::Pane, "A1"},
@@ -216,6 +216,58 @@ TEST_F(UiaSearchTest, ProviderSearchFindsWhatTheWalkFinds) {
     const int before = seam->requests();
     EXPECT_EQ(window.find_first(ControlType::Edit, Conditions{"x", {}, {}}).GetControlType(), ControlType::Edit);
     EXPECT_EQ(seam->requests() - before, 1);
+}
+
+// find_all is one provider search within a window, one per top-level window from the desktop
+// root (each window's own subtree, the window included), giving every match in tree order;
+// a type without a client id is searched without the type and told apart from the cached one.
+TEST_F(UiaSearchTest, FindAllIsOneRequestWithinAWindowAndOnePerWindowFromTheRoot) {
+    seam->add(b, element(u"y", 50010));
+    using Found = std::vector<std::string>;  // name and type of each element found
+    struct Case {
+        const char* what;
+        bool from_root;  // else below window A
+        std::optional<ControlType> type;
+        std::optional<std::string> name;
+        std::optional<int> depth;
+        Found want;
+        int requests;
+    };
+    const Case cases[] = {
+        {"a name, from the root", true, std::nullopt, "x", std::nullopt, {"x Button", "x Edit"}, 3},
+        {"windows from the root, the children", true, ControlType::Window, std::nullopt, 1, {"A Window", "B Window"}, 1},
+        {"windows from the root, every depth", true, ControlType::Window, std::nullopt, std::nullopt,
+         {"A Window", "B Window"}, 3},
+        {"below a window, the children", false, std::nullopt, std::nullopt, 1, {"A1 Pane"}, 1},
+        {"below a window, depth 2 is the subtree", false, std::nullopt, std::nullopt, 2, {"A1 Pane", "x Button"}, 1},
+        {"depth 0", false, std::nullopt, std::nullopt, 0, {}, 0},
+        {"a type without a client id", true, ControlType::Other, std::nullopt, std::nullopt, {"y Other"}, 3},
+    };
+    const UiElement window_a = root().find_first(ControlType::Window, Conditions{"A", {}, {}}, 1);
+    ASSERT_TRUE(window_a.wait_exists(0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NodePtr start = c.from_root ? desktop.root() : window_a.node();
+        const int before = seam->requests();
+        Found got;
+        for (const NodePtr& n : start->find_all(ElementQuery{c.type, Conditions{c.name, {}, {}}, c.depth}, {}))
+            got.push_back(n->name() + " " + control_type_name(n->control_type()));
+        EXPECT_EQ(seam->requests() - before, c.requests) << "from the root: its children, then one per window";
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+// A window that does not answer is passed over from the root: what the others hold is found,
+// and only when none holds anything is the search busy; below the window itself it is busy.
+TEST_F(UiaSearchTest, FindAllPassesOverAWindowThatDoesNotAnswer) {
+    const UiElement window_a = root().find_first(ControlType::Window, Conditions{"A", {}, {}}, 1);
+    ASSERT_TRUE(window_a.wait_exists(0, 0));
+    seam->element(a).failure = hr::kTimeout;
+    EXPECT_EQ(root().find_all(std::nullopt, Conditions{"x", {}, {}}).size(), 1u);
+    EXPECT_THROW(root().find_all(std::nullopt, Conditions{"absent", {}, {}}), ClientBusy);
+    EXPECT_THROW(window_a.find_all(std::nullopt, Conditions{"x", {}, {}}), ClientBusy);
+    seam->element(a).failure = hr::kElementNotAvailable;
+    EXPECT_TRUE(window_a.find_all(std::nullopt, Conditions{"x", {}, {}}).empty()) << "a window gone holds nothing";
 }
 
 TEST_F(UiaSearchTest, FromTheRootEachTopLevelWindowIsOneRequest) {

@@ -137,22 +137,9 @@ public:
         IUIAutomationElement* p = element_of(parent);
         if (!p) return hr::kObjectNotConnected;
         IUIAutomationElementArray* found = nullptr;
-        HRESULT h = p->FindAllBuildCache(TreeScope_Children, control_view_, request_, &found);
+        const HRESULT h = p->FindAllBuildCache(TreeScope_Children, control_view_, request_, &found);
         if (FAILED(h)) return h;
-        out.clear();
-        if (!found) return S_OK;  // no children
-        int count = 0;
-        h = found->get_Length(&count);
-        if (SUCCEEDED(h))
-            h = gather_elements(count,
-                                [&](int i, UiaSnapshot& s) {
-                                    IUIAutomationElement* el = nullptr;
-                                    const HRESULT got = found->GetElement(i, &el);
-                                    return FAILED(got) ? got : adopt(el, s);
-                                },
-                                out);
-        found->Release();
-        return h;
+        return take_array(found, out);
     }
 
     HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
@@ -177,6 +164,24 @@ public:
         h = adopt(el, out);
         found = SUCCEEDED(h);
         return h;
+    }
+
+    HResult find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                     std::vector<UiaSnapshot>& out) override {
+        out.clear();
+        IUIAutomationElement* start = element_of(from);
+        if (!start) return hr::kObjectNotConnected;
+        IUIAutomationCondition* condition = nullptr;
+        HRESULT h = condition_for(query, &condition);
+        if (FAILED(h)) return h;
+        IUIAutomationElementArray* found = nullptr;
+        const bool deep = scope != UiaScope::Children;
+        if (deep) set_transaction_timeout(kSearchTimeoutMs);
+        h = start->FindAllBuildCache(tree_scope_of(scope), condition, request_, &found);
+        if (deep) set_transaction_timeout(kTransactionTimeoutMs);
+        condition->Release();
+        if (FAILED(h)) return h;
+        return take_array(found, out);
     }
 
     bool window_exists(std::uintptr_t window) override { return IsWindow(reinterpret_cast<HWND>(window)) != FALSE; }
@@ -309,6 +314,24 @@ private:
         }
         *out = joined;
         return S_OK;
+    }
+
+    // Takes ownership of a found array (null: nothing found) and loads its elements.
+    HRESULT take_array(IUIAutomationElementArray* found, std::vector<UiaSnapshot>& out) {
+        out.clear();
+        if (!found) return S_OK;
+        int count = 0;
+        HRESULT h = found->get_Length(&count);
+        if (SUCCEEDED(h))
+            h = gather_elements(count,
+                                [&](int i, UiaSnapshot& s) {
+                                    IUIAutomationElement* el = nullptr;
+                                    const HRESULT got = found->GetElement(i, &el);
+                                    return FAILED(got) ? got : adopt(el, s);
+                                },
+                                out);
+        found->Release();
+        return h;
     }
 
     // Takes ownership of el and reads its cached properties.

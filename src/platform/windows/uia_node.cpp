@@ -230,45 +230,76 @@ bool UiaNode::same_as(const ElementNode& other) const {
     return same;
 }
 
-NodePtr UiaNode::find_first(const ElementQuery& query, const SearchDeadline& deadline) const {
+std::vector<UiaSnapshot> UiaNode::search(const ElementQuery& query, const SearchDeadline& deadline,
+                                         bool first_only) const {
     check_thread("searching below");
-    if (query.max_depth && *query.max_depth <= 0) return nullptr;
-    // A type the client has no id for, or a bounded depth beyond the children, cannot be put
-    // as a property condition: those lookups walk level by level.
-    if ((query.type && *query.type == ControlType::Other) || (query.max_depth && *query.max_depth > 1))
-        return search_by_walking(*this, query, deadline);
-    const UiaQuery q = uia_query(query);
-    UiaSnapshot found;
-    bool any = false;
-    if (query.max_depth || !desktop_root_) {
-        const UiaScope scope = query.max_depth ? UiaScope::Children : UiaScope::Descendants;
-        const HResult h = seam_->find_first(*snapshot_.element, scope, q, found, any);
+    std::vector<UiaSnapshot> found;
+    if (query.finds_nothing()) return found;
+    const bool untyped = query.type && *query.type == ControlType::Other;
+    ElementQuery asked = query;
+    if (untyped) asked.type.reset();
+    const UiaQuery q = uia_query(asked);
+    const bool one = first_only && !untyped;
+    auto keep = [&](std::vector<UiaSnapshot>& got) {
+        for (auto& s : got) {
+            if (untyped && control_type_from_uia(s.control_type_id) != ControlType::Other) continue;
+            found.push_back(std::move(s));
+            if (first_only) return;
+        }
+    };
+    // One provider search from `from`; its failure, which the caller weighs.
+    auto ask = [&](const UiaElementRef& from, UiaScope scope) -> HResult {
+        std::vector<UiaSnapshot> got;
+        HResult h = hr::kOk;
+        if (one) {
+            UiaSnapshot s;
+            bool any = false;
+            h = seam_->find_first(from, scope, q, s, any);
+            if (!failed(h) && any) got.push_back(std::move(s));
+        } else {
+            h = seam_->find_all(from, scope, q, got);
+        }
+        if (!failed(h)) keep(got);
+        return h;
+    };
+    if (query.children_only() || !desktop_root_) {
+        const HResult h = ask(*snapshot_.element, query.children_only() ? UiaScope::Children : UiaScope::Descendants);
         // A busy client is not a missing element.
         if (classify_failure(h) == UiaFailure::Busy) check_uia(h, "searching below " + label());
-        if (failed(h) || !any) return nullptr;
-        return make(std::move(found));
+        return found;
     }
     // From the desktop root: one request per top-level window, in order, so the whole desktop
     // is never searched in one request and the deadline is tested between windows. A window
-    // that does not answer in time is passed over; when no other holds the element, the
+    // that does not answer in time is passed over; when nothing is found elsewhere, the
     // search is busy rather than empty.
     std::vector<UiaSnapshot> windows;
     const HResult listed = seam_->children(*snapshot_.element, windows);
     if (classify_failure(listed) == UiaFailure::Busy) check_uia(listed, "listing the desktop's windows");
-    if (failed(listed)) return nullptr;
+    if (failed(listed)) return found;
     HResult busy = hr::kOk;
     std::string busy_window;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (i > 0 && deadline.passed()) break;
-        const HResult h = seam_->find_first(*windows[i].element, UiaScope::Subtree, q, found, any);
-        if (!failed(h) && any) return make(std::move(found));
+        const HResult h = ask(*windows[i].element, UiaScope::Subtree);
+        if (first_only && !found.empty()) break;
         if (classify_failure(h) == UiaFailure::Busy && !failed(busy)) {
             busy = h;
             busy_window = utf16_to_utf8(windows[i].name);
         }
     }
-    if (failed(busy)) check_uia(busy, "searching the window \"" + busy_window + "\"");
-    return nullptr;
+    if (found.empty() && failed(busy)) check_uia(busy, "searching the window \"" + busy_window + "\"");
+    return found;
+}
+
+NodePtr UiaNode::find_first(const ElementQuery& query, const SearchDeadline& deadline) const {
+    std::vector<UiaSnapshot> found = search(query, deadline, true);
+    return found.empty() ? nullptr : make(std::move(found.front()));
+}
+
+std::vector<NodePtr> UiaNode::find_all(const ElementQuery& query, const SearchDeadline& deadline) const {
+    std::vector<NodePtr> out;
+    for (auto& s : search(query, deadline, false)) out.push_back(make(std::move(s)));
+    return out;
 }
 
 NodePtr uia_root_node(const std::shared_ptr<UiaSeam>& seam) {

@@ -60,8 +60,14 @@ public:
     bool same_as(const ElementNode& other) const override;
     NodePtr refreshed() const override;
     NodePtr find_first(const ElementQuery& query, const SearchDeadline& deadline) const override;
+    std::vector<NodePtr> find_all(const ElementQuery& query, const SearchDeadline& deadline) const override;
 
 private:
+    // The provider's search behind find_first (first_only) and find_all: the children for a
+    // depth of 1, else every descendant; from the desktop root, one request per top-level
+    // window. A type without a client id is searched without it and told apart here from the
+    // cached type.
+    std::vector<UiaSnapshot> search(const ElementQuery& query, const SearchDeadline& deadline, bool first_only) const;
     std::string label() const;
     // Throws ElementUnavailable on any thread but the one that made the node.
     void check_thread(const char* action) const;

@@ -66,6 +66,10 @@ public:
     // searched on the provider's side in one request. `found` is false when none matches.
     virtual HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
                                bool& found) = 0;
+    // Every element in scope, in tree order, that the query matches, each with its
+    // properties; searched on the provider's side in one request. Empty when none matches.
+    virtual HResult find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                             std::vector<UiaSnapshot>& out) = 0;
     // The element's properties afresh; fails (UIA_E_ELEMENTNOTAVAILABLE) once it has gone.
     virtual HResult refresh(const UiaElementRef& element, UiaSnapshot& out) = 0;
     // Whether a native window handle still names a window (a local call, not a request).

@@ -68,20 +68,34 @@ HResult snapshot(HWND w, UiaSnapshot& out) {
 
 int text_control_type(HWND w) { return control_type_id_for_window(utf16_to_utf8(class_of(w)), 0, false); }
 
-// Pre-order over the visible child windows below w; false when w closed meanwhile.
-bool search_below(HWND w, bool deep, const UiaQuery& query, UiaSnapshot& out, bool& found) {
-    for (HWND c = GetWindow(w, GW_CHILD); c && !found; c = GetWindow(c, GW_HWNDNEXT)) {
+// Pre-order over the visible child windows below w, each match added to out (with first_only
+// the search ends at the first); false when w closed meanwhile.
+bool search_below(HWND w, bool deep, const UiaQuery& query, bool first_only, std::vector<UiaSnapshot>& out) {
+    for (HWND c = GetWindow(w, GW_CHILD); c && !(first_only && !out.empty()); c = GetWindow(c, GW_HWNDNEXT)) {
         if (!IsWindowVisible(c)) continue;
         UiaSnapshot s;
         if (failed(snapshot(c, s))) continue;
-        if (query_matches(query, s)) {
-            out = std::move(s);
-            found = true;
-        } else if (deep) {
-            search_below(c, true, query, out, found);
-        }
+        const bool match = query_matches(query, s);
+        if (match) out.push_back(std::move(s));
+        if (deep && !(match && first_only)) search_below(c, true, query, first_only, out);
     }
     return IsWindow(w) != FALSE;
+}
+
+// The search of one scope below a window, as the provider's search answers it.
+HResult search_scope(HWND w, UiaScope scope, const UiaQuery& query, bool first_only, std::vector<UiaSnapshot>& out) {
+    out.clear();
+    if (scope == UiaScope::Subtree) {
+        UiaSnapshot self;
+        if (failed(snapshot(w, self))) return hr::kElementNotAvailable;
+        if (query_matches(query, self)) {
+            out.push_back(std::move(self));
+            if (first_only) return hr::kOk;
+        }
+    }
+    return search_below(w, scope != UiaScope::Children, query, first_only, out) || !out.empty()
+               ? hr::kOk
+               : hr::kElementNotAvailable;
 }
 
 class Win32WindowSeam final : public UiaSeam {
@@ -103,19 +117,16 @@ public:
 
     HResult find_first(const UiaElementRef& from, UiaScope scope, const UiaQuery& query, UiaSnapshot& out,
                        bool& found) override {
-        HWND w = hwnd_of(from);
-        found = false;
-        if (scope == UiaScope::Subtree) {
-            UiaSnapshot self;
-            if (failed(snapshot(w, self))) return hr::kElementNotAvailable;
-            if (query_matches(query, self)) {
-                out = std::move(self);
-                found = true;
-                return hr::kOk;
-            }
-        }
-        return search_below(w, scope != UiaScope::Children, query, out, found) || found ? hr::kOk
-                                                                                        : hr::kElementNotAvailable;
+        std::vector<UiaSnapshot> hits;
+        const HResult h = search_scope(hwnd_of(from), scope, query, true, hits);
+        found = !hits.empty();
+        if (found) out = std::move(hits.front());
+        return h;
+    }
+
+    HResult find_all(const UiaElementRef& from, UiaScope scope, const UiaQuery& query,
+                     std::vector<UiaSnapshot>& out) override {
+        return search_scope(hwnd_of(from), scope, query, false, out);
     }
 
     HResult refresh(const UiaElementRef& element, UiaSnapshot& out) override {

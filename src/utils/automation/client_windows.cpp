@@ -42,8 +42,12 @@ int close_unasked_windows(const flow::FlowContext& context, long pid) {
 }
 
 std::vector<long> signed_out_clients(platform::Desktop& desktop) {
+    return signed_out_clients(UiElement::desktop_root(desktop).child_elements());
+}
+
+std::vector<long> signed_out_clients(const std::vector<UiElement>& top_windows) {
     std::vector<long> login, main;
-    for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
+    for (const UiElement& w : top_windows) {
         try {
             const std::string cls = w.ClassName();
             if (cls == weixin::kLoginWindowClass) login.push_back(w.ProcessId());

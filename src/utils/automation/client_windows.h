@@ -31,6 +31,8 @@ int close_unasked_windows(const flow::FlowContext& context, long pid);
 
 // The client processes that show the login window and no main window: signed out.
 std::vector<long> signed_out_clients(platform::Desktop& desktop);
+// The same among top-level windows listed once.
+std::vector<long> signed_out_clients(const std::vector<platform::UiElement>& top_windows);
 
 // Whether the foreground window belongs to this window's process (the client is where keys
 // would reach it).

@@ -12,66 +12,63 @@ using platform::NodePtr;
 
 namespace {
 
+void console_failure(const std::string& error) { console_line("⚠️ GetChildren 异常: " + error); }
 
-struct Walk {
-    platform::Clock& clock;
-    double start;
-    double timeout;
-    int max_depth;
-    std::function<bool(const platform::ElementNode&)> matches;
+// One search below root by the desktop for the first element `fits` takes among those the
+// query matches, root itself first; a fragment of the name is tested here on the cached names
+// of one find_all. A busy client is not an absent control: ClientBusy "微信无响应（…）".
+struct Lookup {
+    platform::ElementQuery query;
+    std::function<bool(const platform::ElementNode&)> fits;  // null: every match fits
+    std::string what;                                        // what is looked for, for the busy line
     std::function<void(const std::string&)> report_failure;
-    const std::atomic<bool>* stop = nullptr;
-    const LineSink* log = nullptr;
-    bool stopped = false;
-    // A part of the tree that did not answer: passed over, and told when nothing is found.
-    std::optional<platform::ClientBusy> busy = std::nullopt;
-    std::string what = {};  // what is looked for, for the busy line
-
-    NodePtr visit(const NodePtr& node, int depth) {
-        if (clock.steady_seconds() - start > timeout || depth > max_depth) return nullptr;
-        std::vector<NodePtr> kids;
-        try {
-            if (matches(*node)) return node;
-            kids = node->children();
-        } catch (const platform::ClientBusy& e) {
-            if (!busy) busy = e;
-            return nullptr;
-        } catch (const std::exception& e) {
-            report_failure(e.what());
-            return nullptr;
-        }
-        for (const NodePtr& child : kids) {
-            if (stop && (stopped || stop->load())) {
-                stopped = true;
-                if (*log) (*log)(flow::kStoppedLine);
-                return nullptr;
-            }
-            if (NodePtr found = visit(child, depth + 1)) return found;
-        }
-        return nullptr;
-    }
 };
 
-std::optional<UiElement> run_walk(const UiElement& root, Walk& walk) {
+std::optional<UiElement> look_up(const UiElement& root, const Lookup& l, const platform::SearchDeadline& deadline) {
     NodePtr start;
     try {
         start = root.node();
-    } catch (const platform::ClientBusy&) {
-        throw;
+    } catch (const platform::ClientBusy& e) {
+        throw platform::client_not_answering(l.what, e);
     } catch (const std::exception& e) {
-        walk.report_failure(e.what());
+        l.report_failure(e.what());
         return std::nullopt;
     }
-    if (NodePtr found = walk.visit(start, 0)) return UiElement(*root.desktop(), found);
-    // A busy client is not an absent control.
-    if (walk.busy) throw platform::client_not_answering(walk.what, *walk.busy);
+    auto takes = [&](const platform::ElementNode& n) { return l.query.matches(n) && (!l.fits || l.fits(n)); };
+    try {
+        if (takes(*start)) return UiElement(*root.desktop(), start);
+        NodePtr found;
+        if (!l.fits) {
+            found = start->find_first(l.query, deadline);
+        } else {
+            for (NodePtr& n : start->find_all(l.query, deadline))
+                if (l.fits(*n)) {
+                    found = std::move(n);
+                    break;
+                }
+        }
+        if (found) return UiElement(*root.desktop(), found);
+    } catch (const platform::ClientBusy& e) {
+        throw platform::client_not_answering(l.what, e);
+    } catch (const std::exception& e) {
+        l.report_failure(e.what());
+    }
     return std::nullopt;
 }
 
-void console_failure(const std::string& error) { console_line("⚠️ GetChildren 异常: " + error); }
+platform::SearchDeadline deadline_in(const UiElement& root, double timeout, const std::atomic<bool>* stop = nullptr) {
+    platform::Clock& clock = root.desktop()->clock();
+    return platform::SearchDeadline{&clock, clock.steady_seconds() + timeout, stop};
+}
 
-bool name_contains(const platform::ElementNode& n, const std::string& class_name, const std::string& fragment) {
-    return n.class_name() == class_name && n.name().find(fragment) != std::string::npos;
+// Matching an exact class and a fragment of the name ("" matches every name).
+Lookup by_class(const std::string& class_name, const std::string& fragment, int max_depth,
+                std::function<void(const std::string&)> report_failure) {
+    Lookup l{platform::ElementQuery{std::nullopt, platform::Conditions::by_class(class_name), max_depth}, nullptr,
+             class_name + " \"" + fragment + "\"", std::move(report_failure)};
+    if (!fragment.empty())
+        l.fits = [fragment](const platform::ElementNode& n) { return n.name().find(fragment) != std::string::npos; };
+    return l;
 }
 
 }  // namespace
@@ -81,22 +78,16 @@ std::optional<UiElement> find_control(const UiElement& root, const std::optional
                                       const std::optional<std::string>& automation_id, double timeout,
                                       int max_depth) {
     if (root.is_empty()) return std::nullopt;
-    platform::Clock& clock = root.desktop()->clock();
-    Walk walk{clock, clock.steady_seconds(), timeout, max_depth,
-              [&](const platform::ElementNode& n) {
-                  return (!class_name || n.class_name() == *class_name) && (!name || n.name() == *name) &&
-                         (!automation_id || n.automation_id() == *automation_id);
-              },
-              console_failure};
-    walk.what = "control [" + platform::Conditions{name, class_name, automation_id}.describe() + "]";
-    return run_walk(root, walk);
+    const platform::Conditions conditions{name, class_name, automation_id};
+    const Lookup l{platform::ElementQuery{std::nullopt, conditions, max_depth}, nullptr,
+                   "control [" + conditions.describe() + "]", console_failure};
+    return look_up(root, l, deadline_in(root, timeout));
 }
 
 std::optional<UiElement> search_control(const UiElement& root, const platform::Conditions& conditions,
                                         std::optional<platform::ControlType> type, double timeout) {
     if (root.is_empty()) return std::nullopt;
-    platform::Clock& clock = root.desktop()->clock();
-    const platform::SearchDeadline deadline{&clock, clock.steady_seconds() + timeout};
+    const platform::SearchDeadline deadline = deadline_in(root, timeout);
     try {
         if (NodePtr found = root.node()->find_first(platform::ElementQuery{type, conditions, std::nullopt}, deadline))
             return UiElement(*root.desktop(), found);
@@ -111,11 +102,7 @@ std::optional<UiElement> search_control(const UiElement& root, const platform::C
 std::optional<UiElement> find_control_by_class(const UiElement& root, const std::string& class_name,
                                                const std::string& name, double timeout, int max_depth) {
     if (root.is_empty()) return std::nullopt;
-    platform::Clock& clock = root.desktop()->clock();
-    Walk walk{clock, clock.steady_seconds(), timeout, max_depth,
-              [&](const platform::ElementNode& n) { return name_contains(n, class_name, name); }, console_failure};
-    walk.what = class_name + " \"" + name + "\"";
-    return run_walk(root, walk);
+    return look_up(root, by_class(class_name, name, max_depth, console_failure), deadline_in(root, timeout));
 }
 
 std::optional<UiElement> find_control_by_class_stoppable(const UiElement* root, const std::string& class_name,
@@ -128,13 +115,17 @@ std::optional<UiElement> find_control_by_class_stoppable(const UiElement* root, 
         log_failure("no element to search from");
         return std::nullopt;
     }
-    platform::Clock& clock = root->desktop()->clock();
-    Walk walk{clock, clock.steady_seconds(), timeout, max_depth,
-              [&](const platform::ElementNode& n) { return name_contains(n, class_name, name); }, log_failure};
-    walk.stop = &stop;
-    walk.log = &log;
-    walk.what = class_name + " \"" + name + "\"";
-    return run_walk(*root, walk);
+    auto stopped = [&] {
+        if (!stop.load()) return false;
+        if (log) log(flow::kStoppedLine);
+        return true;
+    };
+    if (stopped()) return std::nullopt;
+    // The search gives up as soon as the flag is raised; what it found then is not used.
+    std::optional<UiElement> found =
+        look_up(*root, by_class(class_name, name, max_depth, log_failure), deadline_in(*root, timeout, &stop));
+    if (stopped()) return std::nullopt;
+    return found;
 }
 
 PointF get_control_coordinate(const UiElement& element, bool upper_left) {
@@ -172,11 +163,29 @@ std::optional<int> is_click_within_window(const UiElement& window, const UiEleme
     }
 }
 
+namespace {
+SafeClickResult click_failed(const UiElement& item, const std::exception& e) {
+    console_line(std::string("❌ 点击异常: ") + e.what());
+    console_line("  in safe_click on " + item.describe());
+    return {false, 0, 0};
+}
+}  // namespace
+
 SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long offset_x, long offset_y,
+                           ClickButton button, bool prefer_center) {
+    platform::Rect v;
+    try {
+        v = visible.BoundingRectangle();
+    } catch (const std::exception& e) {
+        return click_failed(item, e);
+    }
+    return safe_click(item, v, offset_x, offset_y, button, prefer_center);
+}
+
+SafeClickResult safe_click(const UiElement& item, const platform::Rect& v, long offset_x, long offset_y,
                            ClickButton button, bool prefer_center) {
     try {
         const platform::Rect r = item.BoundingRectangle();
-        const platform::Rect v = visible.BoundingRectangle();
         if (r.left == 0 && r.top == 0) return {true, 0, 0};
         const long cx = r.left + floor_div2(r.right - r.left);
         const long cy = r.top + floor_div2(r.bottom - r.top);
@@ -203,9 +212,7 @@ SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long
         }
         return {true, at.x, at.y};
     } catch (const std::exception& e) {
-        console_line(std::string("❌ 点击异常: ") + e.what());
-        console_line("  in safe_click on " + item.describe());
-        return {false, 0, 0};
+        return click_failed(item, e);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Searching the element tree within depth and time limits, and clicking list items only
-// where their list shows them. None of these routines throws.
+// Searching the element tree within time limits, and clicking list items only where their
+// list shows them. None of these routines throws but for a client that does not answer.
 
 #include <atomic>
 #include <optional>
@@ -15,31 +15,37 @@ using platform::UiElement;
 
 inline constexpr double kDefaultSearchTimeout = 3.0;
 
-// Depth-first search from root (root itself included) for the first element whose given
-// properties equal the conditions exactly. Nodes below max_depth, and every node entered
-// after `timeout` seconds, yield nothing.
+// Each lookup below is one search by the desktop (the Windows adapter answers it with one
+// provider-side request within a window, one per top-level window from the desktop root),
+// never a listing per node. Depths follow the port's rule: 1 is the children alone, any other
+// depth the whole subtree. Parts of the tree that cannot be read are passed over; a client
+// that does not answer, when nothing was found, throws ClientBusy "微信无响应（…）" (a busy
+// client is not an absent control).
+
+// The first element, root itself included, whose given properties equal the conditions
+// exactly; nothing when there is none, the root cannot be resolved (written to the console)
+// or `timeout` seconds passed.
 std::optional<UiElement> find_control(const UiElement& root, const std::optional<std::string>& class_name,
                                       const std::optional<std::string>& name = std::nullopt,
                                       const std::optional<std::string>& automation_id = std::nullopt,
                                       double timeout = kDefaultSearchTimeout, int max_depth = 15);
 
-// One search by the desktop below root (root excluded) for the first element, in tree
-// pre-order, of that type (any: none) whose given properties equal the conditions; nothing
-// when there is none, the root has gone, or `timeout` seconds passed. The Windows adapter
-// answers it with one provider-side request, where the walks above list every node they
-// enter; it has no depth bound (a provider searches the children or the whole subtree).
+// The first element below root (root excluded), in tree pre-order, of that type (any: none)
+// whose given properties equal the conditions; nothing when there is none, the root has gone,
+// or `timeout` seconds passed.
 std::optional<UiElement> search_control(const UiElement& root, const platform::Conditions& conditions,
                                         std::optional<platform::ControlType> type = std::nullopt,
                                         double timeout = kDefaultSearchTimeout);
 
-// The same walk matching an exact class name and a fragment of the name ("" matches all).
+// As find_control, matching an exact class name and a fragment of the name ("" matches all):
+// one search by the class, the names of what it finds tested here.
 std::optional<UiElement> find_control_by_class(const UiElement& root, const std::string& class_name,
                                                const std::string& name, double timeout = kDefaultSearchTimeout,
                                                int max_depth = 3);
 
-// The monitoring worker's variant: tests the stop flag before each child, answering a stop
-// with the log line "🔚 微信监控已停止!" at every level still open, and reports unreadable
-// nodes in the message log. A null root writes the failure line once.
+// The monitoring worker's variant: a raised stop flag ends the search at once and is answered
+// with the log line "🔚 微信监控已停止!" and nothing found; failures go to the message log. A
+// null root writes the failure line once.
 std::optional<UiElement> find_control_by_class_stoppable(const UiElement* root, const std::string& class_name,
                                                          const std::string& name, const std::atomic<bool>& stop,
                                                          const LineSink& log,
@@ -72,6 +78,9 @@ struct SafeClickResult {
 // Clicks an item of a scrolling list only if it lies inside the list's visible band (40 px
 // below the list's top to its bottom, narrowed by offset_y at both ends).
 SafeClickResult safe_click(const UiElement& item, const UiElement& visible, long offset_x = 0, long offset_y = 0,
+                           ClickButton button = ClickButton::Left, bool prefer_center = true);
+// The same against the list's rectangle read already (a list does not move as it scrolls).
+SafeClickResult safe_click(const UiElement& item, const platform::Rect& visible, long offset_x = 0, long offset_y = 0,
                            ClickButton button = ClickButton::Left, bool prefer_center = true);
 
 // Floor division, as the click geometry rounds down also for negative coordinates.

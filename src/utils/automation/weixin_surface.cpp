@@ -12,8 +12,12 @@ UiElement make_weixin_win_handle(platform::Desktop& desktop) {
 }
 
 std::vector<UiElement> main_windows(platform::Desktop& desktop) {
+    return main_windows(UiElement::desktop_root(desktop).child_elements());
+}
+
+std::vector<UiElement> main_windows(const std::vector<UiElement>& top_windows) {
     std::vector<UiElement> out;
-    for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
+    for (const UiElement& w : top_windows) {
         try {
             if (w.ClassName() == kMainWindowClass && w.Name() == kMainWindowName) out.push_back(w);
         } catch (const platform::ElementUnavailable&) {

@@ -56,6 +56,8 @@ platform::UiElement make_weixin_win_handle(platform::Desktop& desktop);
 
 // The main windows on the desktop now, in the desktop's order (class and name both match).
 std::vector<platform::UiElement> main_windows(platform::Desktop& desktop);
+// The same among top-level windows listed once (the desktop root's children) for several uses.
+std::vector<platform::UiElement> main_windows(const std::vector<platform::UiElement>& top_windows);
 
 // The first top-level Window named "微信" that is no login window, looked up afresh; nothing
 // when there is none.

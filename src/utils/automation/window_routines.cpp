@@ -77,6 +77,13 @@ bool menu_at(const UiElement& window, platform::Point point) {
 }
 
 void click_in_client(const UiElement& window, platform::Point point, platform::MouseButton button) {
+    // The window itself on top at the point, as the system tells without asking the client:
+    // it takes the click, and no listing of the desktop's windows is needed.
+    const platform::NativeHandle own = window.NativeWindowHandle();
+    if (own && window.desktop()->window_at(point).window == own) {
+        window.click_at(point, button);
+        return;
+    }
     const long pid = window.ProcessId();
     for (const UiElement& w : UiElement::desktop_root(*window.desktop()).child_elements()) {
         try {

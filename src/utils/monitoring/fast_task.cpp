@@ -76,17 +76,26 @@ public:
     UnreadChat(const UiElement& window, chat::ChatActions& actions, const UniformInt& random)
         : window_(window), actions_(actions), random_(random), desktop_(actions.desktop()) {}
 
-    bool handle(const UiElement& entry, const std::string& sender, long unread) {
+    bool handle(const UiElement& entry, const std::string& sender, long unread_count) {
         entry.click_centre();
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         // The chat is open once its entry no longer shows it unread and its messages are drawn;
         // read before that, the list is empty or still the previous chat's.
+        // The last look's answers are kept: the entry read and the list listed once per look.
+        bool unread = true;
+        std::vector<UiElement> drawn;
         const bool shown = flow::retry_until(
-            desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag,
-            [&] { return !still_unread(entry) && !list_.child_elements().empty(); });
+            desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag, [&] {
+                unread = still_unread(entry);
+                if (unread) return false;
+                drawn = list_.child_elements();
+                return !drawn.empty();
+            });
+        // A stop cuts the wait short between looks: the entry is read again as it is now.
+        if (!shown && actions_.context().stop_flag.load()) unread = still_unread(entry);
         // Still unread: the chat did not open, and the messages on show are another chat's;
         // answering them would answer the wrong one.
-        if (still_unread(entry)) {
+        if (unread) {
             actions_.log("⚠️ 点击后『" + sender + "』的聊天没有打开，本轮跳过该聊天");
             return true;
         }
@@ -98,7 +107,7 @@ public:
             return true;
         }
         list_rect_ = list_.BoundingRectangle();
-        if (!collect(unread)) return false;
+        if (!collect(unread_count, std::move(drawn))) return false;
         for (std::size_t i = 0; i < collected_.size(); ++i)
             if (!answer(collected_[i], static_cast<int>(i + 1), sender)) return false;
         return true;
@@ -114,15 +123,16 @@ private:
         }
     }
 
-    // Reads the newest messages of the list, scrolling for more until `unread` are collected;
-    // false when a stop was answered.
-    bool collect(long unread) {
+    // Reads the newest messages of the list, scrolling for more until `unread` are collected,
+    // starting from the listing just read; false when a stop was answered.
+    bool collect(long unread, std::vector<UiElement> listed) {
         const auto enough = [&] { return static_cast<long>(collected_.size()) >= unread; };
         if (enough()) return true;
         const std::optional<Scan> scan =
             flow::retry_times(desktop_.clock(), kCollectScrollAttempts, kCollectScrollWait, nullptr, [&]() -> std::optional<Scan> {
                 if (actions_.stopped_with_line()) return Scan::Stopped;
-                const std::vector<UiElement> children = list_.child_elements();
+                const std::vector<UiElement> children = listed.empty() ? list_.child_elements() : std::move(listed);
+                listed.clear();
                 for (auto it = children.rbegin(); it != children.rend(); ++it) {
                     if (actions_.stopped_with_line()) return Scan::Stopped;
                     const std::string name = utf8::trim(it->Name());
@@ -143,7 +153,7 @@ private:
 
     bool make_visible(const UiElement& message, int i) {
         for (int scrolls = 0;; ++scrolls) {
-            const auto seen = automation::safe_click(message, list_, 0, 0, automation::ClickButton::NoClick, true);
+            const auto seen = automation::safe_click(message, list_rect_, 0, 0, automation::ClickButton::NoClick, true);
             if (seen.done) {
                 actions_.log("✅ 已看到消息" + std::to_string(i));
                 return true;
@@ -267,12 +277,17 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
     // A point of the placed window (at 0, 0), which grows with the screen scaling.
     const platform::Point p = automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY);
     // When the entries reach that far down, the point is an entry: a click there would open
-    // that chat and clear its unread mark before it was answered.
-    for (const UiElement& entry : chat_list.child_elements())
-        if (entry.BoundingRectangle().contains(p.x, p.y)) {
+    // that chat and clear its unread mark before it was answered. The entries stand one below
+    // the other in list order, so the last one tells: the point is free below its bottom or
+    // beside it (one read, not one per entry).
+    const std::vector<UiElement> entries = chat_list.child_elements();
+    if (!entries.empty()) {
+        const platform::Rect last = entries.back().BoundingRectangle();
+        if (p.y < last.bottom && p.x >= last.left && p.x < last.right) {
             actions.context().console("会话列表在 (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") 处是会话，不点击");
             return;
         }
+    }
     automation::click_in_client(window, p);
 }
 

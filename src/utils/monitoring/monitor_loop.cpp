@@ -122,13 +122,15 @@ bool MonitorLoop::enumerate_windows(std::vector<UiElement>& windows) {
         context_.log(flow::kStoppedLine);
         return false;
     }
-    windows = weixin::main_windows(context_.desktop);
-    note_signed_out_clients();
+    // One listing of the top-level windows serves both questions.
+    const std::vector<UiElement> top = UiElement::desktop_root(context_.desktop).child_elements();
+    windows = weixin::main_windows(top);
+    note_signed_out_clients(top);
     return true;
 }
 
-void MonitorLoop::note_signed_out_clients() {
-    const std::vector<long> now = automation::signed_out_clients(context_.desktop);
+void MonitorLoop::note_signed_out_clients(const std::vector<UiElement>& top_windows) {
+    const std::vector<long> now = automation::signed_out_clients(top_windows);
     for (long pid : now) {
         if (signed_out_.count(pid)) continue;
         context_.log("❌ 微信已退出登录（进程 " + std::to_string(pid) + "），该窗口的监控任务已停止，请重新登录微信");

@@ -58,7 +58,7 @@ private:
     // After a failed step: whether the window is still there to go on with.
     bool window_still_served(const platform::UiElement& window);
     // Says once per sign-out which clients show their login window.
-    void note_signed_out_clients();
+    void note_signed_out_clients(const std::vector<platform::UiElement>& top_windows);
 
     // Whether input can reach the window's client; says once per run why not.
     bool input_reaches(const platform::UiElement& window);
