@@ -211,7 +211,7 @@ void Composer::choose(const std::string& mode) {
     const auto reaction = [this] { return client_.reaction(kPopupDelay); };
     layout.show_after = reaction();
     layout.lookup = reaction;
-    layout.close_after = reaction;
+    layout.closing = reaction;
     tags_.open(layout);
 }
 
