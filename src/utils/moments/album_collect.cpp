@@ -138,6 +138,7 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
     const std::string folder = ready_image_folder(ctx);
     const std::string path = circle_database_path(ctx);
     MomentsDatabase database(path, ctx.clock());
+    database.report_failures_to(ctx.log_sink);
     const std::string replace = text_replacement(ctx);
 
     CollectedPost last;

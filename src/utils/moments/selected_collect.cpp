@@ -79,6 +79,7 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
     const UiElement list = moments->find_first(ControlType::List, Conditions::by_class(kTimelineListClass));
     const std::string folder = ready_image_folder(ctx);
     MomentsDatabase database(circle_database_path(ctx), ctx.clock());
+    database.report_failures_to(ctx.log_sink);
 
     for (const UiElement& post : list.child_elements()) {
         const std::string kind = post.ClassName();
