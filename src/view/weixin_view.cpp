@@ -167,9 +167,11 @@ void WeixinView::init_ui() {
     });
     bind_settings();
     // Any button the operator presses is their next action: a failure shown before it goes.
-    // Nor do the lines after it fold into those before it.
+    // Nor do the lines after it fold into those before it. The strip goes at the release, once
+    // the button has taken the click: gone at the press, it would move the buttons below it
+    // away from under the pointer before the release, and the click would be lost.
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        connect(button, &QAbstractButton::pressed, operator_notice, &OperatorNotice::clear_notice);
+        connect(button, &QAbstractButton::released, operator_notice, &OperatorNotice::clear_notice);
         connect(button, &QAbstractButton::pressed, terminal_tab, &TerminalTab::break_folds);
     }
     // The message log is connected now, so the load's lines reach it.
@@ -526,13 +528,18 @@ void WeixinView::open_log_directory() {
 
 void WeixinView::open_latest_log() {
     const QString dir = log_directory();
+    // Nothing to open is said under the tabs too: the operator asked for the file.
+    const auto refuse = [this](const char* text) {
+        console_line(text);
+        operator_notice->show_notice(operator_text::Notice::Failure, QString::fromUtf8(text));
+    };
     if (!QFileInfo(dir).isDir()) {
-        console_line("日志目录log不存在。");
+        refuse("日志目录log不存在。");
         return;
     }
     const QStringList entries = log_entries(dir);
     if (entries.isEmpty()) {
-        console_line("没有找到日志log文件。");
+        refuse("没有找到日志log文件。");
         return;
     }
     open_text_file(QDir(dir).filePath(newest_log(dir, entries)));

@@ -28,8 +28,13 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
     };
     const Case cases[] = {
         {"writable folder", dir.path().string(), 0},
-        {"folder that does not exist", (dir.path() / "no" / "such").string(), 2},
+        // A fresh setup's picture folder is made on the way.
+        {"folder not made yet", (dir.path() / "not" / "yet").string(), 0},
+        {"folder that cannot be made", (dir.path() / "a-file" / "below").string(), 2},
     };
+    std::FILE* blocker = std::fopen((dir.path() / "a-file").string().c_str(), "w");
+    ASSERT_TRUE(blocker);
+    std::fclose(blocker);
     for (const Case& c : cases) {
         log.clear();
         const instances::InstanceListing listing = instances::list_wechat_instances(desktop, " " + c.image_folder + " ", sink);
@@ -48,8 +53,8 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
             EXPECT_FALSE(client->profile_popup()) << c.name << ": the pop-up of " << client->account().wechat_id;
         EXPECT_EQ(count_prefix("[账号获取错误] 无法保存头像: "), c.save_errors) << c.name;
     }
-    EXPECT_EQ(first.avatar_clicks(), 4) << "each read opens and closes the pop-up";
-    EXPECT_EQ(second.avatar_clicks(), 4);
+    EXPECT_EQ(first.avatar_clicks(), 2 * static_cast<int>(std::size(cases))) << "each read opens and closes the pop-up";
+    EXPECT_EQ(second.avatar_clicks(), 2 * static_cast<int>(std::size(cases)));
 }
 
 TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {

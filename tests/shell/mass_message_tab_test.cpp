@@ -110,6 +110,26 @@ TEST_F(MassMessageTabTest, BeforeTheFirstLoadOnlyTheRefusalsAnswer) {
     EXPECT_TRUE(has_line("没有正在运行的群发任务，无法停止。"));
 }
 
+// A failure in the strip goes with the operator's next press; the buttons below it must not
+// move out from under the pointer before the release, or the press clicks nothing.
+TEST_F(MassMessageTabTest, APressWhileAFailureShowsClicksTheButtonUnderThePointer) {
+    view->resize(800, 700);
+    view->show();
+    view->tab_widget->setCurrentWidget(tab);
+    tab->delete_tasks_button->click();  // nothing ticked: a failure under the tabs
+    QApplication::processEvents();
+    ASSERT_TRUE(view->operator_notice->shows_failure());
+    boxes.clear();
+    QPushButton* button = tab->add_task_button;
+    // The pointer stays where it was pressed; the release reaches the button where it then is.
+    const QPoint pointer = button->mapTo(view, button->rect().center());
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();  // the time a hand takes
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFrom(view, pointer));
+    EXPECT_EQ(boxes, QStringList{"未选择联系人|请先在左侧表格中选择要群发的联系人。"});
+    EXPECT_EQ(view->operator_notice->notice_text(), "未选择联系人：请先在左侧表格中选择要群发的联系人。");
+}
+
 TEST_F(MassMessageTabTest, FilterPagesAndTicksAcrossPages) {
     tab->name_filter->setText("联系人1");
     tab->page_size_input->setValue(10);

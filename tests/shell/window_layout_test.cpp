@@ -1,10 +1,15 @@
 // The window at the two sizes it is given (800 × 700 at start, 550 × 700 beside the client
 // while monitoring): on every tab every control lies inside the window at no less than the
-// size it needs, long texts do not widen the window, and the lists show rows.
+// size it needs, long texts do not widen the window, and the lists show rows. Each test runs
+// with Linux's default font and with the metrics Windows draws in: Microsoft YaHei UI, 9 pt
+// for what the style sheet leaves alone, stood in for by a CJK font of like widths and heights
+// (WenQuanYi Micro Hei, package fonts-wqy-microhei, installed by scripts/install-deps.sh).
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,13 +35,42 @@
 namespace korvane::testing {
 namespace {
 
-class WindowLayoutTest : public ShellTest {
+// The font the interface is drawn in: empty for the platform's own.
+struct InterfaceFont {
+    const char* name;
+    const char* stand_in;
+};
+
+void PrintTo(const InterfaceFont& font, std::ostream* out) { *out << font.name; }
+
+constexpr char kWindowsFamily[] = "Microsoft YaHei UI";
+
+class WindowLayoutTest : public ShellTest, public ::testing::WithParamInterface<InterfaceFont> {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        app_font = QApplication::font();
+        if (const char* stand_in = GetParam().stand_in) {
+            ASSERT_TRUE(QFontDatabase().families().contains(QString::fromUtf8(stand_in)))
+                << stand_in << " is not installed (scripts/install-deps.sh installs fonts-wqy-microhei)";
+            QFont::insertSubstitution(kWindowsFamily, QString::fromUtf8(stand_in));
+            QApplication::setFont(QFont(kWindowsFamily, 9));
+        }
         start_app();
         view->show();
+        if (const char* stand_in = GetParam().stand_in) {
+            // The style sheet's family and the window's own font both resolve to the stand-in.
+            ASSERT_EQ(QFontInfo(view->general_tab->refresh_button->font()).family(), stand_in);
+            ASSERT_EQ(QFontInfo(view->run_status_bar->font()).family(), stand_in);
+        }
     }
+    void TearDown() override {
+        ShellTest::TearDown();
+        QFont::removeSubstitutions(kWindowsFamily);
+        QApplication::setFont(app_font);
+    }
+
+    QFont app_font;
 
     static void settle() {
         for (int i = 0; i < 8; ++i) QApplication::processEvents();
@@ -121,7 +155,7 @@ protected:
     }
 };
 
-TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
+TEST_P(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     ASSERT_TRUE(refresh_instances());
     fill_tables();
     // The longest counts the tabs show, a long step in the status bar and a failure in the strip
@@ -153,7 +187,7 @@ TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     }
 }
 
-TEST_F(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
+TEST_P(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
     ASSERT_TRUE(refresh_instances());
     fill_tables();
     view->resize(800, 700);
@@ -170,6 +204,11 @@ TEST_F(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
         EXPECT_GE(rows_shown(table), 8);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowLayoutTest,
+                         ::testing::Values(InterfaceFont{"LinuxDefault", nullptr},
+                                           InterfaceFont{"WindowsMetrics", "WenQuanYi Micro Hei"}),
+                         [](const ::testing::TestParamInfo<InterfaceFont>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing

@@ -137,6 +137,10 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
         const std::vector<UiElement> windows = weixin::main_windows(desktop);
         console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
         const std::string image_dir = head_image_directory(image_save_setting);
+        // The picture folder of a fresh setup (demo/config.ini names dl/) does not exist yet;
+        // should it not be made, each head image's capture says so.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::u8path(image_dir), made);
         for (const UiElement& window : windows) {
             if (stop && stop->load()) return listing;
             window.activate();

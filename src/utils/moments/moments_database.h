@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "utils/core/console.h"
 #include "utils/formats/xlsx.h"
 
 namespace korvane::moments {
@@ -52,6 +53,9 @@ public:
     static std::mutex& mutex();
 
     const std::string& database_path() const { return database_path_; }
+    // Where its failures and warnings go (the message log of the step using it); without one,
+    // the console.
+    void report_failures_to(LineSink log) { log_ = std::move(log); }
 
     // Whether some row from row 2 on carries the text's key. Failures reach the caller.
     bool check_unique_content(const std::string& text);
@@ -83,6 +87,7 @@ private:
     std::string database_path_;
     platform::Clock& clock_;
     WorkbookFiles& files_;
+    LineSink log_;
 };
 
 }  // namespace korvane::moments
