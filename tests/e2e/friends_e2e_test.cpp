@@ -108,10 +108,11 @@ TEST_F(FriendsE2e, AMatchingRuleAcceptsFilesAndInvitesUnderTheNewRemark) {
     expect_no_error();
 }
 
-// The client shows the new friend only once it has accepted, and draws its menus late; at its
-// slowest every step still waits for what the next one needs.
+// The client shows the new friend only once it has accepted, draws its menus late, takes each
+// picked tag after its time and shows the invitation's windows late; at its slowest every step
+// still waits for what the next one needs.
 TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
-    write_rules("代理,A,B,VIP|重点,老客户介绍,\n");
+    write_rules("代理,A,B,VIP|重点,老客户介绍,客户交流群\n");
     for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
         SCOPED_TRACE(pace_name(pace));
         close_clients();
@@ -124,6 +125,7 @@ TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
 
         EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
         EXPECT_EQ(filed(a.account()), std::vector<std::string>{"张三 / A 张三 B / VIP,重点 / 老客户介绍"});
+        EXPECT_EQ(a.chat("客户交流群")->invited, std::vector<std::string>{"A 张三 B"});
         EXPECT_FALSE(logged("没有找到“更多”按钮，跳过添加好友详细信息..."));
         expect_no_error();
     }

@@ -1,6 +1,7 @@
 // The Moments steps of the slow task over simulated clients: auto-like pages and targets,
 // timed posting from the Moments database, and publishing with each visibility choice.
 
+#include "locked_workbook.h"
 #include "moments_scenario.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/publish.h"
@@ -261,20 +262,6 @@ TEST_F(TimedPostE2e, MatchingTimePublishesTheNextUnpostedRowWithItsPicturesAndSt
     ASSERT_EQ(client.account().record.published.size(), 2u);
     EXPECT_EQ(without_zero_width(client.account().record.published[1].text), "第一条未发");
 }
-
-// Refuses every write while locked, as a spreadsheet program holding the file open does;
-// put in place for the database for the life of the object.
-class LockedWorkbook final : public moments::WorkbookFiles {
-public:
-    LockedWorkbook() { moments::set_default_workbook_files(this); }
-    ~LockedWorkbook() override { moments::set_default_workbook_files(nullptr); }
-    formats::Workbook read(const std::string& path) override { return moments::disk_workbook_files().read(path); }
-    void write(const std::string& path, const formats::Workbook& wb) override {
-        if (locked) throw formats::XlsxError(formats::XlsxError::Kind::Io, "cannot replace " + path + ": Permission denied", true);
-        moments::disk_workbook_files().write(path, wb);
-    }
-    bool locked = true;
-};
 
 TEST_F(TimedPostE2e, AStampTheLockedWorkbookRefusedKeepsThePostFromGoingOutAgain) {
     const std::string a = picture("a.png"), b = picture("b.png");

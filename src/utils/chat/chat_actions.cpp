@@ -312,6 +312,11 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         flow::retry_until(ctx_.clock(), kDialogTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
             return !dialog.find_first(std::nullopt, by_class(kSearchContactViewClass)).wait_exists(0, 0);
         });
+        // A stop in that wait, also after the last group, sends nothing.
+        if (stopped_with_line()) {
+            dismiss_forward_dialog();
+            return std::nullopt;
+        }
     }
 
     if (found.empty()) {

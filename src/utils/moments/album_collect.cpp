@@ -187,7 +187,10 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
                 continue;
             }
             const std::string paths = save_post_pictures(ctx, post, parsed.image_count, folder);
-            if (const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths)) {
+            const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths, &ctx.stop_flag);
+            // A stop while the workbook was held open ends the collection: the post is not stored.
+            if (!key && ctx.stop_requested()) throw flow::Stopped{};
+            if (key) {
                 last = CollectedPost{parsed.content, paths, *key};
                 ctx.record(journal::kind::kCollect, target, parsed.content);
                 ++ctx.collected.posts;

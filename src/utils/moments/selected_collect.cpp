@@ -101,7 +101,9 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         }
         const std::string paths = save_post_pictures(ctx, post, record.image_count, folder);
         const std::string key =
-            database.write_to_excel(record.now_time, record.from, record.text, paths).value_or(std::string());
+            database.write_to_excel(record.now_time, record.from, record.text, paths, &ctx.stop_flag).value_or(std::string());
+        // A stop while the workbook was held open ends the step: the post is neither stored nor forwarded.
+        if (key.empty() && ctx.stop_requested()) throw flow::Stopped{};
         if (!key.empty()) {
             ctx.record(journal::kind::kCollect, record.from, record.text);
             ++ctx.collected.posts;
