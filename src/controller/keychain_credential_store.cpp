@@ -14,12 +14,15 @@ struct Outcome {
     QString secret;
 };
 
-// Whether the job found its entry; any failure but a missing entry throws.
+// Whether the job found its entry; any failure but a missing entry throws, with the reason in
+// the operator's words and the keychain's own text as the detail.
 bool found(const std::optional<Outcome>& o) {
     if (!o) throw platform::CredentialStoreError("凭据存储没有应答");
     if (o->error == QKeychain::NoError) return true;
     if (o->error == QKeychain::EntryNotFound) return false;
-    throw platform::CredentialStoreError(o->error_text.toStdString());
+    throw platform::CredentialStoreError(keychain_reason(o->error),
+                                         "QtKeychain " + std::to_string(static_cast<int>(o->error)) + ": " +
+                                             o->error_text.toStdString());
 }
 
 // Makes the job on the keychain's thread, starts it there and waits for its answer at most
@@ -43,6 +46,20 @@ std::optional<Outcome> run_job(CallMailbox& mailbox, int timeout_ms, std::functi
 }
 
 }  // namespace
+
+std::string keychain_reason(QKeychain::Error error) {
+    switch (error) {
+        case QKeychain::NoError: return "没有错误";
+        case QKeychain::EntryNotFound: return "没有保存过这项凭据";
+        case QKeychain::CouldNotDeleteEntry: return "无法删除已保存的凭据";
+        case QKeychain::AccessDeniedByUser: return "用户拒绝了访问";
+        case QKeychain::AccessDenied: return "系统拒绝了访问";
+        case QKeychain::NoBackendAvailable: return "本机没有可用的凭据存储服务";
+        case QKeychain::NotImplemented: return "本系统不支持凭据存储";
+        case QKeychain::OtherError: break;
+    }
+    return "凭据存储出错";
+}
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, int timeout_ms)
     : service_(std::move(service)), timeout_ms_(timeout_ms), mailbox_(std::make_unique<CallMailbox>()) {

@@ -7,11 +7,17 @@
 #include <QString>
 #include <QThread>
 #include <memory>
+#include <qt5keychain/keychain.h>
+#include <string>
 
 #include "controller/call_mailbox.h"
 #include "platform/credential_store.h"
 
 namespace korvane::controller {
+
+// The reason a keychain error gives the operator (the keychain's own text is English and may be
+// only "Unknown error").
+std::string keychain_reason(QKeychain::Error error);
 
 class KeychainCredentialStore final : public platform::CredentialStore {
 public:

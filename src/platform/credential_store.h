@@ -6,13 +6,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvane::platform {
 
-// The store did not answer (not available, access refused, secret too large).
+// The store did not answer (not available, access refused, secret too large). what() is the
+// reason in the operator's words; detail() the store's own text for the log file, if any.
 class CredentialStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CredentialStoreError(const std::string& reason, std::string detail = {})
+        : std::runtime_error(reason), detail_(std::move(detail)) {}
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string detail_;
 };
 
 // The most a secret may hold, in bytes: the Windows Credential Manager's limit, kept on

@@ -168,12 +168,16 @@ void SimClient::toggle_profile() {
     // Beside the avatar, never over it, so a second click on the avatar closes it again.
     const Rect frame = main_window_->bounding_rectangle();
     const Rect box = offset(frame, 60, 20, 320, 260);
+    const double drawn_before = reaction_seconds_;
     popup_ = open_popup(NodeProps{"Weixin", kProfilePopupClass, "", ControlType::Window, box}, kPopupDelay);
+    // The card shows with its head image; its lines are filled in as long again after it.
+    const double shown = reaction_seconds_ - drawn_before;
     auto head_view =
         popup_->add_child(NodeProps{"", "mmui::XView", "head_image_v_view", ControlType::Pane, offset(box, 20, 20, 80, 80)});
     head_view->add_child(NodeProps{"", "mmui::XImageView", kHeadImageId, ControlType::Image, offset(box, 20, 20, 64, 64)});
     auto right =
         popup_->add_child(NodeProps{"", "mmui::XView", "right_v_view", ControlType::Pane, offset(box, 110, 20, 200, 200)});
+    right->appear_after(2 * shown);
     auto name_view = right->add_child(
         NodeProps{"", "mmui::XView", "right_v_view.nickname_button_view", ControlType::Pane, offset(box, 110, 20, 200, 30)});
     name_view->add_child(

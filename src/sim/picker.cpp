@@ -29,10 +29,20 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
     bar->add_child(layout_.confirm)->on_click([this](MemoryNode&, platform::MouseButton) {
         if (picked_.empty()) return;
         const std::set<std::string> picked = picked_;
-        close();
+        close_by_button();
         confirm_(picked);
     });
-    bar->add_child(layout_.cancel)->on_click([this](MemoryNode&, platform::MouseButton) { close(); });
+    bar->add_child(layout_.cancel)->on_click([this](MemoryNode&, platform::MouseButton) { close_by_button(); });
+}
+
+void Picker::close_by_button() {
+    MemoryNodePtr leaving;
+    if (window_ && layout_.closing) {
+        window_->disappear_after(layout_.closing());
+        leaving = std::move(window_);
+    }
+    close();
+    closing_ = std::move(leaving);  // still shown while it closes
 }
 
 void Picker::close() {
@@ -44,11 +54,15 @@ void Picker::close() {
 }
 
 void Picker::show_results(const std::string& query) {
-    if (results_) results_->remove();
+    const double drawn = layout_.lookup && (!query.empty() || (results_ && layout_.results_stay)) ? layout_.lookup() : 0;
+    if (results_ && drawn > 0 && layout_.results_stay)
+        results_->disappear_after(drawn);
+    else if (results_)
+        results_->remove();
     results_.reset();
     if (query.empty() && !layout_.list_when_empty) return;
     results_ = window_->add_child(layout_.results);
-    if (layout_.lookup && !query.empty()) results_->appear_after(layout_.lookup());
+    if (drawn > 0 && !query.empty()) results_->appear_after(drawn);
     long top = layout_.row_top;
     for (const PickerCandidate& c : candidates_(query)) {
         if (top + layout_.row_height > layout_.row_bottom) break;

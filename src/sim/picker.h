@@ -40,7 +40,12 @@ struct PickerLayout {
     // How long the window takes to show, and a search to show its results; none: at once.
     double show_after = 0;
     std::function<double()> lookup;
+    // The results shown stay until the next search's show, also when the search is emptied;
+    // otherwise they go at once.
+    bool results_stay = false;
     std::function<double()> count_after;  // the count to show a click; none: at once
+    // How long the window takes to close after confirm or cancel; none: at once.
+    std::function<double()> closing;
     NodeProps button_bar;          // holds confirm and cancel; a bar without a class: no buttons
     NodeProps confirm;
     NodeProps cancel;
@@ -73,11 +78,15 @@ public:
     void untoggle(const std::string& picks, bool picked);
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // Open, or closed by one of its buttons and still closing.
+    bool is_showing() const { return is_open() || (closing_ != nullptr && closing_->is_alive()); }
     const std::set<std::string>& picked() const { return picked_; }
 
 private:
     void show_results(const std::string& query);
     void toggle(const std::string& name);
+    // Closes as its buttons do: after the layout's closing time.
+    void close_by_button();
 
     std::function<MemoryNodePtr(NodeProps)> open_window_;
     Candidates candidates_;
@@ -86,6 +95,7 @@ private:
     Searched searched_;
     PickerLayout layout_;
     MemoryNodePtr window_;
+    MemoryNodePtr closing_;
     MemoryNodePtr results_;
     MemoryNodePtr count_;
     std::set<std::string> picked_;

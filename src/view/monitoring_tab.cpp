@@ -54,6 +54,10 @@ MonitoringTab::MonitoringTab(QWidget* parent) : QWidget(parent) {
     flow_row(ui.post_scope_row, {{allow_to_see_checkbox, not_allow_to_see_checkbox, tag_privilege_edit},
                                  {text_replace_checkbox, text_replace_edit}});
 
+    // Eleven rows stand one above the other: at 550 × 700 in Windows' font the default gaps
+    // leave the last row without room.
+    for (QBoxLayout* rows : {ui.monitoring_layout, ui.fast_layout, ui.slow_layout}) rows->setSpacing(2);
+
     apply_sync_group_rule();
     connect(auto_reply_checkbox, &QCheckBox::toggled, this, [this] { apply_sync_group_rule(); });
 }

@@ -35,12 +35,23 @@ TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
         {"加载群发任务列表失败: [json.exception.type_error.302] type must be array, but is object",
          "加载群发任务列表失败: 文件不是程序能读取的 JSON"},
         {"❌ 读取朋友圈数据失败: not a workbook: xl/workbook.xml is missing", "❌ 读取朋友圈数据失败: 文件不是有效的 Excel 工作簿（可能已损坏）"},
+        // A technical text the log file keeps is dropped whole, and read no further.
+        {"⚠️ 系统凭据存储不可用（本机没有可用的凭据存储服务），WordPress 密码只保留到本次运行结束。（技术信息：QtKeychain 7: "
+         "Unknown error）",
+         "⚠️ 系统凭据存储不可用（本机没有可用的凭据存储服务），WordPress 密码只保留到本次运行结束。"},
+        {"  缺失        搜索框（技术信息：element not found: Edit [Name=\"搜索\"]）", "  缺失        搜索框"},
         // Lines already in the operator's words, and an element name in English, stay.
         {"✅ 写入 EXCEL 成功", "✅ 写入 EXCEL 成功"},
         {"🔎 搜索 element", "🔎 搜索 element"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(for_operator(c.written), c.read) << c.written;
+}
+
+TEST(OperatorText, ADetailIsAddedOnlyWhenThereIsOne) {
+    EXPECT_EQ(operator_text::with_detail("❌ 失败", ""), "❌ 失败");
+    EXPECT_EQ(for_operator(operator_text::with_detail("❌ 失败", "E_FAIL")), "❌ 失败");
+    EXPECT_NE(operator_text::with_detail("❌ 失败", "E_FAIL").find("E_FAIL"), std::string::npos);
 }
 
 TEST(OperatorText, FailuresAndResultsAreShownNormalStatesAndProgressAreNot) {
@@ -52,6 +63,7 @@ TEST(OperatorText, FailuresAndResultsAreShownNormalStatesAndProgressAreNot) {
         {"⚠️ 微信运营任务已结束，以下步骤失败：采集朋友圈", Notice::Warning},
         {"请选择微信进程!", Notice::Failure},
         {"没有选择任务！", Notice::Failure},
+        {"清空目录时发生错误：目录不存在", Notice::Failure},
         {"Error: element not found: List [Name=\"会话\"]", Notice::Failure},
         {"❌ 未找到底部的折叠置顶聊天按钮", Notice::None},
         {"❌ 未找到有效内容或图片路径", Notice::None},

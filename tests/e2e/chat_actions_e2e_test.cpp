@@ -154,6 +154,75 @@ TEST_F(ChatActionsE2e, AddFriendIntoAGroupThatCannotBeOpenedStops) {
     EXPECT_EQ(log.back(), "❌ 打开群『没有的群』失败");
 }
 
+// At the slowest pace each action moves on only once the client shows what it waited for:
+// the sent file in the chat when its line says so, the emptied results before the next
+// group's name is typed, the forward dialog gone once the forward says it closed it.
+TEST_F(ChatActionsE2e, AtTheSlowestPaceEachActionMovesOnOnceTheClientHasReacted) {
+    close_clients();
+    ScopedReactionPace at(sim::ReactionPace::Kind::Slowest);
+    client = &open_client();
+    actions.set_served_window(UiElement(desktop, client->window()));
+    client->add_chat(person("张三", {"你好"}));
+    client->add_chat(group("群A", {"甲", "乙", "丙"}));
+    client->add_chat(group("群B", {"甲", "乙", "丙"}));
+    const UiElement window(desktop, client->window());
+    const UiElement messages = window.find_first(ControlType::List, {"消息", {}, {}});
+    const UiElement dialog = window.find_first(ControlType::Window, {"微信发送给", {}, {}});
+    const UiElement results = dialog.find_first(std::nullopt, platform::Conditions::by_class("mmui::SearchContactView"));
+    std::vector<std::string> seen;  // what the client showed as each line was written
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line == "✅ 已发送文件给『张三』") seen.push_back("newest: " + messages.child_elements().back().Name());
+        if (line == "👣 转发到群『群B』") seen.push_back(results.wait_exists(0, 0) ? "results of 群A" : "no results");
+        if (line.rfind("❌ 转发失败", 0) == 0) seen.push_back(dialog.wait_exists(0, 0) ? "dialog open" : "dialog gone");
+    };
+    auto open_forward = [&] {
+        client->open_chat(*client->index_of("张三"));
+        const UiElement message = messages.child_elements().back();
+        ASSERT_EQ(actions.sync_group_messages(message, utf8::trim(message.Name())), true);
+    };
+
+    open_forward();
+    EXPECT_EQ(actions.forward_message({"群A", "群B"}), true);
+    open_forward();
+    EXPECT_EQ(actions.forward_message({"不存在的群"}), false);
+    client->open_chat(*client->index_of("张三"));
+    actions.send_attachment("/tmp/报价单.pdf", "张三");
+
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(seen, (std::vector<std::string>{"no results", "dialog gone", "newest: [文件] 报价单.pdf"}));
+    EXPECT_EQ(sent_texts(*client->chat("群A")), std::vector<std::string>{"你好"});
+    EXPECT_EQ(sent_texts(*client->chat("群B")), std::vector<std::string>{"你好"});
+}
+
+// A stop that comes once the last group is ticked, while the search is emptied, sends to no
+// group: the forward ends with the stop line and closes the dialog.
+TEST_F(ChatActionsE2e, AStopAfterTheLastGroupIsTickedSendsNothing) {
+    client->add_chat(person("张三", {"你好"}));
+    client->add_chat(group("群A", {"甲", "乙", "丙"}));
+    client->add_chat(group("群B", {"甲", "乙", "丙"}));
+    client->open_chat(*client->index_of("张三"));
+    const UiElement window(desktop, client->window());
+    const UiElement message = window.find_first(ControlType::List, {"消息", {}, {}}).child_elements().back();
+    ASSERT_EQ(actions.sync_group_messages(message, utf8::trim(message.Name())), true);
+    bool last_group = false;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line == "👣 转发到群『群B』") last_group = true;
+    };
+    desktop.on_input([&](const platform::memory::InputEvent& input) {
+        if (last_group && input.kind == platform::memory::InputEvent::Kind::Click) stop = true;  // 群B's box
+    });
+
+    EXPECT_EQ(actions.forward_message({"群A", "群B"}), std::nullopt);
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(log.back(), flow::kStoppedLine);
+    EXPECT_TRUE(client->chat("群A")->sent().empty());
+    EXPECT_TRUE(client->chat("群B")->sent().empty());
+    clock.sleep(1.0);
+    EXPECT_FALSE(window.find_first(ControlType::Window, {"微信发送给", {}, {}}).wait_exists(0, 0));
+}
+
 TEST_F(ChatActionsE2e, ForwardWithoutTheDialogReportsNo) {
     EXPECT_EQ(actions.forward_message({"群A"}), false);
     EXPECT_EQ(log.back(), "⚠️ 未找到搜索框");

@@ -28,8 +28,13 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
     };
     const Case cases[] = {
         {"writable folder", dir.path().string(), 0},
-        {"folder that does not exist", (dir.path() / "no" / "such").string(), 2},
+        // A fresh setup's picture folder is made on the way.
+        {"folder not made yet", (dir.path() / "not" / "yet").string(), 0},
+        {"folder that cannot be made", (dir.path() / "a-file" / "below").string(), 2},
     };
+    std::FILE* blocker = std::fopen((dir.path() / "a-file").string().c_str(), "w");
+    ASSERT_TRUE(blocker);
+    std::fclose(blocker);
     for (const Case& c : cases) {
         log.clear();
         const instances::InstanceListing listing = instances::list_wechat_instances(desktop, " " + c.image_folder + " ", sink);
@@ -48,8 +53,8 @@ TEST_F(InstancesTest, EveryClientShowsItsOwnAccountAndItsPopupIsClosedEvenWhenTh
             EXPECT_FALSE(client->profile_popup()) << c.name << ": the pop-up of " << client->account().wechat_id;
         EXPECT_EQ(count_prefix("[账号获取错误] 无法保存头像: "), c.save_errors) << c.name;
     }
-    EXPECT_EQ(first.avatar_clicks(), 4) << "each read opens and closes the pop-up";
-    EXPECT_EQ(second.avatar_clicks(), 4);
+    EXPECT_EQ(first.avatar_clicks(), 2 * static_cast<int>(std::size(cases))) << "each read opens and closes the pop-up";
+    EXPECT_EQ(second.avatar_clicks(), 2 * static_cast<int>(std::size(cases)));
 }
 
 TEST_F(InstancesTest, AnotherClientsOpenPopupIsNeverTakenForThisOne) {
@@ -90,6 +95,19 @@ TEST_F(InstancesTest, AStopFlagSetDuringOneClientEndsTheListingBeforeTheNext) {
 class ScaledClientTest : public MemoryDesktopTest {
 protected:
     TempDir dir;
+    std::vector<std::string> log;
+
+    // Reads the client's account, checks that its pop-up was closed again, and ends it.
+    instances::AccountInfo read_and_end(sim::SimClient& client) {
+        log.clear();
+        const instances::AccountInfo info = instances::get_wechat_account_info(
+            desktop, element(client.main_window()), dir.path().string(),
+            [&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(client.avatar_clicks(), 2);
+        EXPECT_FALSE(client.profile_popup());
+        desktop.end_process(client.pid());
+        return info;
+    }
 };
 
 TEST_F(ScaledClientTest, TheAvatarIsHitAtEveryScreenScaling) {
@@ -99,15 +117,29 @@ TEST_F(ScaledClientTest, TheAvatarIsHitAtEveryScreenScaling) {
         const platform::Rect avatar = client.avatar()->bounding_rectangle();
         // The fixture shows the fault: away from 100 %, the distances unscaled miss the avatar.
         EXPECT_EQ(avatar.contains(200 + sim::SimClient::kAvatarX, 100 + sim::SimClient::kAvatarY), dpi == 96u);
-        std::vector<std::string> log;
-        const instances::AccountInfo info = instances::get_wechat_account_info(
-            desktop, element(client.main_window()), dir.path().string(),
-            [&](const std::string& line) { log.push_back(line); });
+        const instances::AccountInfo info = read_and_end(client);
         EXPECT_EQ(info.account, "wxid_scaled");
         EXPECT_EQ(info.nickname, "小柯助手");
-        EXPECT_EQ(client.avatar_clicks(), 2);
-        EXPECT_FALSE(client.profile_popup());
-        desktop.end_process(client.pid());
+    }
+}
+
+// The pop-up shows after the client's time and fills in its lines later still: at every pace
+// the account is read once they are there, never as empty texts of a card not filled in yet.
+TEST_F(ScaledClientTest, AtEveryPaceThePopupIsReadOnceItHasFilledInItsLines) {
+    const sim::ReactionPace previous = sim::default_reaction_pace();
+    for (const char* name : {"quickest", "spread", "slowest"}) {
+        SCOPED_TRACE(name);
+        sim::ReactionPace pace = previous;
+        pace.kind = *sim::reaction_kind_from_name(name);
+        sim::set_default_reaction_pace(pace);
+        sim::SimClient client(desktop, sim::scenario::account("小柯助手", "wxid_paced"), 200, 100);
+        sim::set_default_reaction_pace(previous);
+        const instances::AccountInfo info = read_and_end(client);
+        EXPECT_EQ(info.nickname, "小柯助手");
+        EXPECT_EQ(info.account, "wxid_paced");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("[账号获取错误]", 0) == 0; }), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "head_view_wxid_paced.png"));
+        std::filesystem::remove(dir.path() / "head_view_wxid_paced.png");
     }
 }
 

@@ -14,6 +14,10 @@
 namespace korvane::testing {
 namespace {
 
+bool has_latin_letter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 using settings::kPasswordKey;
 
 class ConfigTest : public ShellTest {
@@ -291,6 +295,12 @@ TEST_F(ConfigTest, WithoutAStoreThePasswordLivesForTheRunOnlyAndTheLogWarnsOnce)
     EXPECT_EQ(read_file(config()).find("run-only"), std::string::npos);
     EXPECT_EQ(live().get_text(kPasswordKey), "run-only");
     for (const std::string& l : all) EXPECT_EQ(l.find("run-only"), std::string::npos) << l;
+    // The store's reason in the operator's words in the window; its own English text in the
+    // log file only.
+    const char* shown = "⚠️ 系统凭据存储不可用（本机没有可用的凭据存储服务），WordPress 密码只保留到本次运行结束，不会写入配置文件。";
+    EXPECT_NE(std::find(all.begin(), all.end(), shown), all.end());
+    EXPECT_NE(read_file(log_file->path().string()).find("不可用（本机没有可用的凭据存储服务）"), std::string::npos);
+    EXPECT_NE(read_file(log_file->path().string()).find("No keychain service available"), std::string::npos);
 }
 
 TEST_F(ConfigTest, WithoutAStoreAPasswordInTheFileStaysThereUntilTheStoreHasIt) {
@@ -345,6 +355,28 @@ TEST_F(ConfigTest, EveryFieldChangeReachesLiveSettingsAndTheRulesHold) {
     EXPECT_FALSE(tags->isChecked());
     EXPECT_FALSE(tags->isEnabled());
     EXPECT_FALSE(live().get_bool("export_contact_tags"));
+}
+
+// Every keychain error reaches the operator as a reason in Chinese: the keychain's own text is
+// English, and on a machine without a store only "Unknown error".
+TEST(KeychainStore, EveryErrorHasAChineseReason) {
+    const struct {
+        QKeychain::Error error;
+        const char* reason;
+    } cases[] = {
+        {QKeychain::CouldNotDeleteEntry, "无法删除已保存的凭据"},
+        {QKeychain::AccessDeniedByUser, "用户拒绝了访问"},
+        {QKeychain::AccessDenied, "系统拒绝了访问"},
+        {QKeychain::NoBackendAvailable, "本机没有可用的凭据存储服务"},
+        {QKeychain::NotImplemented, "本系统不支持凭据存储"},
+        {QKeychain::OtherError, "凭据存储出错"},
+        {static_cast<QKeychain::Error>(99), "凭据存储出错"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.error));
+        EXPECT_EQ(controller::keychain_reason(c.error), c.reason);
+        EXPECT_FALSE(has_latin_letter(controller::keychain_reason(c.error)));
+    }
 }
 
 // The Credential Manager refuses a secret over 2,560 bytes with a bare error code; the app's

@@ -73,6 +73,38 @@ TEST_F(DemoCollectTest, CollectingAFriendsAlbumWritesOnePostPerPage) {
               "✅ 朋友圈采集完成：2 条，" + std::to_string(pictures) + " 张图片");
 }
 
+// The Moments database held open by Excel: each post's write is refused, tried again after 30 s
+// and 60 s, and given up; the operator reads so under the tabs, not only on the console.
+class HeldOpenWorkbooks final : public moments::WorkbookFiles {
+public:
+    formats::Workbook read(const std::string& path) override { return moments::disk_workbook_files().read(path); }
+    void write(const std::string& path, const formats::Workbook&) override {
+        throw formats::XlsxError(formats::XlsxError::Kind::Io, "无法替换 " + path + "：拒绝访问。", true);
+    }
+};
+
+TEST_F(DemoCollectTest, ADatabaseHeldOpenIsSaidOnTheTab) {
+    HeldOpenWorkbooks held;
+    moments::set_default_workbook_files(&held);
+    struct Restore {
+        ~Restore() { moments::set_default_workbook_files(nullptr); }
+    } restore;
+    start_app();
+    fill_paths();
+    auto* o = view->operations_tab;
+    o->collect_data_checkbox->setChecked(true);
+    o->collect_object_edit->setText("钱七");
+    o->collect_mount_edit->setValue(1);
+    o->start_operations_button->click();
+    ASSERT_TRUE(wait_until([&] { return has_line("任务已停止..."); }));
+
+    EXPECT_TRUE(has_line("⚠️ 请关闭占用的 Excel 文件，正在等待 30 秒后重试..."));
+    EXPECT_TRUE(has_line("❌ 写入 EXCEL 失败: 无法替换 " + database + "：拒绝访问。"));
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_EQ(view->operator_notice->notice_text().toStdString(), "❌ 重试次数超过限制，操作失败。");
+    EXPECT_EQ(rows().size(), 1u);
+}
+
 TEST_F(DemoCollectTest, FollowPostingRepublishesTheFollowedFriendsNewPost) {
     start_app();
     fill_paths();

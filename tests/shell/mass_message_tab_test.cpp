@@ -49,11 +49,11 @@ protected:
                             "", "", ""});
         formats::write_xlsx(path("many.xlsx"), formats::single_sheet_workbook("联系人", rows));
         view->general_tab->contacts_file_path_edit->setText(" many.xlsx ");
-        tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
     }
     void load_demo() {
         view->general_tab->contacts_file_path_edit->setText("demo/通讯录.xlsx");
-        tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
         view->general_tab->group_message_content_edit->setText("demo/群发消息.csv");
         tab->load_message_content_button->click();
     }
@@ -108,6 +108,26 @@ TEST_F(MassMessageTabTest, BeforeTheFirstLoadOnlyTheRefusalsAnswer) {
                                   "未选择联系人|请先在左侧表格中选择要群发的联系人。", "未选择任务|请先选择任务"}));
     EXPECT_TRUE(has_line("⚠️ 请先在『通用配置』中设置通讯录文件路径！"));
     EXPECT_TRUE(has_line("没有正在运行的群发任务，无法停止。"));
+}
+
+// A failure in the strip goes with the operator's next press; the buttons below it must not
+// move out from under the pointer before the release, or the press clicks nothing.
+TEST_F(MassMessageTabTest, APressWhileAFailureShowsClicksTheButtonUnderThePointer) {
+    view->resize(800, 700);
+    view->show();
+    view->tab_widget->setCurrentWidget(tab);
+    tab->delete_tasks_button->click();  // nothing ticked: a failure under the tabs
+    QApplication::processEvents();
+    ASSERT_TRUE(view->operator_notice->shows_failure());
+    boxes.clear();
+    QPushButton* button = tab->add_task_button;
+    // The pointer stays where it was pressed; the release reaches the button where it then is.
+    const QPoint pointer = button->mapTo(view, button->rect().center());
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();  // the time a hand takes
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFrom(view, pointer));
+    EXPECT_EQ(boxes, QStringList{"未选择联系人|请先在左侧表格中选择要群发的联系人。"});
+    EXPECT_EQ(view->operator_notice->notice_text(), "未选择联系人：请先在左侧表格中选择要群发的联系人。");
 }
 
 TEST_F(MassMessageTabTest, FilterPagesAndTicksAcrossPages) {
@@ -541,7 +561,7 @@ TEST_F(MassMessageTabTest, StatusBarFollowsARunItsRestsAndItsStop) {
 TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {
     write_file(path("broken.xlsx"), "not a workbook");
     view->general_tab->contacts_file_path_edit->setText("broken.xlsx");
-    tab->load_contacts_button->click();
+    ASSERT_TRUE(load_contacts());
     // The operator reads what is wrong in their words, on the tab; the log file keeps the
     // parser's own text.
     const std::string said = "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）";

@@ -123,9 +123,11 @@ TEST_F(ShellTest, CleaningAndOpeningReportAMissingOrEmptyLogDirectory) {
     QDir(log).removeRecursively();
     view->clean_log_directory();
     EXPECT_EQ(lines().back().rfind("清空目录时发生错误：", 0), 0u) << lines().back();
+    EXPECT_TRUE(view->operator_notice->notice_text().startsWith(QStringLiteral("清空目录时发生错误：")));
     EXPECT_TRUE(boxes.isEmpty());
     view->open_latest_log();
     EXPECT_TRUE(console.contains("日志目录log不存在。"));
+    EXPECT_EQ(view->operator_notice->notice_text(), "日志目录log不存在。");
 
     QDir().mkdir(log);
     write_file(path("log/notes.LOG"), "x");
@@ -133,6 +135,7 @@ TEST_F(ShellTest, CleaningAndOpeningReportAMissingOrEmptyLogDirectory) {
     EXPECT_EQ(boxes, QStringList{"提示|没有日志文件可清除。"});
     view->open_latest_log();
     EXPECT_TRUE(console.contains("没有找到日志log文件。"));
+    EXPECT_EQ(view->operator_notice->notice_text(), "没有找到日志log文件。");
 }
 
 }  // namespace

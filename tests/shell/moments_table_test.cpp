@@ -39,7 +39,7 @@ public:
     view::MomentsTable& table() { return *view->moments_table; }
     void load() {
         view->general_tab->circle_database_edit->setText(QString::fromStdString(database));
-        table().load_button->click();
+        ASSERT_TRUE(load_moments());
     }
     // The 内容 column, top to bottom.
     QStringList contents() {
@@ -82,11 +82,15 @@ TEST_F(MomentsTableTest, LoadFailuresAreLogged) {
     EXPECT_TRUE(has_line("朋友圈数据文件路径为空，请先设置路径！"));
 
     view->general_tab->circle_database_edit->setText(QString::fromStdString(path("config/没有.xlsx")));
-    table().load_button->click();
+    ASSERT_TRUE(load_moments());
     const auto all = lines();
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [](const std::string& l) { return l.rfind("加载朋友圈数据文件失败: ", 0) == 0; }),
               1);
+    // Shown where the operator is, after the read off the window's thread came back.
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_TRUE(view->operator_notice->notice_text().startsWith("加载朋友圈数据文件失败: "));
+    EXPECT_EQ(view->run_status_bar->action_text(), "加载朋友圈数据：加载失败");
 
     write_database({{"", "", "孤行", "", "", "", ""}});
     load();

@@ -61,6 +61,14 @@ TEST_F(ShellTest, TheFileMenuChecksTheDemoClientsWithoutTouchingThem) {
     EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(fails, 0) == 0; }));
     EXPECT_EQ(boxes.back(), "检查微信界面|没有微信窗口, 或有功能要找的界面元素缺失, 详见终端。");
     EXPECT_TRUE(demo->memory().inputs().empty());
+    // The window names the missing control and what needs it in the operator's words; the log
+    // file keeps how it was looked up.
+    EXPECT_NE(std::find(after.begin(), after.end(), "  缺失        聊天输入框 不在，尽管它所在的界面已打开（聊天、群发）"), after.end());
+    for (const std::string& l : after)
+        EXPECT_EQ(l.find("ClassName"), std::string::npos) << l;
+    const std::string file = read_file(log_file->path().string());
+    EXPECT_NE(file.find("聊天输入框 不在，尽管它所在的界面已打开（聊天、群发）（技术信息：查找 Edit [ClassName=\"mmui::ChatInputField\"]）"),
+              std::string::npos);
 }
 
 TEST_F(ShellTest, StartLogsTheProblemsOfTheTickedFeaturesFilesAndRunsAnyway) {

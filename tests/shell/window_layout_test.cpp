@@ -1,10 +1,15 @@
 // The window at the two sizes it is given (800 × 700 at start, 550 × 700 beside the client
 // while monitoring): on every tab every control lies inside the window at no less than the
-// size it needs, long texts do not widen the window, and the lists show rows.
+// size it needs, long texts do not widen the window, and the lists show rows. Each test runs
+// with Linux's default font and with the metrics Windows draws in: Microsoft YaHei UI, 9 pt
+// for what the style sheet leaves alone, stood in for by a CJK font of like widths and heights
+// (WenQuanYi Micro Hei, package fonts-wqy-microhei, installed by scripts/install-deps.sh).
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +25,7 @@
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
+#include "view/job_sign.h"
 #include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
@@ -30,13 +36,42 @@
 namespace korvane::testing {
 namespace {
 
-class WindowLayoutTest : public ShellTest {
+// The font the interface is drawn in: empty for the platform's own.
+struct InterfaceFont {
+    const char* name;
+    const char* stand_in;
+};
+
+void PrintTo(const InterfaceFont& font, std::ostream* out) { *out << font.name; }
+
+constexpr char kWindowsFamily[] = "Microsoft YaHei UI";
+
+class WindowLayoutTest : public ShellTest, public ::testing::WithParamInterface<InterfaceFont> {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        app_font = QApplication::font();
+        if (const char* stand_in = GetParam().stand_in) {
+            ASSERT_TRUE(QFontDatabase().families().contains(QString::fromUtf8(stand_in)))
+                << stand_in << " is not installed (scripts/install-deps.sh installs fonts-wqy-microhei)";
+            QFont::insertSubstitution(kWindowsFamily, QString::fromUtf8(stand_in));
+            QApplication::setFont(QFont(kWindowsFamily, 9));
+        }
         start_app();
         view->show();
+        if (const char* stand_in = GetParam().stand_in) {
+            // The style sheet's family and the window's own font both resolve to the stand-in.
+            ASSERT_EQ(QFontInfo(view->general_tab->refresh_button->font()).family(), stand_in);
+            ASSERT_EQ(QFontInfo(view->run_status_bar->font()).family(), stand_in);
+        }
     }
+    void TearDown() override {
+        ShellTest::TearDown();
+        QFont::removeSubstitutions(kWindowsFamily);
+        QApplication::setFont(app_font);
+    }
+
+    QFont app_font;
 
     static void settle() {
         for (int i = 0; i < 8; ++i) QApplication::processEvents();
@@ -50,7 +85,7 @@ protected:
                                 "客户", "", "", ""});
         formats::write_xlsx(path("contacts.xlsx"), formats::single_sheet_workbook("联系人", contacts));
         view->general_tab->contacts_file_path_edit->setText(QString::fromStdString(path("contacts.xlsx")));
-        view->mass_message_tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
 
         std::vector<std::vector<std::string>> posts{
             {"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
@@ -60,7 +95,7 @@ protected:
         }
         formats::write_xlsx(path("moments.xlsx"), formats::single_sheet_workbook("Sheet1", posts));
         view->general_tab->circle_database_edit->setText(QString::fromStdString(path("moments.xlsx")));
-        view->moments_table->load_button->click();
+        ASSERT_TRUE(load_moments());
         settle();
     }
 
@@ -121,7 +156,7 @@ protected:
     }
 };
 
-TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
+TEST_P(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     ASSERT_TRUE(refresh_instances());
     fill_tables();
     // The longest counts the tabs show, a long step in the status bar and a failure in the strip
@@ -131,6 +166,8 @@ TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     view->run_status_bar->show_action(QStringLiteral("群发：正在向第 100000 个联系人发送（共 100000 个），任务 12345：一条很长的任务描述"));
     view->operator_notice->show_notice(operator_text::Notice::Failure,
                                        QStringLiteral("❌ 一条很长很长的失败说明，比窗口还要宽很多很多很多很多很多很多很多很多很多很多很多很多很多"));
+    // Every job's sign in sight, with the longest of their texts.
+    for (view::JobSign* sign : view->findChildren<view::JobSign*>()) sign->begin(QStringLiteral("正在加载朋友圈数据…"));
     for (const QSize size : {QSize(800, 700), QSize(550, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
         view->resize(size);
@@ -153,7 +190,7 @@ TEST_F(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     }
 }
 
-TEST_F(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
+TEST_P(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
     ASSERT_TRUE(refresh_instances());
     fill_tables();
     view->resize(800, 700);
@@ -170,6 +207,11 @@ TEST_F(WindowLayoutTest, TheListsShowAtLeastEightRowsInTheWindowAtStart) {
         EXPECT_GE(rows_shown(table), 8);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowLayoutTest,
+                         ::testing::Values(InterfaceFont{"LinuxDefault", nullptr},
+                                           InterfaceFont{"WindowsMetrics", "WenQuanYi Micro Hei"}),
+                         [](const ::testing::TestParamInfo<InterfaceFont>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::testing

@@ -54,11 +54,17 @@ TEST_F(SimClientTest, AvatarClickOpensTheProfileAndASecondClickClosesIt) {
     click(ax, ay);
     ASSERT_TRUE(client.profile_popup());
     const UiElement root = UiElement::desktop_root(desktop);
-    // The pop-up takes the client's time to show: no lookup finds it at once.
+    // The pop-up takes the client's time to show: no lookup finds it at once. It shows with
+    // its head image, and its lines are filled in later.
     EXPECT_FALSE(automation::find_control(root, std::string(SimClient::kProfilePopupClass)));
-    clock.sleep(kPopupDelay * kSlowestReaction);
+    const UiElement shown = root.find_first(platform::ControlType::Window,
+                                            platform::Conditions::by_class(SimClient::kProfilePopupClass), 1);
+    ASSERT_TRUE(shown.wait_exists(kPopupDelay * kSlowestReaction, 0.05));
     auto popup = automation::find_control(root, std::string(SimClient::kProfilePopupClass));
     ASSERT_TRUE(popup);
+    EXPECT_TRUE(automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kHeadImageId), 3.0, 7));
+    EXPECT_FALSE(automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kNicknameId), 3.0, 8));
+    clock.sleep(2 * kPopupDelay * kSlowestReaction);
     auto nick = automation::find_control(*popup, std::nullopt, std::nullopt, std::string(SimClient::kNicknameId),
                                          3.0, 8);
     auto account = automation::find_control(*popup, std::nullopt, std::nullopt,

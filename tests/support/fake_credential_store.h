@@ -34,7 +34,7 @@ public:
 private:
     void answer() {
         ++calls;
-        if (!available) throw platform::CredentialStoreError("no store");
+        if (!available) throw platform::CredentialStoreError("本机没有可用的凭据存储服务", "No keychain service available");
     }
 };
 

@@ -133,7 +133,13 @@ TEST_F(SurfaceCommandTest, PrintsDumpsAndChecksADump) {
     // The operator's dump, checked elsewhere, says what the desktop said.
     desktop.kill_processes("Weixin.exe");
     EXPECT_EQ(run({"surface", "--from", dump}), 0) << err.str();
-    EXPECT_NE(out.str().find("PID " + std::to_string(c.pid()) + "：“微信”"), std::string::npos);
+    EXPECT_NE(out.str().find("PID " + std::to_string(c.pid()) + "：窗口“微信”位于 "), std::string::npos);
+    EXPECT_EQ(out.str().find("mmui::"), std::string::npos) << "the report is in the operator's words";
+    // With --details each line keeps how its control was looked up.
+    EXPECT_EQ(run({"surface", "--from", dump, "--details"}), 0) << err.str();
+    EXPECT_NE(out.str().find("（技术信息：类名 mmui::MainWindow）"), std::string::npos);
+    EXPECT_NE(out.str().find("主窗口（账号、"), std::string::npos);
+    EXPECT_NE(out.str().find("查找 Window [Name=\"微信\", ClassName=\"mmui::MainWindow\"]"), std::string::npos);
     EXPECT_EQ(run({"surface"}), 1);  // the live desktop has no client now
 
     formats::write_file_atomically(dump, "{}");

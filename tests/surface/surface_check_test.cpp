@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "surface_fixture.h"
+#include "utils/core/operator_text.h"
 #include "utils/monitoring/monitor_steps.h"
 #include "utils/settings/setting_keys.h"
 #include "utils/surface/surface_report.h"
@@ -12,6 +13,12 @@ namespace korvane::surface {
 namespace {
 
 using Kinds = std::map<std::string, Status>;
+
+std::string label_of(const std::string& key) {
+    for (const SurfaceItem& i : surface_items())
+        if (i.key == key) return i.label;
+    return key;
+}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -57,7 +64,7 @@ TEST_F(SurfaceTest, WholeClientsPassAndTheCheckOnlyReads) {
 
     const std::vector<std::string> lines = report_lines(report);
     EXPECT_TRUE(has_line(lines, "桌面上的微信客户端：2 个"));
-    EXPECT_TRUE(has_line(lines, "PID " + std::to_string(a.pid()) + "：“微信” [mmui::MainWindow] 位于 0,0 692×758"));
+    EXPECT_TRUE(has_line(lines, "PID " + std::to_string(a.pid()) + "：窗口“微信”位于 0,0 692×758（技术信息：类名 mmui::MainWindow）"));
     EXPECT_TRUE(has_line(lines, "  聊天：正常"));
     EXPECT_TRUE(has_line(lines, "点击后出现  文件对话框、文件名输入框 — 在打开的聊天中点击“发送文件”后才出现"));
     EXPECT_EQ(lines.back(), "界面检查：屏幕上的标识全部存在 — 各功能能找到它们的控件");
@@ -101,7 +108,13 @@ TEST_F(SurfaceTest, ARenamedControlFailsTheFlowsThatNeedIt) {
         EXPECT_EQ(statuses(report, c.pid()).at(k.key), Status::Missing);
         EXPECT_EQ(failing_flows(report), k.failing);
         const auto lines = report_lines(report);
-        EXPECT_TRUE(has_line(lines, "缺失")) << k.key;
+        // The operator reads the control's name and the flows that need it, no lookup.
+        const std::string missing = "  缺失        " + label_of(k.key) + " 不在";
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(missing, 0) == 0; });
+        ASSERT_NE(line, lines.end()) << k.key;
+        const std::string shown = operator_text::for_operator(*line);
+        EXPECT_EQ(shown.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos) << shown;
+        EXPECT_NE(line->find(k.by_class ? "ClassName=" : "Name="), std::string::npos) << "the log file keeps the lookup";
         for (const std::string& flow : k.failing) EXPECT_TRUE(has_line(lines, "  " + flow + "：不可用 — 缺少 PID "));
         EXPECT_TRUE(has_line(lines, "界面检查：有标识缺失 — "));
     }
@@ -124,8 +137,9 @@ TEST_F(SurfaceTest, TheSearchBoxFoundOnlyByItsNameIsPresentAndSaysSo) {
     by_class(c.main_window(), "mmui::XValidatorTextEdit")->set_class_name("mmui::XLineEdit");
     const SurfaceReport report = check_surface(desktop);
     EXPECT_TRUE(report.passes());
-    EXPECT_TRUE(has_line(report_lines(report), "搜索框 — Edit [ClassName=\"mmui::XValidatorTextEdit\"] 或 Edit "
-                                               "[Name=\"搜索\"]（只由 Edit [Name=\"搜索\"] 找到）"));
+    EXPECT_TRUE(has_line(report_lines(report), "搜索框（只按备用方式找到：输入框“搜索”）（聊天、群发）（技术信息：查找 Edit "
+                                               "[ClassName=\"mmui::XValidatorTextEdit\"] 或 Edit [Name=\"搜索\"]，由 Edit "
+                                               "[Name=\"搜索\"] 找到）"));
 }
 
 // Controls behind a click are checked when that click has happened (here the operator's),

@@ -52,9 +52,9 @@ void ChatPage::show_chat(std::size_t index, double draw_after) {
     list_->render();
 }
 
-void ChatPage::deliver(std::size_t index, const SimMessage& message) {
+void ChatPage::deliver(std::size_t index, const SimMessage& message, double draw_after) {
     chat_at(index).history.push_back(message);
-    if (open_ == index) messages_->appended();
+    if (open_ == index) messages_->appended(draw_after);
     list_->render();
     if (deliver_hook_) deliver_hook_(chat_at(index), message);
 }

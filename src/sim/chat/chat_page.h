@@ -36,7 +36,7 @@ public:
     void open_chat(std::size_t index) override;
     // Opens a chat as a click does, its messages drawn after `draw_after` seconds.
     void show_chat(std::size_t index, double draw_after);
-    void deliver(std::size_t index, const SimMessage& message) override;
+    void deliver(std::size_t index, const SimMessage& message, double draw_after = 0) override;
     void open_forward_dialog(std::size_t chat, std::size_t message) override;
     void toggle_group_panel() override;
     bool forward_dialog_open() const;

@@ -38,7 +38,8 @@ void ChatPanel::send() {
     for (const std::string& path : attachments_) {
         SimMessage m = SimMessage::file(file_name_of(path));
         m.outgoing = true;
-        client_.deliver(*open, m);
+        // The client reads the file before it shows it sent.
+        client_.deliver(*open, m, client_.reaction(kPopupDelay));
     }
     attachments_.clear();
     const std::string text = input_->value();

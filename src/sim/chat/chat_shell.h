@@ -33,8 +33,9 @@ public:
 
     virtual std::optional<std::size_t> open_index() const = 0;
     virtual void open_chat(std::size_t index) = 0;
-    // Adds an outgoing message to a chat and shows it if that chat is open.
-    virtual void deliver(std::size_t index, const SimMessage& message) = 0;
+    // Adds an outgoing message to a chat and shows it if that chat is open, drawn once
+    // `draw_after` seconds have passed.
+    virtual void deliver(std::size_t index, const SimMessage& message, double draw_after = 0) = 0;
     virtual void open_forward_dialog(std::size_t chat, std::size_t message) = 0;
     virtual void toggle_group_panel() = 0;
 

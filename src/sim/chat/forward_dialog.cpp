@@ -35,6 +35,10 @@ void ForwardDialog::open(std::size_t chat, std::size_t message) {
     layout.button_bar = {"", "mmui::SPDetailView", "", ControlType::Group, client_.at(350, 70, 590, 690)};
     layout.confirm = {"发送", "mmui::XOutlineButton", "", ControlType::Button, client_.at(480, 640, 580, 680)};
     layout.cancel = {"取消", "mmui::XOutlineButton", "", ControlType::Button, client_.at(370, 640, 470, 680)};
+    // The client searches, and closes the dialog, in its own time.
+    layout.lookup = [this] { return client_.reaction(kPopupDelay); };
+    layout.results_stay = true;
+    layout.closing = [this] { return client_.reaction(kPopupDelay); };
     picker_.open(layout);
 }
 

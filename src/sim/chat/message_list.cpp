@@ -51,9 +51,12 @@ void MessageList::show(std::optional<std::size_t> chat, double draw_after) {
         for (const MemoryNodePtr& item : items_) item->appear_after(draw_after);
 }
 
-void MessageList::appended() {
+void MessageList::appended(double draw_after) {
     scroll_ = 0;
+    const std::size_t had = items_.size();
     layout();
+    if (draw_after > 0)
+        for (std::size_t k = had; k < items_.size(); ++k) items_[k]->appear_after(draw_after);
 }
 
 void MessageList::scroll_by(long pixels) {

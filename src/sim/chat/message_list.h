@@ -19,8 +19,9 @@ public:
     // Shows a chat (or none) scrolled to its newest message, its messages drawn once
     // `draw_after` seconds have passed.
     void show(std::optional<std::size_t> chat, double draw_after = 0);
-    // The open chat got a message at its end: show it and scroll to the bottom.
-    void appended();
+    // The open chat got a message at its end: show it, drawn once `draw_after` seconds have
+    // passed, and scroll to the bottom.
+    void appended(double draw_after = 0);
     // Positive: the content moves down, showing older messages.
     void scroll_by(long pixels);
     // Names follow the messages' state (a file that finished arriving).

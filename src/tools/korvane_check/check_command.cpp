@@ -14,13 +14,13 @@ const char* const kUsage =
     "用法：korvane-check 模式 文件 [--json]\n"
     "      korvane-check moments 文件 --fix-keys\n"
     "      korvane-check contacts 原始.xlsx --dedup\n"
-    "      korvane-check surface [--json] [--dump 文件] [--depth N] [--from 导出文件]\n"
+    "      korvane-check surface [--json] [--details] [--dump 文件] [--depth N] [--from 导出文件]\n"
     "模式：config replies rules content tasks moments contacts csv xlsx journal\n"
     "列出程序读取文件时会遇到的每个问题，最后一行是总结；加 --json 时改为输出程序读到的内容。\n"
     "退出码 0：读取没有问题；1：有问题；2：用法错误。\n"
     "journal 检查操作记录（完整性、结构版本），并按日期和类型汇总。\n"
     "surface 只读取正在运行的微信客户端（不点击、不输入），按功能说明它要找的控件是否都在；\n"
-    "--dump 把它们的元素树写成 JSON（深度 N），--from 检查这样的导出文件而不是桌面。退出码 0：全部存在。\n";
+    "--details 在每行后附上控件的查找条件（类名、名字）；--dump 把它们的元素树写成 JSON（深度 N），--from 检查这样的导出文件而不是桌面。退出码 0：全部存在。\n";
 
 int usage(std::ostream& err, const std::string& why) {
     err << "korvane-check：" << why << '\n' << kUsage;

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
 #include "utils/file_checks/check_report.h"
+#include "utils/core/operator_text.h"
 #include "utils/formats/file_io.h"
 #include "utils/surface/element_dump.h"
 #include "utils/surface/surface_report.h"
@@ -19,6 +20,7 @@ constexpr int kMaxDepth = 60;
 
 struct Options {
     bool json = false;
+    bool details = false;  // the lines with their lookups, as the log file has them
     std::optional<std::string> dump;
     std::optional<std::string> from;
     int depth = platform::SnapshotLimits{}.max_depth;
@@ -39,6 +41,8 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
         const bool has_value = i + 1 < options.size();
         if (a == "--json") {
             o.json = true;
+        } else if (a == "--details") {
+            o.details = true;
         } else if ((a == "--dump" || a == "--from") && has_value) {
             (a == "--dump" ? o.dump : o.from) = options[++i];
         } else if (a == "--depth" && has_value) {
@@ -49,7 +53,7 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
             }
             o.depth = *n;
         } else {
-            err << "korvane-check：surface 只接受 --json、--dump 文件、--depth N 和 --from 导出文件，不接受 " << a << '\n';
+            err << "korvane-check：surface 只接受 --json、--details、--dump 文件、--depth N 和 --from 导出文件，不接受 " << a << '\n';
             return 2;
         }
     }
@@ -74,7 +78,8 @@ int run_surface(const std::vector<std::string>& options, const DesktopSource& de
     if (o.json) {
         out << json_text(surface::report_json(report)) << '\n';
     } else {
-        for (const std::string& line : surface::report_lines(report)) out << line << '\n';
+        for (const std::string& line : surface::report_lines(report))
+            out << (o.details ? line : operator_text::for_operator(line)) << '\n';
     }
     if (o.dump) {
         std::string error;

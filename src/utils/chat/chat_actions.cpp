@@ -28,13 +28,22 @@ constexpr double kTransferPoll = 2.0;
 constexpr double kSearchResultsTimeout = 4.0;
 // What an opened chat may take to show its messages: the fixed wait after opening a chat.
 constexpr double kMessagesTimeout = 2.0;
-// What a dialog may take to open or close: the fixed 1 s once waited.
+// What a dialog may take to open or close: the fixed 1 s once waited. Also what the forward
+// dialog may take to close after 取消 and to empty its results after the search is cleared,
+// where 0.5 s were once waited: the client's slowest there is 0.9 s.
 constexpr double kDialogTimeout = 1.0;
 constexpr double kAttachTimeout = 2.5;
+// What a sent file may take to show in the chat: the fixed 1 s once waited after 发送.
+constexpr double kFileSentTimeout = 1.0;
 // An invitation's searched person: the 2 s once waited after typing and the 1 s looked then.
 constexpr double kMemberSearchTimeout = 3.0;
 // After 添加: the 1 s once waited and the 1 s "邀请" was looked for.
 constexpr double kAddedTimeout = 2.0;
+
+std::string file_name_of(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
 
 Conditions by_name(const std::string& name) { return Conditions::by_name(name); }
 Conditions by_class(const std::string& class_name) { return Conditions::by_class(class_name); }
@@ -142,8 +151,17 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
     flow::retry_until(ctx_.clock(), kAttachTimeout, flow::kSettlePoll, nullptr,
                       [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
+    // Sent once the chat shows the file as its newest message; one that was newest already
+    // does not count. The click has sent it: a stop ends this wait at once.
+    const UiElement list = w.find_first(ControlType::List, by_name(weixin::kMessageListName));
+    const std::vector<UiElement> before = list.child_elements();
+    const std::string file = file_name_of(path);
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
-    ctx_.settle(1.0);
+    flow::retry_until(ctx_.clock(), kFileSentTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+        const std::vector<UiElement> now = list.child_elements();
+        if (now.empty() || (!before.empty() && now.back().same_element(before.back()))) return false;
+        return now.back().Name().find(file) != std::string::npos;
+    });
     log("✅ 已发送文件给『" + name + "』");
 }
 
@@ -289,8 +307,16 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         } else {
             log("⚠️ 群组『" + g + "』未找到，可能未加载或命名不一致");
         }
+        // The next name is typed once the client has emptied the results.
         search.set_text_value("");
-        wait(0.5);
+        flow::retry_until(ctx_.clock(), kDialogTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
+            return !dialog.find_first(std::nullopt, by_class(kSearchContactViewClass)).wait_exists(0, 0);
+        });
+        // A stop in that wait, also after the last group, sends nothing.
+        if (stopped_with_line()) {
+            dismiss_forward_dialog();
+            return std::nullopt;
+        }
     }
 
     if (found.empty()) {
@@ -323,7 +349,9 @@ void ChatActions::dismiss_forward_dialog() const {
     } else {
         dialog.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName)).press_keys("{ESC}");
     }
-    wait(0.5);
+    // Closed once the client has taken it away; a stop already answered does not cut this.
+    flow::retry_until(ctx_.clock(), kDialogTimeout, flow::kSettlePoll, nullptr,
+                      [&] { return !dialog.wait_exists(0, 0); });
 }
 
 std::optional<bool> ChatActions::sync_group_messages(const UiElement& message, std::string text) {

@@ -109,7 +109,7 @@ std::vector<UiElement> cells_after_removal(const flow::FlowContext& ctx, const U
 class ContactWalk {
 public:
     ContactWalk(const flow::FlowContext& ctx, std::string raw, std::string dedup)
-        : ctx_(ctx), raw_(std::move(raw)), stored_(std::move(dedup)) {
+        : ctx_(ctx), raw_(std::move(raw)), stored_(std::move(dedup), "显示名称", ctx.log_sink) {
         batch_size_ = std::max<std::int64_t>(1, settings::keys::collect_contacts_period.read(ctx.settings));
     }
 
@@ -137,7 +137,7 @@ public:
     // Appends the batch and rebuilds the copy; false when the raw file could not be read.
     bool write_batch() {
         if (!append_contacts(raw_, batch_, ctx_.log_sink)) return false;
-        deduplicate_excel_contacts(raw_);
+        deduplicate_excel_contacts(raw_, "微信号", ctx_.log_sink);
         batch_.clear();
         return true;
     }

@@ -18,7 +18,6 @@ using platform::UiElement;
 
 namespace {
 
-constexpr int kListDepth = 10;
 constexpr int kTopPages = 15;
 // The fixed waits the fold once had: 3 s at every look at the list, 1 s more after a click.
 constexpr double kLookSeconds = 3.0;
@@ -29,10 +28,6 @@ bool is_entry(const UiElement& child) {
     for (const char* entry : kEntryClasses)
         if (cls == entry) return true;
     return false;
-}
-
-UiElement contact_list(const UiElement& window) {
-    return window.find_first(ControlType::List, Conditions::by_name(kContactListName), kListDepth);
 }
 
 std::vector<std::string> snapshot(const std::vector<UiElement>& children) {
@@ -70,6 +65,10 @@ void fold_groups(const flow::FlowContext& ctx, const UiElement& list) {
 }
 
 }  // namespace
+
+UiElement contact_list(const UiElement& window) {
+    return window.find_first(ControlType::List, Conditions::by_name(kContactListName));
+}
 
 std::vector<UiElement> settled_children(const flow::FlowContext& ctx, const UiElement& list, double timeout,
                                         const std::vector<UiElement>* before) {

@@ -23,6 +23,10 @@ inline constexpr int kMaxClicksPerHeader = 3;
 // And the fold ends after this many clicks in all, whatever the headers are called.
 inline constexpr int kMaxFoldClicks = 60;
 
+// The window's contact list: one search by the desktop below the window (a walk would list
+// every node on the way).
+platform::UiElement contact_list(const platform::UiElement& window);
+
 // Clicks the window's "通讯录" button, pages the contact list to its top and folds every group
 // (each look waits until the list holds still, up to 3 s; after a click until it has changed
 // and holds still, up to 4 s). A missing button or list before the paging throws

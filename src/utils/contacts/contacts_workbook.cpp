@@ -103,14 +103,14 @@ bool append_contacts(const std::string& raw_path, const std::vector<ContactDetai
     return true;
 }
 
-std::string deduplicate_excel_contacts(const std::string& raw_path, const std::string& id_header) {
+std::string deduplicate_excel_contacts(const std::string& raw_path, const std::string& id_header, const LineSink& log) {
     const std::string dedup = dedup_path_for(raw_path);
     try {
         const Workbook raw = formats::read_xlsx(raw_path);
         const formats::Sheet& sheet = raw.active_sheet();
         const std::size_t id = find_header(sheet, id_header);
         if (id == std::string::npos) {
-            console_line("❌ 未找到列：" + id_header);
+            store_line(log, "❌ 未找到列：" + id_header);
             return {};
         }
         Workbook out;
@@ -132,7 +132,7 @@ std::string deduplicate_excel_contacts(const std::string& raw_path, const std::s
         console_line("✅ 去重后保存为: " + dedup + "（共 " + std::to_string(kept.rows.size() - 1) + " 位联系人）");
         return dedup;
     } catch (const std::exception& e) {
-        console_line(std::string("⚠️ 去重保存失败: ") + e.what());
+        store_line(log, std::string("⚠️ 去重保存失败: ") + e.what());
         return {};
     }
 }
@@ -172,7 +172,7 @@ bool StoredContactNames::contains(const std::string& name) {
             const formats::Sheet& sheet = wb.active_sheet();
             const std::size_t c = find_header(sheet, column_);
             if (c == std::string::npos) {
-                console_line("❌ 未找到列：" + column_);
+                store_line(log_, "❌ 未找到列：" + column_);
                 return false;
             }
             for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
@@ -181,7 +181,7 @@ bool StoredContactNames::contains(const std::string& name) {
             }
             if (!error) stamp_ = now;
         } catch (const std::exception& e) {
-            console_line(std::string("❌ 读取 Excel 失败: ") + e.what());
+            store_line(log_, std::string("❌ 读取 Excel 失败: ") + e.what());
             return false;
         }
     }

@@ -44,8 +44,9 @@ bool append_contacts(const std::string& raw_path, const std::vector<ContactDetai
 
 // Writes the deduplicated copy (first row of each trimmed ID kept, order kept; rows without an
 // ID by their trimmed display name; rows with neither left out). Gives its path, or empty text
-// on failure. Console lines.
-std::string deduplicate_excel_contacts(const std::string& raw_path, const std::string& id_header = "微信号");
+// on failure. Console lines; a failure goes to `log` when given.
+std::string deduplicate_excel_contacts(const std::string& raw_path, const std::string& id_header = "微信号",
+                                       const LineSink& log = {});
 
 // Whether a row from row 2 holds, in the column, a non-empty cell equal to the name (both trimmed).
 bool is_contact_in_excel(const std::string& path, const std::string& name, const std::string& column = "显示名称");
@@ -55,8 +56,9 @@ bool is_contact_in_excel(const std::string& path, const std::string& name, const
 // parse the workbook once per contact. Same answers and console lines as is_contact_in_excel.
 class StoredContactNames {
 public:
-    explicit StoredContactNames(std::string path, std::string column = "显示名称")
-        : path_(std::move(path)), column_(std::move(column)) {}
+    // A failure to read the file goes to `log` when given, else to the console.
+    explicit StoredContactNames(std::string path, std::string column = "显示名称", LineSink log = {})
+        : path_(std::move(path)), column_(std::move(column)), log_(std::move(log)) {}
     bool contains(const std::string& name);
 
 private:
@@ -69,6 +71,7 @@ private:
     std::string column_;
     std::optional<Stamp> stamp_;  // of the last good read
     std::set<std::string> names_;
+    LineSink log_;
 };
 
 // A workbook loaded for mass messaging (active sheet, columns found by exact header text).

@@ -27,6 +27,14 @@ void console_line(const std::string& text) {
     std::fflush(stdout);
 }
 
+void store_line(const LineSink& log, const std::string& text) {
+    const bool failure = text.rfind("❌", 0) == 0 || text.rfind("⚠️", 0) == 0;
+    if (failure && log)
+        log(text);
+    else
+        console_line(text);
+}
+
 LineSink set_console_sink(LineSink sink) {
     std::lock_guard<std::mutex> lock(sink_mutex());
     LineSink old = std::move(current_sink());

@@ -14,6 +14,10 @@ using LineSink = std::function<void(const std::string&)>;
 // Writes one console line (a line break is added). Thread-safe.
 void console_line(const std::string& text);
 
+// A store's line: a failure or warning ("❌", "⚠️") goes to `log`, the message log of the step
+// that met it, when it gave one; every other line, and every line without a log, to the console.
+void store_line(const LineSink& log, const std::string& text);
+
 // Replaces the console sink; returns the previous one. An empty sink restores standard output.
 LineSink set_console_sink(LineSink sink);
 

@@ -9,7 +9,12 @@ namespace {
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-const char* type_in_words(const std::string& type) {
+// Opens the technical text of a line; everything from here to the end is the log file's.
+const char kDetail[] = "（技术信息：";
+
+}  // namespace
+
+const char* control_type_in_words(const std::string& type) {
     static const std::array<std::pair<const char*, const char*>, 21> kTypes{{
         {"Window", "窗口"},     {"Button", "按钮"},      {"Edit", "输入框"},      {"List", "列表"},
         {"ListItem", "列表项"}, {"Group", "分组"},       {"CheckBox", "复选框"},  {"RadioButton", "单选按钮"},
@@ -23,11 +28,13 @@ const char* type_in_words(const std::string& type) {
     return nullptr;
 }
 
+namespace {
+
 // "Edit [Name="X", ClassName="Y"] within depth 3" -> "输入框“X”"; a description it cannot read
 // is named only as a part of the WeChat window.
 std::string element_in_words(const std::string& described) {
     const std::size_t space = described.find(' ');
-    const char* type = type_in_words(described.substr(0, space));
+    const char* type = control_type_in_words(described.substr(0, space));
     if (!type) return "所需的微信界面元素";
     const std::string name_key = "Name=\"";
     const std::size_t at = described.find(name_key);
@@ -54,7 +61,12 @@ constexpr std::array<Fragment, 4> kEndings{{
 
 }  // namespace
 
-std::string for_operator(const std::string& line) {
+std::string with_detail(const std::string& words, const std::string& technical) {
+    return technical.empty() ? words : words + kDetail + technical + "）";
+}
+
+std::string for_operator(const std::string& full) {
+    const std::string line = full.substr(0, full.find(kDetail));
     const std::string not_found = "element not found: ";
     const std::size_t nf = line.find(not_found);
     if (nf != std::string::npos) {
@@ -110,7 +122,8 @@ Notice notice_of(const std::string& line) {
     }};
     for (const char* refusal : kRefusals)
         if (line == refusal) return Notice::Failure;
-    for (const char* sign : {"❌", "Error: ", "错误发生在", "[账号获取错误]", "加载群发任务列表失败"})
+    for (const char* sign : {"❌", "Error: ", "错误发生在", "[账号获取错误]", "加载群发任务列表失败", "清空目录时发生错误",
+                             "加载朋友圈数据文件失败"})
         if (starts_with(line, sign)) return Notice::Failure;
     if (starts_with(line, "⚠️")) return Notice::Warning;
     if (starts_with(line, "✅") || starts_with(line, "🗑️")) return Notice::Result;

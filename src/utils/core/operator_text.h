@@ -7,9 +7,17 @@
 
 namespace korvane::operator_text {
 
+// `words` followed by a technical text that the log file keeps and the operator is not shown
+// (for_operator drops it); it must end the line. Nothing is added for an empty text.
+std::string with_detail(const std::string& words, const std::string& technical);
+
 // The line with every technical fragment it knows put in the operator's words; the rest of the
 // line unchanged.
 std::string for_operator(const std::string& line);
+
+// A control type's name (as a lookup describes it: "Edit", "Button") in the operator's words;
+// nullptr for a name it does not know.
+const char* control_type_in_words(const std::string& type);
 
 enum class Notice {
     None,     // a step's progress: the message log is enough

@@ -26,7 +26,6 @@ namespace {
 // The first entry of the profile's "more" menu, from the centre of the "more" button.
 constexpr long kMenuEntryDx = 100;
 constexpr long kMenuEntryDy = 10;
-constexpr int kListDepth = 8;
 constexpr double kPoll = 0.5;
 // What the client may take to accept a request: the fixed wait it once had after 确定.
 constexpr double kAcceptTimeout = 10.0;
@@ -48,12 +47,26 @@ std::string replace_all(std::string text, const std::string& what) {
     return text;
 }
 
-UiElement contact_list(const UiElement& window) {
-    return window.find_first(ControlType::List, Conditions::by_name(contacts::kContactListName), kListDepth);
-}
-
 UiElement more_button(const UiElement& window) {
     return window.find_first(ControlType::Group, Conditions::by_automation_id(kMoreButtonId));
+}
+
+// Whether the client's menu stands at the point: its pop-up among the top-level windows (one
+// search of the desktop's children, where a full look lists every window and reads each
+// rectangle), else a menu inside the window; a pop-up of another program standing first is
+// looked past by the full look.
+bool menu_shown(const UiElement& window, platform::Point point) {
+    try {
+        const UiElement popup = UiElement::desktop_root(*window.desktop()).find_first(ControlType::Menu, {}, 1);
+        if (popup.wait_exists(0, 0)) {
+            if (popup.ProcessId() != window.ProcessId()) return automation::menu_at(window, point);
+            return popup.BoundingRectangle().contains(point.x, point.y);
+        }
+        const UiElement inner = window.find_first(ControlType::Menu, {});
+        return inner.wait_exists(0, 0) && inner.BoundingRectangle().contains(point.x, point.y);
+    } catch (const platform::ElementUnavailable&) {
+        return false;  // closed meanwhile
+    }
 }
 
 UiElement find_in(const UiElement& root, ControlType type, const std::string& name) {
@@ -114,7 +127,7 @@ FoundRequest FriendVerification::auto_pass_friend() {
 
     std::vector<UiElement> cells;
     try {
-        const UiElement list = contact_list(window);
+        const UiElement list = contacts::contact_list(window);
         cells = list.child_elements();
         for (const UiElement& child : cells) {
             const std::string name = child.Name();
@@ -168,9 +181,10 @@ void FriendVerification::go_to_verify_friend() {
     ctx_.log("👨已同意好友申请...");
     // The client has accepted once its window has closed and the new friend's profile, with
     // its "more" button, shows; a client that never shows it is given the whole time-out.
+    // The button is looked at first: one search, where the window's is a listing of them all.
     flow::retry_until(ctx_.clock(), kAcceptTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
-        return !automation::window_of_process(ctx_.desktop, pid, kVerifyWindow) &&
-               more_button(ctx_.served_window).wait_exists(0, 0);
+        return more_button(ctx_.served_window).wait_exists(0, 0) &&
+               !automation::window_of_process(ctx_.desktop, pid, kVerifyWindow);
     });
 }
 
@@ -190,7 +204,7 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kMenuEntryDx, kMenuEntryDy);
     // The menu is a window of the client's own; the entry is clicked once it stands there.
     flow::retry_until(ctx_.clock(), automation::kMenuTimeout, flow::kSettlePoll, &ctx_.stop_flag,
-                      [&] { return automation::menu_at(window, entry); });
+                      [&] { return menu_shown(window, entry); });
     automation::click_in_client(window, entry);
 
     const UiElement dialog = find_in(window, ControlType::Window, kRemarkDialog);
@@ -265,6 +279,7 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
             row->click_centre();
             flow::retry_until(ctx_.clock(), kTagPickTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                               [&] { return chip.wait_exists(0, 0) != had; });
+            ctx_.wait(0);  // a stop during the wait ends the flow there, as the fixed wait did
         } else {
             ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
         }

@@ -10,6 +10,7 @@
 #include "utils/automation/weixin_surface.h"
 #include "utils/automation/window_routines.h"
 #include "utils/core/utf8.h"
+#include "utils/flow/retry.h"
 
 namespace korvane::instances {
 
@@ -24,8 +25,10 @@ constexpr const char* kHeadImageId = "head_image_v_view.head_view_";
 // The avatar in the client's left bar, from the window's top-left corner, at 100 % scaling.
 constexpr long kAvatarDx = 30;
 constexpr long kAvatarDy = 40;
-
-
+// What the client may take to show the pop-up after the click, and to fill in its lines once
+// it stands in front: the fixed 1 s once waited after each.
+constexpr double kPopupTimeout = 1.0;
+constexpr double kLinesTimeout = 1.0;
 
 bool is_popup_of(const UiElement& element, long pid) {
     try {
@@ -47,7 +50,10 @@ std::optional<UiElement> find_profile_popup(platform::Desktop& desktop, const Ui
 void read_popup(platform::Desktop& desktop, const UiElement& popup, const std::string& image_directory,
                 AccountInfo& info, const LineSink& log) {
     automation::bring_window_to_front(popup);
-    desktop.clock().sleep(1.0);
+    // The lines are read once the client has filled in the nickname.
+    flow::retry_until(desktop.clock(), kLinesTimeout, flow::kSettlePoll, nullptr, [&] {
+        return automation::search_control(popup, platform::Conditions::by_automation_id(kNicknameId)).has_value();
+    });
 
     if (auto nick = automation::find_control(popup, std::nullopt, std::nullopt, std::string(kNicknameId),
                                              automation::kDefaultSearchTimeout, 8)) {
@@ -104,8 +110,8 @@ AccountInfo get_wechat_account_info(platform::Desktop& desktop, const UiElement&
         const platform::Rect r = window.BoundingRectangle();
         avatar = automation::ScreenScale::of(window).offset({r.left, r.top}, kAvatarDx, kAvatarDy);
         automation::click_in_client(window, avatar);
-        desktop.clock().sleep(1.0);
-        const std::optional<UiElement> popup = find_profile_popup(desktop, window, pid);
+        const std::optional<UiElement> popup = flow::retry_until(desktop.clock(), kPopupTimeout, flow::kSettlePoll, nullptr,
+                                                                 [&] { return find_profile_popup(desktop, window, pid); });
         if (!popup) throw std::runtime_error("未找到资料卡弹窗 (ClassName " + std::string(kProfilePopupClass) + ")");
         popup_open = true;
         read_popup(desktop, *popup, image_directory, info, log);
@@ -131,6 +137,10 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
         const std::vector<UiElement> windows = weixin::main_windows(desktop);
         console_line("发现 GUI 微信窗口数: " + std::to_string(windows.size()));
         const std::string image_dir = head_image_directory(image_save_setting);
+        // The picture folder of a fresh setup (demo/config.ini names dl/) does not exist yet;
+        // should it not be made, each head image's capture says so.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::u8path(image_dir), made);
         for (const UiElement& window : windows) {
             if (stop && stop->load()) return listing;
             window.activate();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utils/core/console.h"
+#include "utils/flow/retry.h"
 #include "utils/moments/md5.h"
 
 namespace korvane::moments {
@@ -62,7 +63,7 @@ void forget_pending(const std::string& path) {
 }
 
 // The workbook as read, with the pending stamps in it; they are written when the file lets us.
-formats::Workbook read_with_pending(WorkbookFiles& files, const std::string& path) {
+formats::Workbook read_with_pending(WorkbookFiles& files, const std::string& path, const LineSink& log) {
     formats::Workbook wb = files.read(path);
     if (apply_pending(path, wb.active_sheet())) {
         try {
@@ -70,7 +71,7 @@ formats::Workbook read_with_pending(WorkbookFiles& files, const std::string& pat
             forget_pending(path);
             console_line("✅ 已补写之前未能写入的状态: " + path);
         } catch (const std::exception& e) {
-            console_line(std::string("❌ 补写状态仍未成功: ") + e.what());
+            store_line(log, std::string("❌ 补写状态仍未成功: ") + e.what());
         }
     }
     return wb;
@@ -116,7 +117,8 @@ bool MomentsDatabase::check_unique_content(const std::string& text) {
 }
 
 std::optional<std::string> MomentsDatabase::write_to_excel(const std::string& date_time, const std::string& author,
-                                                           const std::string& text, const std::string& image_paths) {
+                                                           const std::string& text, const std::string& image_paths,
+                                                           const std::atomic<bool>* stop) {
     const std::string path = database_path();
     console_line("📝 正在写入 Excel: " + author + ", " + text + ", " + image_paths + ", " + path);
     const std::string key = post_key(text);
@@ -141,18 +143,21 @@ std::optional<std::string> MomentsDatabase::write_to_excel(const std::string& da
             console_line("✅ 写入 EXCEL 成功");
             return key;
         } catch (const formats::XlsxError& e) {
-            console_line(std::string("❌ 写入 EXCEL 失败: ") + e.what());
+            store_line(log_, std::string("❌ 写入 EXCEL 失败: ") + e.what());
             if (!e.permission_denied()) return std::nullopt;
             ++refusals;
             if (refusals >= 3) {
-                console_line("❌ 重试次数超过限制，操作失败。");
+                store_line(log_, "❌ 重试次数超过限制，操作失败。");
                 return std::nullopt;
             }
             const int seconds = 30 * refusals;
-            console_line("⚠️ 请关闭占用的 Excel 文件，正在等待 " + std::to_string(seconds) + " 秒后重试...");
-            clock_.sleep(seconds);
+            store_line(log_, "⚠️ 请关闭占用的 Excel 文件，正在等待 " + std::to_string(seconds) + " 秒后重试...");
+            if (!flow::sleep_unless_stopped(clock_, seconds, stop)) {
+                store_line(log_, "⏹️ 已停止，未写入 EXCEL");
+                return std::nullopt;
+            }
         } catch (const std::exception& e) {
-            console_line(std::string("❌ 写入 EXCEL 失败: ") + e.what());
+            store_line(log_, std::string("❌ 写入 EXCEL 失败: ") + e.what());
             return std::nullopt;
         }
     }
@@ -166,7 +171,7 @@ StampOutcome MomentsDatabase::update_excel_status(const std::string& key, const 
         formats::Sheet& sheet = wb.active_sheet();
         const auto column = column_of(sheet, header);
         if (!column) {
-            console_line("❌ 未找到列名: " + header);
+            store_line(log_, "❌ 未找到列名: " + header);
             return StampOutcome::NotStored;
         }
         for (std::size_t r = 1; r < sheet.rows.size() && !key.empty(); ++r) {
@@ -177,16 +182,16 @@ StampOutcome MomentsDatabase::update_excel_status(const std::string& key, const 
                 files_.write(path, wb);
             } catch (const std::exception& e) {
                 pending().push_back({path, key, header, value});
-                console_line(std::string("❌ 更新 Excel 失败: ") + e.what());
+                store_line(log_, std::string("❌ 更新 Excel 失败: ") + e.what());
                 return StampOutcome::Kept;
             }
             forget_pending(path);
             console_line("✅ 更新 Excel 中 " + header + " 为: " + value);
             return StampOutcome::Written;
         }
-        console_line("❌ 没有找到对应的 unique_key: " + key);
+        store_line(log_, "❌ 没有找到对应的 unique_key: " + key);
     } catch (const std::exception& e) {
-        console_line(std::string("❌ 更新 Excel 失败: ") + e.what());
+        store_line(log_, std::string("❌ 更新 Excel 失败: ") + e.what());
     }
     return StampOutcome::NotStored;
 }
@@ -194,7 +199,7 @@ StampOutcome MomentsDatabase::update_excel_status(const std::string& key, const 
 MomentsPost MomentsDatabase::read_one_post_from_excel(const std::string& path, const std::string& wanted_publish_state,
                                                       const std::string& wanted_post_state) {
     std::unique_lock<std::mutex> lock(mutex());
-    const formats::Workbook wb = read_with_pending(files_, path);
+    const formats::Workbook wb = read_with_pending(files_, path, log_);
     lock.unlock();
     const formats::Sheet& sheet = wb.active_sheet();
     MomentsPost chosen;
@@ -216,7 +221,7 @@ MomentsPost MomentsDatabase::read_one_post_from_excel(const std::string& path, c
 
 std::vector<std::vector<std::string>> MomentsDatabase::read_rows(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex());
-    const formats::Workbook wb = read_with_pending(files_, path);
+    const formats::Workbook wb = read_with_pending(files_, path, log_);
     lock.unlock();
     const formats::Sheet& sheet = wb.active_sheet();
     const std::size_t width = std::max<std::size_t>(sheet.max_column(), kKey + 1);

@@ -53,6 +53,7 @@ bool publish_to_wordpress(flow::FlowContext& context, const OperationsSteps& ste
     std::shared_ptr<wordpress::HttpClient> http = steps.http;
     if (!http) http = std::make_shared<wordpress::CurlHttpClient>();
     moments::MomentsDatabase database(settings::keys::circle_database.read(s), context.clock());
+    database.report_failures_to(context.log_sink);
     wordpress::WordpressPublisher publisher(context, *http, database);
     const std::int64_t passes = settings::keys::post_mounts.read(s);
     bool refused = false;

@@ -27,7 +27,7 @@ public:
     bool store_available() const { return !unavailable_; }
 
 private:
-    void warn_unavailable(const std::string& error);
+    void warn_unavailable(const platform::CredentialStoreError& error);
 
     platform::CredentialStore& store_;
     LineSink log_;

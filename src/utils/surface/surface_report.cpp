@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "utils/core/operator_text.h"
+
 namespace korvane::surface {
 
 namespace {
@@ -12,9 +14,7 @@ std::string rect_text(const platform::Rect& r) {
            std::to_string(r.height());
 }
 
-std::string window_text(const platform::ElementSnapshot& w) {
-    return "“" + w.name + "” [" + w.class_name + "] 位于 " + rect_text(w.rect);
-}
+std::string window_text(const platform::ElementSnapshot& w) { return "窗口“" + w.name + "”位于 " + rect_text(w.rect); }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
@@ -49,14 +49,19 @@ std::string label_of(const std::string& key) {
     return key;
 }
 
-// What the line of an item says after its status.
+// What the line of an item says after its status: the control by its name, and the lookups
+// as technical text for the log file.
 std::string detail(const ItemResult& r) {
     const SurfaceItem& item = *r.item;
     const SurfaceView& view = view_of(item);
-    std::string out = item.label + " — " + finds_text(item);
+    std::string out = item.label;
+    std::string technical = "查找 " + finds_text(item);
     switch (r.status) {
         case Status::Present:
-            if (r.found_by > 0) out += "（只由 " + item.finds[r.found_by].describe() + " 找到）";
+            if (r.found_by > 0) {
+                out += "（只按备用方式找到：" + item.finds[r.found_by].in_words() + "）";
+                technical += "，由 " + item.finds[r.found_by].describe() + " 找到";
+            }
             break;
         case Status::Missing:
             out += view.shown == Shown::Always ? " 不在窗口中" : " 不在，尽管它所在的界面已打开";
@@ -71,7 +76,7 @@ std::string detail(const ItemResult& r) {
             out += " — 未检查：它所在的" + label_of(item.within) + "缺失";
             break;
     }
-    return out + "（" + joined(item.flows, "、") + "）";
+    return operator_text::with_detail(out + "（" + joined(item.flows, "、") + "）", technical);
 }
 
 }  // namespace
@@ -86,8 +91,10 @@ std::vector<std::string> report_lines(const SurfaceReport& report) {
             lines.push_back("  PID " + std::to_string(c.pid) + "：桌面上没有它的窗口（已最小化到托盘，或不是客户端窗口）");
             continue;
         }
-        lines.push_back("  PID " + std::to_string(c.pid) + "：" + window_text(c.windows.front()) +
-                        (c.windows.size() > 1 ? "，另有 " + std::to_string(c.windows.size() - 1) + " 个窗口" : ""));
+        lines.push_back(operator_text::with_detail(
+            "  PID " + std::to_string(c.pid) + "：" + window_text(c.windows.front()) +
+                (c.windows.size() > 1 ? "，另有 " + std::to_string(c.windows.size() - 1) + " 个窗口" : ""),
+            "类名 " + c.windows.front().class_name));
     }
     for (const ClientResult& c : report.clients) {
         if (c.windows.empty()) continue;

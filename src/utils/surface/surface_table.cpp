@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "utils/automation/weixin_surface.h"
+#include "utils/core/operator_text.h"
 #include "utils/chat/chat_surface.h"
 #include "utils/chat/menu_offsets.h"
 #include "utils/contacts/contacts_view.h"
@@ -241,6 +242,14 @@ std::string Find::describe() const {
     std::string c = conditions.describe();
     if (name_part) c += std::string(c.empty() ? "" : ", ") + "Name containing \"" + *name_part + "\"";
     return out + " [" + c + "]";
+}
+
+std::string Find::in_words() const {
+    const char* words = type ? operator_text::control_type_in_words(platform::control_type_name(*type)) : nullptr;
+    const std::string kind = words ? words : "控件";
+    if (conditions.name) return kind + "“" + *conditions.name + "”";
+    if (name_part) return "名字含“" + *name_part + "”的" + kind;
+    return kind;
 }
 
 const std::vector<SurfaceView>& surface_views() {

@@ -30,6 +30,8 @@ struct Find {
     std::optional<std::string> name_part;
 
     std::string describe() const;
+    // What it looks for in the operator's words: "输入框“搜索”", "名字含“张三”的控件".
+    std::string in_words() const;
 };
 
 // A state of the client in which some controls show, and what brings it about.
