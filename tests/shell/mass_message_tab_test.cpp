@@ -136,6 +136,7 @@ TEST_F(MassMessageTabTest, APressWhileAFailureShowsClicksTheButtonUnderThePointe
     view->operator_notice->clear_notice();
     for (int i = 0; i < 8; ++i) QApplication::processEvents();
     EXPECT_EQ(place(), before);
+    EXPECT_GE(view->operator_notice->height(), view->operator_notice->fontMetrics().height()) << "the blank line keeps its room";
 }
 
 TEST_F(MassMessageTabTest, FilterPagesAndTicksAcrossPages) {
