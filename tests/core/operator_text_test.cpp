@@ -40,6 +40,17 @@ TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
          "Unknown error）",
          "⚠️ 系统凭据存储不可用（本机没有可用的凭据存储服务），WordPress 密码只保留到本次运行结束。"},
         {"  缺失        搜索框（技术信息：element not found: Edit [Name=\"搜索\"]）", "  缺失        搜索框"},
+        // A step's failures at an input or a read of the desktop.
+        {"Error: clicking Button [Name=\"微信\"]: another window lies on top at (30, 100)",
+         "错误：点击按钮“微信”失败：另一个窗口挡在它上面"},
+        {"Error: clicking Button \"发送(S)\": the pointer did not reach (5, 6)", "错误：点击按钮“发送(S)”失败：鼠标没能移到它上面"},
+        {"Error: clicking ListItem [Name=\"张三\"]: (9000, 10) lies on no monitor", "错误：点击列表项“张三”失败：它不在任何显示器上"},
+        {"Error: Button \"微信\" is not on the screen (its window is minimised)", "错误：按钮“微信”不在屏幕上（它的窗口已最小化）"},
+        {"❌ 发送失败: ListItem \"张三 你好\" is not on the screen (minimised, scrolled out of view or not laid out)",
+         "❌ 发送失败: 列表项“张三 你好”不在屏幕上（已最小化、滚出视野或尚未显示）"},
+        {"Error: element \"周三午饭很好吃包含1张图片2小时前\" is no longer available", "错误：界面元素“周三午饭很好吃包含1张图片2小时前”已经消失"},
+        {"Error: reading Name: the element is no longer available", "错误：reading Name: 界面元素已经消失"},
+        {"Error: element not found: List [Name=\"会话\"]", "错误：未找到列表“会话”"},
         // Lines already in the operator's words, and an element name in English, stay.
         {"✅ 写入 EXCEL 成功", "✅ 写入 EXCEL 成功"},
         {"🔎 搜索 element", "🔎 搜索 element"},
