@@ -418,9 +418,12 @@ std::string database_with(const fs::path& dir, const std::vector<std::pair<std::
     return path;
 }
 
-Figures moments_publish(int posts) {
+// Each post visible to one tag, or to everyone.
+Figures publish_posts(int posts, bool to_one_tag) {
     Bed bed("publish");
     monitoring_settings(bed.settings);
+    bed.settings.set_bool("allow_to_see", to_one_tag);
+    bed.settings.set_text("tag_privilege", to_one_tag ? "客户" : "");
     fs::create_directories(bed.dir / "dl");
     std::vector<std::pair<std::string, std::string>> rows;
     for (int i = 0; i < posts; ++i) {
@@ -430,12 +433,16 @@ Figures moments_publish(int posts) {
     }
     bed.settings.set_text("circle_database", database_with(bed.dir, rows));
     sim::SimClient& c = bed.client();
+    c.account().tags = {"客户"};
     return bed.measure([&] {
         moments::CirclePublisher publisher(bed.ctx, [](int low, int) { return low; });
         for (const auto& [text, pictures] : rows) publisher.publish_circle(text, pictures, moments::post_key(text));
         return static_cast<double>(c.account().record.published.size());
     });
 }
+
+Figures moments_publish(int posts) { return publish_posts(posts, false); }
+Figures moments_publish_to_a_tag(int posts) { return publish_posts(posts, true); }
 
 Figures album_collect(int pages) {
     Bed bed("album");
@@ -539,6 +546,7 @@ int main(int argc, char** argv) {
         // 3 s before each Moments cell.
         {"Moments like", moments_like, 1, 2, 3.0, std::nullopt},
         {"Moments publish, 1 picture", moments_publish, 1, 3, 0, std::nullopt},
+        {"Moments publish, 1 picture, visible to one tag", moments_publish_to_a_tag, 1, 3, 0, std::nullopt},
         {"album post with 2 pictures collected", album_collect, 2, 4, 0, std::nullopt},
         // A rest of 30 s after the first screen that fills a batch of 30 contacts: at these
         // sizes, two rests apart over 60 contacts, the rests measured per unit are that pacing.
@@ -549,6 +557,9 @@ int main(int argc, char** argv) {
     };
     std::printf("| flow | units (small, large) | virtual s / unit | client's reaction s / unit | pacing s / unit | goal s / unit | desktop calls / unit | UI Automation requests / unit | goal requests / unit |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    // The small run whole, with what it costs beyond its units (opening a window, a refresh
+    // at the end).
+    std::vector<std::string> whole_runs;
     for (const Flow& flow : flows) {
         if (g_trace) std::fprintf(stderr, "run: %s, %d\n", flow.name, flow.small);
         const Figures a = flow.run(flow.small);
@@ -560,6 +571,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const double seconds = (b.seconds - a.seconds) / du, reaction = (b.reaction - a.reaction) / du;
+        char run_line[256];
+        std::snprintf(run_line, sizeof run_line, "| %s | %.0f | %.1f | %.1f |\n", flow.name, a.units, a.seconds,
+                      a.reaction);
+        whole_runs.push_back(run_line);
         const double requests = (b.requests - a.requests) / du;
         const double goal = seconds_goal(reaction, flow.pacing);
         char request_goal[32] = "";
@@ -570,6 +585,8 @@ int main(int argc, char** argv) {
                     seconds, reaction, flow.pacing, goal, seconds <= goal ? "" : " (not met)",
                     (b.calls - a.calls) / du, requests, request_goal);
     }
+    std::printf("\n| flow (the small run) | units | virtual s | client's reaction s |\n|---|---|---|---|\n");
+    for (const std::string& line : whole_runs) std::printf("%s", line.c_str());
     fs::current_path(previous);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "utils/contacts/contacts_workbook.h"
@@ -53,6 +54,25 @@ void BM_LoadContactsBook(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadContactsBook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// What 加载通讯录 leaves on the window's thread once its job has read the workbook: the book
+// taken over and its filter lists.
+void BM_TakeReadBook(benchmark::State& state) {
+    const korvane::contacts::ContactsBook read = korvane::contacts::load_contacts_book(workbook_path()).book;
+    std::optional<RecipientBook> book;
+    for (auto _ : state) {
+        state.PauseTiming();
+        korvane::contacts::ContactsBook copy = read;
+        book.emplace();
+        state.ResumeTiming();
+        book->load(std::move(copy));
+        benchmark::DoNotOptimize(book->filter_options());
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TakeReadBook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_KeywordFilter(benchmark::State& state) {
     RecipientBook book = loaded_book();

@@ -37,7 +37,8 @@ std::optional<flow::DesktopLease::Hold> JobScope::hold_desktop(const std::functi
 DesktopRunner::DesktopRunner(platform::Desktop& desktop, QObject* parent) : QObject(parent), desktop_(desktop) {}
 
 DesktopRunner::~DesktopRunner() {
-    if (!shutdown(5.0)) {
+    // Long enough for a read of the fleet's queue to give up at libpq's 5 s connect time-out.
+    if (!shutdown(8.0)) {
         // A job that does not reach a stop test in time is left to the process exit; every
         // file the jobs write is replaced atomically, so none is left half-written.
         console_line("工作线程未能及时停止，程序直接退出。");
@@ -159,16 +160,23 @@ void DesktopRunner::run_lane(Lane lane) {
     changed_.notify_all();
 }
 
+void DesktopRunner::set_before_work(std::function<void(const std::string& key)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    before_work_ = std::move(hook);
+}
+
 bool DesktopRunner::run_job(Entry& entry, JobScope& scope) {
     const Job& job = entry.job;
-    if (!job.one_unit) {
-        if (job.started) post(job.started);
-        if (job.work) job.work(scope);
-        return true;
-    }
-    const auto unit = scope.hold_desktop(job.waiting);
-    if (!unit) return false;
+    // A one-unit job holds the desktop for its whole work.
+    const auto unit = job.one_unit ? scope.hold_desktop(job.waiting) : std::optional<flow::DesktopLease::Hold>{};
+    if (job.one_unit && !unit) return false;
     if (job.started) post(job.started);
+    std::function<void(const std::string&)> before;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        before = before_work_;
+    }
+    if (before) before(job.key);
     if (job.work) job.work(scope);
     return true;
 }

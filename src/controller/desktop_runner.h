@@ -1,8 +1,10 @@
 #pragma once
-// The one runner of desktop work. Every job that reads or drives the clients (the monitoring
-// run, the operations run, a mass-message run, 刷新微信列表, the surface check, publishing a
-// row of the Moments table) is submitted here and runs on a thread this runner owns, one per
-// lane, each inside the desktop's thread scope entered once. Jobs of one lane run one after
+// The one runner of the window's work off its thread. Every job that reads or drives the
+// clients (the monitoring run, the operations run, a mass-message run, 刷新微信列表, 多开, the
+// surface check, publishing a row of the Moments table) is submitted here and runs on a thread
+// this runner owns, one per lane, each inside the desktop's thread scope entered once; so do
+// the window's slow reads that never touch the clients (a workbook loaded, the fleet's queue
+// read), on lanes of their own that take no lease. Jobs of one lane run one after
 // the other; lanes run side by side and share the desktop through the lease, unit by unit.
 // Whatever a job reports reaches the thread that made the runner (the GUI thread) through one
 // mailbox, in the order it was sent; the GUI thread never waits for a job.
@@ -25,8 +27,10 @@
 
 namespace korvane::controller {
 
-enum class Lane { Monitoring, Operations, MassMessaging, Actions };
-inline constexpr std::size_t kLaneCount = 4;
+// Files: workbooks the tabs load; Fleet: the fleet tab's reads of the shared queue, apart so
+// that a server that does not answer holds no load.
+enum class Lane { Monitoring, Operations, MassMessaging, Actions, Files, Fleet };
+inline constexpr std::size_t kLaneCount = 6;
 
 class DesktopRunner;
 
@@ -92,6 +96,8 @@ public:
     bool has_job(const std::string& key) const;
     // Hands a call to the GUI thread through the runner's mailbox (any thread).
     void post(std::function<void()> call) { mailbox_.post(std::move(call)); }
+    // Runs on a job's thread before its work, with the job's key (tests hold a job with it).
+    void set_before_work(std::function<void(const std::string& key)> hook);
 
     // Stops every job and waits up to `seconds` for each lane's thread to end. False when one
     // did not end in time (its thread is left to the process exit).
@@ -123,6 +129,7 @@ private:
     std::condition_variable changed_;
     std::array<LaneState, kLaneCount> lanes_;
     bool closing_ = false;
+    std::function<void(const std::string&)> before_work_;  // under mutex_
 };
 
 }  // namespace korvane::controller

@@ -73,7 +73,8 @@ MassMessagingController::MassMessagingController(DesktopRunner& runner, platform
       view_(std::move(view)),
       log_(std::move(log)),
       model_(std::make_unique<massmsg::MassMessaging>(task_file, events())),
-      writer_(std::make_unique<TaskFileWriter>(task_file)) {
+      writer_(std::make_unique<TaskFileWriter>(task_file)),
+      fleet_reader_(std::make_shared<FleetQueue>()) {
     // The file is written on the writer's thread; its outcome comes back to this thread, and
     // is dropped once this object is gone.
     model_->set_saver([this](massmsg::SplitQueue queue, std::function<void(const std::string&)> done) {
@@ -90,6 +91,7 @@ MassMessagingController::~MassMessagingController() { writer_.reset(); }
 bool MassMessagingController::fleet_mode() const { return fleet_ != nullptr && fleet_->enabled(); }
 
 void MassMessagingController::fleet_changed() {
+    ++fleet_settings_;
     emit fleet_mode_signal(fleet_mode());
     if (!fleet_mode()) {
         fleet_timer_.stop();
@@ -101,17 +103,60 @@ void MassMessagingController::fleet_changed() {
     refresh_fleet();
 }
 
-void MassMessagingController::refresh_fleet() {
-    if (!fleet_mode()) return;
+struct MassMessagingController::FleetRead {
+    std::string error;  // empty: the tasks and PCs were read
     std::vector<fleet::FleetTask> tasks;
     std::vector<fleet::FleetPc> pcs;
-    try {
-        fleet_->with_store([&](fleet::FleetStore& store) {
-            tasks = store.tasks();
-            pcs = store.pcs();
-        });
-    } catch (const fleet::PgError& e) {
-        const QString text = QStringLiteral("群发队列数据库不可用：%1").arg(QString::fromStdString(e.what()));
+};
+
+void MassMessagingController::refresh_fleet() {
+    if (!fleet_mode()) return;
+    ++fleet_asked_;
+    if (fleet_reading_) {
+        fleet_read_again_ = true;
+        return;
+    }
+    start_fleet_read();
+}
+
+void MassMessagingController::start_fleet_read() {
+    // A server that does not answer holds a read up to libpq's connect time-out: never this thread.
+    Job job;
+    job.lane = Lane::Fleet;
+    job.key = "fleet-read";
+    const auto read = std::make_shared<FleetRead>();
+    job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), read](JobScope&) {
+        const FleetConfig& had = reader->config();
+        if (had.database != config.database || had.pc_name != config.pc_name ||
+            had.claim_timeout_seconds != config.claim_timeout_seconds || reader->password() != password)
+            reader->configure(config, password);
+        try {
+            reader->with_store([&](fleet::FleetStore& store) {
+                read->tasks = store.tasks();
+                read->pcs = store.pcs();
+            });
+        } catch (const fleet::PgError& e) {
+            read->error = e.what();
+            if (read->error.empty()) read->error = "未知错误";
+        }
+    };
+    job.finished = [this, read, asked = fleet_asked_, settings = fleet_settings_](bool ran) {
+        fleet_reading_ = false;
+        emit fleet_reading_signal(false);
+        // A read begun before the fleet was turned off or set anew is not shown.
+        if (ran && settings == fleet_settings_ && fleet_mode()) show_fleet_read(*read);
+        fleet_shown_ = asked;
+        const bool again = fleet_read_again_ && fleet_mode();
+        fleet_read_again_ = false;
+        if (again) start_fleet_read();
+    };
+    fleet_reading_ = runner_.submit(std::move(job));  // refused only while the window closes
+    if (fleet_reading_) emit fleet_reading_signal(true);
+}
+
+void MassMessagingController::show_fleet_read(const FleetRead& read) {
+    if (!read.error.empty()) {
+        const QString text = QStringLiteral("群发队列数据库不可用：%1").arg(QString::fromStdString(read.error));
         // Said in the log once per outage; the tab keeps showing it and the last rows read.
         if (!fleet_failing_) log(QStringLiteral("⚠️ ") + text);
         fleet_failing_ = true;
@@ -122,7 +167,7 @@ void MassMessagingController::refresh_fleet() {
     fleet_failing_ = false;
     const platform::LocalTime now = desktop_.clock().local_now();
     QList<QVariantMap> rows;
-    for (const fleet::FleetTask& t : tasks) {
+    for (const fleet::FleetTask& t : read.tasks) {
         QVariantMap row = QJsonDocument::fromJson(QByteArray::fromStdString(t.body)).toVariant().toMap();
         row.insert(QStringLiteral("ID"), static_cast<qlonglong>(t.id));
         row.insert(QStringLiteral("status"), QString::fromStdString(t.status));
@@ -138,7 +183,7 @@ void MassMessagingController::refresh_fleet() {
     fleet_rows_ = rows;
     QStringList accounts;
     int alive = 0;
-    for (const fleet::FleetPc& pc : pcs) {
+    for (const fleet::FleetPc& pc : read.pcs) {
         if (!pc.alive) continue;
         ++alive;
         for (const std::string& a : pc.accounts)
@@ -289,7 +334,32 @@ QList<QVariantMap> MassMessagingController::task_list() const {
 }
 
 void MassMessagingController::load_contacts_from_excel(const QString& file_path, int page_size_input) {
-    model_->load_contacts_from_excel(file_path.toStdString(), page_size_input);
+    const std::string path = file_path.toStdString();
+    if (path.empty()) {
+        model_->load_contacts_from_excel(path, page_size_input);
+        return;
+    }
+    if (loading_contacts_) {
+        log(QStringLiteral("⚠️ 通讯录正在加载，请等待本次加载完成。"));
+        return;
+    }
+    // A workbook of 100,000 contacts takes the better part of a second to read.
+    Job job;
+    job.lane = Lane::Files;
+    job.key = "load-contacts";
+    const auto loaded = std::make_shared<contacts::ContactsLoad>();
+    job.work = [path, loaded](JobScope&) { *loaded = contacts::load_contacts_book(path); };
+    job.finished = [this, path, page_size_input, loaded](bool ran) {
+        loading_contacts_ = false;
+        if (!ran) return;
+        const bool ok = loaded->ok;
+        model_->take_contacts(path, page_size_input, std::move(*loaded));
+        emit contacts_loading_signal(false, ok ? QStringLiteral("加载通讯录：已加载 %1 个联系人").arg(model_->book().records().size())
+                                               : QStringLiteral("加载通讯录：加载失败"));
+    };
+    // Refused only while the window closes.
+    loading_contacts_ = runner_.submit(std::move(job));
+    if (loading_contacts_) emit contacts_loading_signal(true, QStringLiteral("加载通讯录：正在读取 %1…").arg(file_path));
 }
 
 void MassMessagingController::filter_contacts(const QString& text_filters,

@@ -65,7 +65,12 @@ public:
     // run is queued or running.
     bool execute(const std::vector<std::int64_t>& task_ids);
 
+    // 加载通讯录 reads the workbook on a job of its own; the book is taken on this thread.
+    bool loading_contacts() const { return loading_contacts_; }
+
 public slots:
+    // The workbook is read off this thread (contacts_loading_signal before and after); a
+    // second load while one reads is refused with a line.
     void load_contacts_from_excel(const QString& file_path, int page_size_input);
     void filter_contacts(const QString& text_filters, const QMap<QString, QString>& dropdown_filters);
     void go_to_page(const QString& page_num);
@@ -93,8 +98,13 @@ public slots:
     // when it could not be written (the failure is logged).
     bool save_mass_message_tasks();
     void stop_all_mass_message_tasks();
-    // Reads the fleet's tasks, holders and progress and the accounts its PCs report.
+    // Reads the fleet's tasks, holders and progress and the accounts its PCs report, on a job
+    // of its own with a connection of its own; what it read is shown on this thread. A request
+    // while a read is under way is read again once that one has ended.
     void refresh_fleet();
+public:
+    // Every read asked for so far has been shown (tests wait for it).
+    bool fleet_read_settled() const { return !fleet_reading_ && fleet_shown_ == fleet_asked_; }
 
 signals:
     void filter_options_signal(const QMap<QString, QStringList>& options);
@@ -115,6 +125,11 @@ signals:
     void fleet_state_signal(bool failed, const QString& text);
     // The accounts the fleet's live PCs report: the accounts a queued task can be sent from.
     void fleet_accounts_signal(const QStringList& accounts);
+    // 加载通讯录 reads a workbook (true) or has shown what it read (false); `text` says so for
+    // the status bar.
+    void contacts_loading_signal(bool busy, const QString& text);
+    // The shared queue is being read (true) or what was read is shown (false).
+    void fleet_reading_signal(bool busy);
 
 private:
     massmsg::MassMessagingEvents events();
@@ -126,6 +141,9 @@ private:
     void delete_finished_fleet_tasks();
     // This PC works the shared queue as an agent does, until 停止.
     bool execute_fleet();
+    void start_fleet_read();
+    struct FleetRead;
+    void show_fleet_read(const FleetRead& read);
     // A request on the shared queue failed: said in the log, the tab and a box.
     void fleet_failed(const QString& title, const QString& doing, const std::exception& e);
     // A run's flow context on its job's thread: lines and status reach this thread.
@@ -146,6 +164,14 @@ private:
     QList<QVariantMap> fleet_rows_;  // the shared queue as last read
     QTimer fleet_timer_;
     bool fleet_failing_ = false;  // the last look at the shared queue failed
+    bool loading_contacts_ = false;
+    // The reads' own connection, used on their lane only.
+    std::shared_ptr<FleetQueue> fleet_reader_;
+    bool fleet_reading_ = false;
+    bool fleet_read_again_ = false;
+    std::uint64_t fleet_asked_ = 0;  // reads asked for
+    std::uint64_t fleet_shown_ = 0;  // the newest read shown: the count asked when it began
+    std::uint64_t fleet_settings_ = 0;  // how often the fleet's settings were applied
 };
 
 }  // namespace korvane::controller

@@ -379,9 +379,22 @@ void WeixinController::save_config() {
         view_->show_information(QStringLiteral("提示"), QStringLiteral("配置文件已保存！"));
 }
 
-instances::LaunchOutcome WeixinController::launch_multiple_wechat() {
-    return instances::launch_multiple_wechat(desktop(), settings::read_text(settings_, "weixin_directory"),
-                                             view_->instance_count(), log_sink());
+bool WeixinController::launch_multiple_wechat(LaunchEvents events) {
+    Job job;
+    job.lane = Lane::Actions;
+    job.key = "multi-open";
+    job.one_unit = true;
+    job.waiting = events.waiting;
+    const auto outcome = std::make_shared<instances::LaunchOutcome>();
+    job.work = [this, outcome, path = settings::read_text(settings_, "weixin_directory"),
+                count = view_->instance_count()](JobScope& scope) {
+        const LineSink log = [this, &scope](const std::string& line) { scope.post([this, line] { this->log(line); }); };
+        *outcome = instances::launch_multiple_wechat(desktop(), path, count, log);
+    };
+    job.finished = [outcome, done = events.done](bool ran) {
+        if (done) done(ran, *outcome);
+    };
+    return runner_->submit(std::move(job));
 }
 
 bool WeixinController::refresh_wechat_instances(RefreshEvents events) {

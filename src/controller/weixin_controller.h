@@ -65,6 +65,12 @@ public:
         std::function<void()> reading;
         std::function<void(const instances::InstanceListing&)> done;
     };
+    // What the window hears of 多开, on the GUI thread: waiting (another runner holds the
+    // desktop), then done with what it ended and started (`ran` false: stopped before it began).
+    struct LaunchEvents {
+        std::function<void()> waiting;
+        std::function<void(bool ran, const instances::LaunchOutcome&)> done;
+    };
     // What the window hears of publishing Moments rows, on the GUI thread.
     struct PublishEvents {
         std::function<void()> waiting;                 // another runner holds the desktop
@@ -122,8 +128,9 @@ public slots:
     void handle_output(const QString& message);
     void load_config();
     void save_config();
-    // 多开: what it ended and started, for the window to show.
-    instances::LaunchOutcome launch_multiple_wechat();
+    // 多开: ends the running clients and starts the window's count of new ones, as a desktop
+    // job (one unit of the lease). False while one waits or runs.
+    bool launch_multiple_wechat(LaunchEvents events);
     // 刷新微信列表: reads every running client with its account and head image, in desktop
     // order, as a desktop job. False while a refresh still waits or runs.
     bool refresh_wechat_instances(RefreshEvents events);

@@ -36,11 +36,13 @@ void Picker::open(const PickerLayout& layout, std::set<std::string> picked) {
 }
 
 void Picker::close_by_button() {
+    MemoryNodePtr leaving;
     if (window_ && layout_.closing) {
         window_->disappear_after(layout_.closing());
-        window_.reset();
+        leaving = std::move(window_);
     }
     close();
+    closing_ = std::move(leaving);  // still shown while it closes
 }
 
 void Picker::close() {

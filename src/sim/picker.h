@@ -78,6 +78,8 @@ public:
     void untoggle(const std::string& picks, bool picked);
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // Open, or closed by one of its buttons and still closing.
+    bool is_showing() const { return is_open() || (closing_ != nullptr && closing_->is_alive()); }
     const std::set<std::string>& picked() const { return picked_; }
 
 private:
@@ -93,6 +95,7 @@ private:
     Searched searched_;
     PickerLayout layout_;
     MemoryNodePtr window_;
+    MemoryNodePtr closing_;
     MemoryNodePtr results_;
     MemoryNodePtr count_;
     std::set<std::string> picked_;

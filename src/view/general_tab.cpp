@@ -17,6 +17,7 @@
 #include "controller/fleet_agent.h"
 #include "ui_general_tab.h"
 #include "view/flow_layout.h"
+#include "view/job_sign.h"
 #include "view/file_choosers.h"
 #include "view/settings_binding.h"
 
@@ -31,6 +32,8 @@ GeneralTab::GeneralTab(QWidget* parent) : QWidget(parent) {
     instance_count_spinbox = ui.instance_count_spinbox;
     multi_open_button = ui.multi_open_button;
     refresh_button = ui.refresh_button;
+    multi_open_sign = new JobSign("multi_open_sign", false);
+    multi_open_sign->place_after(this, multi_open_button);
     table = ui.table;
     circle_database_edit = ui.circle_database_edit;
     reply_message_edit = ui.reply_message_edit;

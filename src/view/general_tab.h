@@ -13,6 +13,8 @@ class QTableWidget;
 
 namespace korvane::view {
 
+class JobSign;
+
 class GeneralTab : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ public:
     QPushButton* weixin_directory_select_button;
     QSpinBox* instance_count_spinbox;
     QPushButton* multi_open_button;
+    JobSign* multi_open_sign;  // shown while 多开 ends and starts the clients
     QPushButton* refresh_button;
     QTableWidget* table;
 

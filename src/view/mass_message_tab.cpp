@@ -22,6 +22,7 @@
 #include "utils/massmsg/mass_messaging.h"
 #include "ui_mass_message_tab.h"
 #include "view/flow_layout.h"
+#include "view/job_sign.h"
 #include "utils/settings/settings_reads.h"
 #include "view/settings_binding.h"
 
@@ -86,7 +87,12 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
                              {ui.group_filter_label, group_filter},
                              {ui.permission_filter_label, permission_filter},
                              {ui.source_filter_label, source_filter}});
-    flow_row(ui.paging_row, {{ui.page_size_label, page_size_input, ui.page_size_unit_label},
+    contacts_sign = new JobSign("contacts_load_sign");
+    contacts_sign->place_after(this, load_contacts_button);
+    fleet_sign = new JobSign("fleet_read_sign", false);
+    fleet_sign->place_after(this, fleet_status_label);
+    flow_row(ui.paging_row, {{load_contacts_button, contacts_sign},
+                             {ui.page_size_label, page_size_input, ui.page_size_unit_label},
                              {first_page_button, previous_page_button, page_info_label},
                              {ui.go_to_page_label, go_to_page_input},
                              {next_page_button, last_page_button},
@@ -385,6 +391,8 @@ void MassMessageTab::attach(controller::MassMessagingController& controller) {
     connect(&controller, &C::fleet_mode_signal, this, &MassMessageTab::set_fleet_mode);
     connect(&controller, &C::fleet_state_signal, this, &MassMessageTab::show_fleet_state);
     connect(&controller, &C::fleet_accounts_signal, this, &MassMessageTab::set_fleet_accounts);
+    connect(&controller, &C::contacts_loading_signal, this, [this](bool busy) { show_contacts_loading(busy); });
+    connect(&controller, &C::fleet_reading_signal, this, &MassMessageTab::show_fleet_reading);
     connect(filter_button, &QPushButton::clicked, this, &MassMessageTab::trigger_combined_filter);
     for (QComboBox* box : {label_filter, group_filter, permission_filter, source_filter})
         connect(box, &QComboBox::currentTextChanged, this, &MassMessageTab::trigger_combined_filter);
@@ -408,6 +416,23 @@ void MassMessageTab::attach(controller::MassMessagingController& controller) {
     connect(stop_mass_message_button, &QPushButton::clicked, &controller, &C::stop_all_mass_message_tasks);
     connect(delete_tasks_button, &QPushButton::clicked, &controller, &C::delete_selected_tasks);
     connect(clean_tasks_button, &QPushButton::clicked, this, &MassMessageTab::delete_completed_tasks_from_view);
+}
+
+void MassMessageTab::show_contacts_loading(bool busy) {
+    load_contacts_button->setEnabled(!busy);
+    if (busy)
+        contacts_sign->begin(QStringLiteral("正在加载通讯录…"));
+    else
+        contacts_sign->end();
+}
+
+void MassMessageTab::show_fleet_reading(bool busy) {
+    // The queue is read every 2 s: the sign shows only for a read that takes long.
+    constexpr int kSlowReadMs = 500;
+    if (busy)
+        fleet_sign->begin(QStringLiteral("正在读取群发队列…"), kSlowReadMs);
+    else
+        fleet_sign->end();
 }
 
 void MassMessageTab::trigger_combined_filter() {

@@ -22,6 +22,10 @@ class QMenu;
 class QTableWidget;
 class QTableWidgetItem;
 
+namespace korvane::view {
+class JobSign;
+}
+
 namespace korvane::controller {
 class MassMessagingController;
 }
@@ -71,6 +75,9 @@ public:
     QPushButton* delete_tasks_button;
     QPushButton* clean_tasks_button;
     QLabel* fleet_status_label;
+    // Shown while 加载通讯录 reads its workbook, and while a read of the shared queue is slow.
+    JobSign* contacts_sign;
+    JobSign* fleet_sign;
 
 public slots:
     void update_filter_dropdowns(const QMap<QString, QStringList>& options);
@@ -92,6 +99,11 @@ public slots:
     void set_fleet_accounts(const QStringList& accounts);
     // The last state shown under the task table, whole.
     const QString& fleet_state() const { return fleet_state_; }
+
+    // 加载通讯录 reads (the button waits) or has ended.
+    void show_contacts_loading(bool busy);
+    // A read of the shared queue is under way or has ended.
+    void show_fleet_reading(bool busy);
 
     // Control handlers.
     void trigger_combined_filter();

@@ -1,5 +1,6 @@
 #include "view/moments_table.h"
 #include "view/flow_layout.h"
+#include "view/job_sign.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,9 +52,13 @@ MomentsTable::MomentsTable(Hooks hooks, QWidget* parent) : QWidget(parent), hook
     for (QWidget* w : std::initializer_list<QWidget*>{load_button, author_combo, publish_state_combo, post_state_combo,
                                                       select_all_checkbox, selected_label, publish_button})
         row->addWidget(w);
+    load_sign = new JobSign("circle_data_load_sign");
+    row->insertWidget(1, load_sign);
     layout->addLayout(row);
     // The row wraps where the window is narrow.
-    flow_row(row, {{author_combo, publish_state_combo, post_state_combo}, {select_all_checkbox, selected_label, publish_button}});
+    flow_row(row, {{load_button, load_sign},
+                   {author_combo, publish_state_combo, post_state_combo},
+                   {select_all_checkbox, selected_label, publish_button}});
 
     table = new QTableWidget(0, kHeaders.size());
     table->setObjectName("circle_data_table");
@@ -93,8 +98,25 @@ void MomentsTable::load_circle_data() {
         hooks_.log(QStringLiteral("朋友圈数据文件路径为空，请先设置路径！"));
         return;
     }
+    // A large database takes long to read: 加载 waits, the sign shows, the tab goes on.
+    const bool started = hooks_.read_rows(path.toStdString(), [this](std::vector<std::vector<std::string>> rows,
+                                                                     const std::string& failure) {
+        load_button->setEnabled(true);
+        load_sign->end();
+        show_loaded(rows, failure);
+    });
+    if (!started) return;
+    load_button->setEnabled(false);
+    load_sign->begin(QStringLiteral("正在加载朋友圈数据…"));
+}
+
+void MomentsTable::show_loaded(const std::vector<std::vector<std::string>>& read, const std::string& failure) {
+    if (!failure.empty()) {
+        hooks_.log(QStringLiteral("加载朋友圈数据文件失败: %1").arg(QString::fromStdString(failure)));
+        return;
+    }
     try {
-        const auto rows = moments::table_rows(hooks_.read_rows(path.toStdString()));
+        const auto rows = moments::table_rows(read);
         loaded_rows_ = rows;
         update_table(rows);
         hooks_.log(QStringLiteral("加载完成，共加载 %1 行数据。").arg(rows.size()));

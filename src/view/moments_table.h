@@ -2,7 +2,8 @@
 // The Moments table of 微信运营: loads the Moments database, narrows its rows by author and
 // by the two publication states, and hands the ticked rows to the hook it is given (the
 // controller's publishing job, which drives the client off the GUI thread); 发布 stays
-// disabled until that job has ended.
+// disabled until that job has ended. The database is read off the GUI thread too, 加载 waiting
+// meanwhile.
 
 #include <QList>
 #include <QMap>
@@ -20,6 +21,10 @@ class QPushButton;
 class QTableWidget;
 
 namespace korvane::view {
+class JobSign;
+}
+
+namespace korvane::view {
 
 class MomentsTable : public QWidget {
     Q_OBJECT
@@ -31,8 +36,12 @@ public:
     };
     struct Hooks {
         std::function<QString()> database_path;        // the field's current text
-        // Every row of the database's sheet, header included (under the database's mutex).
-        std::function<std::vector<std::vector<std::string>>(const std::string& path)> read_rows;
+        // Reads every row of the database's sheet, header included (under the database's
+        // mutex), off this thread; `done` comes on this thread with the rows, or with the
+        // failure's text. False (and no `done`) when the read could not be started.
+        std::function<bool(const std::string& path,
+                           std::function<void(std::vector<std::vector<std::string>> rows, const std::string& failure)> done)>
+            read_rows;
         std::function<void(const QString&)> log;       // a message log line
         std::function<QStringList()> ticked_processes;  // PIDs ticked in the instance table
         // Publishes the posts in order, the first failure ending the rest; `done` comes on this
@@ -50,6 +59,7 @@ public:
     QLabel* selected_label;
     QPushButton* publish_button;
     QTableWidget* table;
+    JobSign* load_sign;  // shown while 加载 reads the database
 
     void load_circle_data();
     void apply_filters();
@@ -61,6 +71,8 @@ public:
 
 private:
     void update_table(const std::vector<std::vector<std::string>>& rows);
+    // What a load read, on this thread.
+    void show_loaded(const std::vector<std::vector<std::string>>& read, const std::string& failure);
 
     Hooks hooks_;
     std::vector<std::vector<std::string>> loaded_rows_;

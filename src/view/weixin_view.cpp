@@ -42,6 +42,7 @@
 #include "view/desktop_live_view.h"
 #include "view/general_tab.h"
 #include "view/operator_notice.h"
+#include "view/job_sign.h"
 #include "view/run_status_bar.h"
 #include "view/instance_table.h"
 #include "view/log_directory.h"
@@ -116,6 +117,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
                 mass_message_tab->populate_table(records, selected);
             });
     connect(&mass, &M::task_file_status_signal, this, [this](const QString& text) { run_status_bar->show_action(text); });
+    connect(&mass, &M::contacts_loading_signal, this, [this](bool, const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::update_task_list_signal, this,
             [this](const QList<QVariantMap>& tasks) { mass_message_tab->populate_task_list_table(tasks); });
 
@@ -202,8 +204,33 @@ void WeixinView::setup_tab03() {
     tab_widget->addTab(operations_tab, QStringLiteral("微信运营"));
     MomentsTable::Hooks hooks;
     hooks.database_path = [this] { return general_tab->circle_database_edit->text(); };
-    hooks.read_rows = [this](const std::string& path) {
-        return moments::MomentsDatabase(path, clock_).read_rows(path);
+    // The database is read on a job of the runner's file lane.
+    hooks.read_rows = [this](const std::string& path,
+                             std::function<void(std::vector<std::vector<std::string>>, const std::string&)> done) {
+        struct Read {
+            std::vector<std::vector<std::string>> rows;
+            std::string failure;
+        };
+        const auto read = std::make_shared<Read>();
+        controller::Job job;
+        job.lane = controller::Lane::Files;
+        job.key = "load-moments";
+        job.work = [this, path, read](controller::JobScope&) {
+            try {
+                read->rows = moments::MomentsDatabase(path, clock_).read_rows(path);
+            } catch (const std::exception& e) {
+                read->failure = *e.what() ? e.what() : "未知错误";
+            }
+        };
+        job.finished = [this, read, done = std::move(done)](bool ran) {
+            if (!ran) read->failure = "加载已取消";
+            run_status_bar->show_action(read->failure.empty() ? QStringLiteral("加载朋友圈数据：完成")
+                                                              : QStringLiteral("加载朋友圈数据：加载失败"));
+            done(std::move(read->rows), read->failure);
+        };
+        if (!controller_.runner().submit(std::move(job))) return false;
+        run_status_bar->show_action(QStringLiteral("加载朋友圈数据：正在读取…"));
+        return true;
     };
     hooks.log = [this](const QString& line) { controller_.log(line); };
     hooks.ticked_processes = [this] { return instance_table_->get_selected_wechat_processes(); };
@@ -236,6 +263,9 @@ void WeixinView::setup_tab04() {
     mass_message_tab = new MassMessageTab;
     tab_widget->addTab(mass_message_tab, QStringLiteral("群发消息"));
     mass_message_tab->attach(controller_.mass_messaging());
+    // A slow read of the shared queue is said in the status bar too.
+    connect(mass_message_tab->fleet_sign, &JobSign::showing, run_status_bar,
+            [this](const QString& text) { run_status_bar->show_action(text); });
     connect(mass_message_tab->now_button, &QPushButton::clicked, this, &WeixinView::set_current_time);
     mass_message_tab->update_pagination_ui(0, 0, controller_.mass_messaging().model().book().page_size());
 }
@@ -398,26 +428,35 @@ void WeixinView::update_terminal_output(const QString& message) {
 // WeChat instances
 
 void WeixinView::launch_multiple_wechat() {
-    // Clicks made while the clients are ended and started would restart them again: the
-    // button rests for a moment after each use.
+    // The clients are ended and started on a desktop job; the button waits meanwhile, and
+    // rests for a moment after each use: clicks made while the clients start would restart
+    // them again.
     QPushButton* button = general_tab->multi_open_button;
+    controller::WeixinController::LaunchEvents events;
+    events.waiting = [this] { run_status_bar->show_action(QStringLiteral("多开：等待其他任务让出微信窗口…")); };
+    events.done = [this, button](bool ran, const instances::LaunchOutcome& outcome) {
+        general_tab->multi_open_sign->end();
+        if (!ran) {
+            run_status_bar->show_action(QStringLiteral("多开：已取消"));
+            button->setEnabled(true);
+            return;
+        }
+        run_status_bar->show_action(outcome.launched ? QStringLiteral("多开：已结束 %1 个微信，已启动 %2 个")
+                                                           .arg(outcome.ended)
+                                                           .arg(outcome.started)
+                                                     : QStringLiteral("多开：未设置微信安装目录"));
+        if (outcome.launched) {
+            QTimer::singleShot(kMultiOpenRestMs, button, [button] { button->setEnabled(true); });
+            // The rows named the clients that were just ended.
+            refresh_instances(false);
+        } else {
+            button->setEnabled(true);
+        }
+    };
+    if (!controller_.launch_multiple_wechat(std::move(events))) return;
     button->setEnabled(false);
+    general_tab->multi_open_sign->begin(QStringLiteral("多开中…"));
     run_status_bar->show_action(QStringLiteral("多开：正在结束并重新启动微信…"));
-    const instances::LaunchOutcome outcome = [this] {
-        const WaitCursor busy;
-        return controller_.launch_multiple_wechat();
-    }();
-    run_status_bar->show_action(outcome.launched ? QStringLiteral("多开：已结束 %1 个微信，已启动 %2 个")
-                                                       .arg(outcome.ended)
-                                                       .arg(outcome.started)
-                                                 : QStringLiteral("多开：未设置微信安装目录"));
-    if (outcome.launched) {
-        QTimer::singleShot(kMultiOpenRestMs, button, [button] { button->setEnabled(true); });
-        // The rows named the clients that were just ended.
-        refresh_instances(false);
-    } else {
-        button->setEnabled(true);
-    }
 }
 
 void WeixinView::refresh_instances(bool announce) {

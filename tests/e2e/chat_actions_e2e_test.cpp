@@ -195,6 +195,34 @@ TEST_F(ChatActionsE2e, AtTheSlowestPaceEachActionMovesOnOnceTheClientHasReacted)
     EXPECT_EQ(sent_texts(*client->chat("群B")), std::vector<std::string>{"你好"});
 }
 
+// A stop that comes once the last group is ticked, while the search is emptied, sends to no
+// group: the forward ends with the stop line and closes the dialog.
+TEST_F(ChatActionsE2e, AStopAfterTheLastGroupIsTickedSendsNothing) {
+    client->add_chat(person("张三", {"你好"}));
+    client->add_chat(group("群A", {"甲", "乙", "丙"}));
+    client->add_chat(group("群B", {"甲", "乙", "丙"}));
+    client->open_chat(*client->index_of("张三"));
+    const UiElement window(desktop, client->window());
+    const UiElement message = window.find_first(ControlType::List, {"消息", {}, {}}).child_elements().back();
+    ASSERT_EQ(actions.sync_group_messages(message, utf8::trim(message.Name())), true);
+    bool last_group = false;
+    flow_context.log_sink = [&](const std::string& line) {
+        log.push_back(line);
+        if (line == "👣 转发到群『群B』") last_group = true;
+    };
+    desktop.on_input([&](const platform::memory::InputEvent& input) {
+        if (last_group && input.kind == platform::memory::InputEvent::Kind::Click) stop = true;  // 群B's box
+    });
+
+    EXPECT_EQ(actions.forward_message({"群A", "群B"}), std::nullopt);
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(log.back(), flow::kStoppedLine);
+    EXPECT_TRUE(client->chat("群A")->sent().empty());
+    EXPECT_TRUE(client->chat("群B")->sent().empty());
+    clock.sleep(1.0);
+    EXPECT_FALSE(window.find_first(ControlType::Window, {"微信发送给", {}, {}}).wait_exists(0, 0));
+}
+
 TEST_F(ChatActionsE2e, ForwardWithoutTheDialogReportsNo) {
     EXPECT_EQ(actions.forward_message({"群A"}), false);
     EXPECT_EQ(log.back(), "⚠️ 未找到搜索框");

@@ -109,6 +109,32 @@ TEST_F(CollectE2e, ThreePagesWriteOnePostEachWithTimesAuthorsKeysAndSavedPicture
     EXPECT_FALSE(c.picture_viewer().is_open());
 }
 
+// Opening the album at the client's slowest: each step waits for what the client shows next
+// (the search results, the profile card, the album window before it is placed, the
+// single-post view), so the post is collected as at its quickest.
+TEST_F(CollectE2e, OpeningTheAlbumWaitsForEachReactionOfTheSlowestClient) {
+    ScopedReactionPace slowest(sim::ReactionPace::Kind::Slowest);
+    SimClient& c = client_with({album("小王", {album_post("慢慢来", {"s1.png"})})});
+    std::optional<platform::Rect> album_at_post;
+    bool reading = false;
+    desktop.on_read([&](const auto& node) {
+        if (reading || album_at_post) return;
+        reading = true;
+        if (node.class_name() == "mmui::AlbumDetailCell") album_at_post = c.album_window().window()->bounding_rectangle();
+        reading = false;
+    });
+    const auto last = collect("小王", 1);
+    desktop.on_read(nullptr);
+    SCOPED_TRACE(console_text());
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->text, "慢慢来");
+    EXPECT_EQ(last->image_paths, saved("s1.png"));
+    EXPECT_TRUE(console.contains("✅ 找到联系人『小王』"));
+    EXPECT_EQ(album_at_post, (platform::Rect{720, 0, 720 + 550, 750}));
+    EXPECT_EQ(database_rows().size(), 2u);
+    EXPECT_FALSE(c.album_window().is_open());
+}
+
 // 内容替换 replaces only while its box is ticked.
 TEST_F(CollectE2e, TheReplacementAppliesOnlyWithItsBoxTicked) {
     settings.set_text("text_replace_edit", "公园|花园");
@@ -332,9 +358,12 @@ protected:
     }
 };
 
+// Also at the client's slowest: the author is read once the pop-up shows.
 TEST_F(SelectedPostE2e, FirstFullyShownPostIsCollectedAndForwardedWhenTicked) {
+    for (const auto pace : {sim::default_reaction_pace().kind, sim::ReactionPace::Kind::Slowest})
     for (const bool forward : {false, true}) {
-        SCOPED_TRACE(forward ? "with forwarding" : "without forwarding");
+        SCOPED_TRACE(std::string(forward ? "with forwarding" : "without forwarding") + " at " + pace_name(pace));
+        ScopedReactionPace at_pace(pace);
         write_database({});
         console.clear();
         at(10, 0);

@@ -108,10 +108,11 @@ TEST_F(FriendsE2e, AMatchingRuleAcceptsFilesAndInvitesUnderTheNewRemark) {
     expect_no_error();
 }
 
-// The client shows the new friend only once it has accepted, and draws its menus late; at its
-// slowest every step still waits for what the next one needs.
+// The client shows the new friend only once it has accepted, draws its menus late, takes each
+// picked tag after its time and shows the invitation's windows late; at its slowest every step
+// still waits for what the next one needs.
 TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
-    write_rules("代理,A,B,VIP|重点,老客户介绍,\n");
+    write_rules("代理,A,B,VIP|重点,老客户介绍,客户交流群\n");
     for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
         SCOPED_TRACE(pace_name(pace));
         close_clients();
@@ -124,6 +125,7 @@ TEST_F(FriendsE2e, AtEveryPaceOfTheClientTheRequestIsAcceptedAndFiled) {
 
         EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
         EXPECT_EQ(filed(a.account()), std::vector<std::string>{"张三 / A 张三 B / VIP,重点 / 老客户介绍"});
+        EXPECT_EQ(a.chat("客户交流群")->invited, std::vector<std::string>{"A 张三 B"});
         EXPECT_FALSE(logged("没有找到“更多”按钮，跳过添加好友详细信息..."));
         expect_no_error();
     }
@@ -250,24 +252,40 @@ TEST_F(FriendsE2e, WhatTheRuleHoldsIsWhatHappensAfterTheAcceptance) {
     }
 }
 
+// A stop before a tag or while the last picked tag is being taken: the dialog and the picker
+// stay open, nothing is filed and the slow task ends.
 TEST_F(FriendsE2e, AStopInTheTagLoopLeavesTheDialogOpenAndEndsTheSlowTask) {
     write_rules("代理,A,,VIP|重点,描述,客户交流群\n");
-    SimClient& a = client_with_requests({friend_request("张三", "想做代理")});
-    stop_after_line = "👨添加标签：VIP";
+    const struct {
+        const char* stop_after;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"👨添加标签：VIP", {"👨添加标签：重点"}},
+        {"👨添加标签：重点", {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.stop_after);
+        close_clients();
+        log.clear();
+        stop = false;
+        SimClient& a = client_with_requests({friend_request("张三", "想做代理")});
+        stop_after_line = k.stop_after;
 
-    slow_pass();
-    SCOPED_TRACE(log_text());
+        slow_pass();
+        SCOPED_TRACE(log_text());
 
-    EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
-    EXPECT_TRUE(a.account().record.filed.empty());
-    EXPECT_TRUE(a.contacts_page().remark_dialog().is_open());
-    EXPECT_TRUE(a.contacts_page().remark_dialog().picker_open());
-    EXPECT_TRUE(a.chat("客户交流群")->invited.empty());
-    EXPECT_TRUE(logged_in_order({"👨添加标签：VIP", "🔚 微信监控已停止!", "已执行慢速监控任务，60秒后再次执行。"}));
-    for (const char* line : {"👨添加标签：重点", "👨已添加标签：VIP|重点", "👨已修改好友详细信息...",
-                             ">> 未勾选自动点赞，跳过检查..."})
-        EXPECT_FALSE(logged(line)) << line;
-    EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("📨", 0) == 0; }));
+        EXPECT_EQ(a.account().record.accepted_requests, std::vector<std::string>{"张三"});
+        EXPECT_TRUE(a.account().record.filed.empty());
+        EXPECT_TRUE(a.contacts_page().remark_dialog().is_open());
+        EXPECT_TRUE(a.contacts_page().remark_dialog().picker_open());
+        EXPECT_TRUE(a.chat("客户交流群")->invited.empty());
+        EXPECT_TRUE(logged_in_order({k.stop_after, "🔚 微信监控已停止!", "已执行慢速监控任务，60秒后再次执行。"}));
+        std::vector<std::string> absent = k.absent;
+        for (const char* line : {"👨已添加标签：VIP|重点", "👨已修改好友详细信息...", ">> 未勾选自动点赞，跳过检查..."})
+            absent.push_back(line);
+        for (const auto& line : absent) EXPECT_FALSE(logged(line)) << line;
+        EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("📨", 0) == 0; }));
+    }
 }
 
 // Another client's verification window, left in front always-on-top by an earlier step,

@@ -1,6 +1,7 @@
 // The Moments steps of the slow task over simulated clients: auto-like pages and targets,
 // timed posting from the Moments database, and publishing with each visibility choice.
 
+#include "locked_workbook.h"
 #include "moments_scenario.h"
 #include "utils/core/utf8.h"
 #include "utils/moments/publish.h"
@@ -56,6 +57,32 @@ TEST_F(AutoLikeE2e, OnePageSettingLikesTwoPagesWithOnePageDownAfterEach) {
                                  "已到本页最后一条朋友圈，准备翻页...", "本次自动点赞任务完成..."}));
     EXPECT_EQ(c.moments_window().refreshes(), 1);
     EXPECT_FALSE(c.moments_window().is_open());
+}
+
+// At the client's slowest the pass waits for the Moments window before placing it and for
+// the refreshed timeline before closing the window (closed earlier, the refresh is lost).
+TEST_F(AutoLikeE2e, TheSlowestClientsWindowAndRefreshAreWaitedFor) {
+    ScopedReactionPace slowest(sim::ReactionPace::Kind::Slowest);
+    std::vector<MomentsPost> posts;
+    for (int i = 0; i < 6; ++i) posts.push_back(post("好友" + std::to_string(i), "动态" + std::to_string(i)));
+    SimClient& c = client_with(posts);
+    const platform::Rect placed{721, 0, 721 + 550, 750};
+    std::optional<platform::Rect> window_at_first_like;
+    bool reading = false;
+    desktop.on_read([&](const auto& node) {
+        if (reading || window_at_first_like) return;
+        reading = true;
+        if (node.name() == "赞") window_at_first_like = c.moments_window().window()->bounding_rectangle();
+        reading = false;
+    });
+    slow_pass();
+    desktop.on_read(nullptr);
+    SCOPED_TRACE(log_text());
+    EXPECT_FALSE(c.account().record.likes.empty());
+    EXPECT_EQ(window_at_first_like, placed);
+    EXPECT_EQ(c.moments_window().refreshes(), 1);
+    EXPECT_FALSE(c.moments_window().is_open());
+    EXPECT_TRUE(logged("本次自动点赞任务完成..."));
 }
 
 TEST_F(AutoLikeE2e, PageOfSixChildrenExaminesPositionsZeroToFourAndSkipsOtherCells) {
@@ -235,20 +262,6 @@ TEST_F(TimedPostE2e, MatchingTimePublishesTheNextUnpostedRowWithItsPicturesAndSt
     ASSERT_EQ(client.account().record.published.size(), 2u);
     EXPECT_EQ(without_zero_width(client.account().record.published[1].text), "第一条未发");
 }
-
-// Refuses every write while locked, as a spreadsheet program holding the file open does;
-// put in place for the database for the life of the object.
-class LockedWorkbook final : public moments::WorkbookFiles {
-public:
-    LockedWorkbook() { moments::set_default_workbook_files(this); }
-    ~LockedWorkbook() override { moments::set_default_workbook_files(nullptr); }
-    formats::Workbook read(const std::string& path) override { return moments::disk_workbook_files().read(path); }
-    void write(const std::string& path, const formats::Workbook& wb) override {
-        if (locked) throw formats::XlsxError(formats::XlsxError::Kind::Io, "cannot replace " + path + ": Permission denied", true);
-        moments::disk_workbook_files().write(path, wb);
-    }
-    bool locked = true;
-};
 
 TEST_F(TimedPostE2e, AStampTheLockedWorkbookRefusedKeepsThePostFromGoingOutAgain) {
     const std::string a = picture("a.png"), b = picture("b.png");
@@ -459,24 +472,30 @@ TEST_F(PublishE2e, EachVisibilityChoice) {
         {"first found tag only", true, false, "家人|朋友", "谁可以看", {"家人"}, ""},
         {"no tag found", false, true, "客户", "公开", {}, "❌ 未设置任何公开范围"},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        console.clear();
-        settings.set_bool("allow_to_see", k.allow);
-        settings.set_bool("not_allow_to_see", k.deny);
-        settings.set_text("tag_privilege", k.tags);
-        SimClient& client = open_client();
-        client.account().tags = {"朋友", "家人", "同学"};
-        const auto published = publish(client, std::string("动态 ") + k.name, picture("a.png"));
-        EXPECT_EQ(published.visibility, k.visibility);
-        EXPECT_EQ(published.visibility_names, k.names);
-        if (!k.console_line.empty()) {
-            EXPECT_TRUE(console.contains(k.console_line));
+    // At the slowest pace each step waits for the client: the window shows before it is
+    // placed, the tag's row before it is looked for, the tag list and the dialog close before
+    // the next click (they take no click while they show).
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + " at " + pace_name(pace));
+            console.clear();
+            close_clients();
+            ScopedReactionPace at_pace(pace);
+            settings.set_bool("allow_to_see", k.allow);
+            settings.set_bool("not_allow_to_see", k.deny);
+            settings.set_text("tag_privilege", k.tags);
+            SimClient& client = open_client();
+            client.account().tags = {"朋友", "家人", "同学"};
+            const auto published = publish(client, std::string("动态 ") + k.name, picture("a.png"));
+            EXPECT_EQ(published.visibility, k.visibility);
+            EXPECT_EQ(published.visibility_names, k.names);
+            if (!k.console_line.empty()) {
+                EXPECT_TRUE(console.contains(k.console_line));
+            }
+            EXPECT_FALSE(console.contains("⚠️ 没有找到标题为 朋友圈 的窗口")) << console_text();
+            EXPECT_FALSE(client.moments_window().composer().visibility_dialog_open());
+            client.moments_window().close();
         }
-        EXPECT_FALSE(client.moments_window().composer().visibility_dialog_open());
-        client.moments_window().close();
-        client.main_window()->remove();
-    }
 }
 
 // A failed publication leaves the client as it found it: a file dialog left open would make

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "locked_workbook.h"
 #include "platform/clock.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
@@ -114,12 +115,13 @@ void monitor_for(Trial& r, double seconds) {
     monitoring::MonitorLoop(std::move(context), monitoring::standard_steps(monitoring::seeded_uniform_int(3))).run();
 }
 
-void operate(Trial& r) {
-    flow::FlowContext context = r.context();
+void operate(flow::FlowContext context) {
     operations::run_operations_worker(context, [steps = operations::standard_operations()](flow::FlowContext& c) {
         return operations::run_operations(c, steps);
     });
 }
+
+void operate(Trial& r) { operate(r.context()); }
 
 const std::string kDemoPicture = KORVANE_SOURCE_DIR "/demo/朋友圈图片/spring1.png";
 
@@ -152,6 +154,16 @@ const Activity kActivities[] = {
          operate(r);
      },
      [](Trial& r) { return r.logged("朋友圈数据收集完成"); }},
+    {"operations: album collection while the workbook is held open",
+     [](Trial& r) {
+         // Each post's write is refused and tried again after 30 s and 60 s.
+         LockedWorkbook workbook;
+         r.settings.set_bool("collect_data", true);
+         r.settings.set_text("collect_object", "钱七");
+         r.settings.set_int("collect_mount", 2);
+         operate(r);
+     },
+     [](Trial& r) { return r.logged("朋友圈数据收集完成") && r.clock.steady_seconds() > 2 * 90; }},
     {"operations: contact and tag export",
      [](Trial& r) {
          fs::current_path(r.dir);
@@ -229,6 +241,43 @@ TEST(StopE2e, EveryActivityEndsWithin2SecondsOfAStopWhereverItComes) {
                                          << " s later, after:\n" << before << "-- stop --\n" << since;
         }
     }
+}
+
+// 停止 pressed while the held workbook's write waits to be tried again ends the collection with
+// the run's stop line, the post not stored and the retries not run out.
+TEST(StopE2e, AStopDuringTheHeldWorkbooksRetryEndsTheCollectionWithItsStopLine) {
+    const fs::path base = fs::temp_directory_path() / ("korvane_stop_held_" + std::to_string(::getpid()));
+    const fs::path cwd = fs::current_path();
+    LockedWorkbook workbook;
+    Trial r(base);
+    const std::string path = r.settings.get_text("circle_database");
+    const std::size_t rows = moments::MomentsDatabase(path, r.clock).read_rows(path).size();
+    r.settings.set_bool("collect_data", true);
+    r.settings.set_text("collect_object", "钱七");
+    r.settings.set_int("collect_mount", 1);
+    // The operator stops the run when the first wait is announced.
+    ConsoleCapture console;
+    flow::FlowContext context = r.context();
+    const LineSink inner = context.log_sink;
+    context.log_sink = [&r, inner](const std::string& line) {
+        inner(line);
+        if (line.rfind("⚠️ 请关闭占用的 Excel 文件", 0) == 0 && !r.stop) {
+            r.stop = true;
+            r.clock.stopped_at = r.clock.steady_seconds();
+        }
+    };
+    operate(std::move(context));
+    fs::current_path(cwd);
+    ASSERT_GE(r.clock.stopped_at, 0) << "the write was never refused";
+    EXPECT_LE(r.clock.steady_seconds() - r.clock.stopped_at, kStopWithin);
+    EXPECT_TRUE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 30 秒后重试..."));
+    EXPECT_TRUE(console.contains("⏹️ 已停止，未写入 EXCEL"));
+    EXPECT_FALSE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 60 秒后重试..."));
+    EXPECT_FALSE(r.logged("❌ 重试次数超过限制，操作失败。"));
+    EXPECT_TRUE(r.logged(flow::kStoppedLine));
+    EXPECT_FALSE(r.logged("朋友圈数据收集完成"));
+    workbook.locked = false;
+    EXPECT_EQ(moments::MomentsDatabase(path, r.clock).read_rows(path).size(), rows);
 }
 
 }  // namespace

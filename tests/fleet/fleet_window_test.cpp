@@ -52,9 +52,17 @@ protected:
         write_file(path("config/fleet.ini"), "[Fleet]\ndatabase = " + database + "\npc_name = pc-win\nclaim_timeout = 60\n");
         start_app();
         tab = view->mass_message_tab;
+        ASSERT_TRUE(shown());
+    }
+    // Runs the event loop until every read of the shared queue asked for is shown.
+    bool shown() {
+        return wait_until([this] { return controller->mass_messaging().fleet_read_settled(); });
     }
     // Looks at the shared queue now rather than at the next tick of the tab's timer.
-    void look() { controller->mass_messaging().refresh_fleet(); }
+    void look() {
+        controller->mass_messaging().refresh_fleet();
+        ASSERT_TRUE(shown());
+    }
     QString cell(int row, int column) const {
         const QTableWidgetItem* item = tab->task_list_table->item(row, column);
         return item ? item->text() : QString();
@@ -66,7 +74,7 @@ protected:
     }
     void load_demo() {
         view->general_tab->contacts_file_path_edit->setText("demo/通讯录.xlsx");
-        tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
         view->general_tab->group_message_content_edit->setText("demo/群发消息.csv");
         tab->load_message_content_button->click();
         tab->contacts_table_widget->item(0, 0)->setCheckState(Qt::Checked);
@@ -174,6 +182,7 @@ TEST_F(FleetWindowTest, QueueDeleteAndCleanActOnTheSharedQueue) {
     EXPECT_EQ(pc_b->tasks()[0].id, tasks[0].id);
     EXPECT_TRUE(has_line("已删除 1 个任务"));
     EXPECT_TRUE(boxes.last().startsWith("部分任务未删除|任务 1（pc-b 正在执行）未删除")) << boxes.last().toStdString();
+    ASSERT_TRUE(shown());
     EXPECT_EQ(tab->task_list_table->rowCount(), 1);
 
     // 清理 takes what finished, whichever PC finished it.
@@ -183,6 +192,7 @@ TEST_F(FleetWindowTest, QueueDeleteAndCleanActOnTheSharedQueue) {
     EXPECT_EQ(questions.last(), "清理任务|确定清理 1 个已完成/已取消的任务吗？清理后无法恢复。");
     EXPECT_TRUE(pc_b->tasks().empty());
     EXPECT_TRUE(has_line("🗑️ 已删除 1 个已完成/已取消的任务。"));
+    ASSERT_TRUE(shown());
     EXPECT_EQ(tab->task_list_table->rowCount(), 0);
 }
 

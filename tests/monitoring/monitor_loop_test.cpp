@@ -231,6 +231,26 @@ TEST_F(MonitorLoopTest, StopAnswers) {
     }
 }
 
+// A stop that the last window's slow task finished its work through (a post left to finish
+// its upload) is answered when the pass ends, not after the tick's sleep.
+TEST_F(MonitorLoopTest, AStopTheLastSlowTaskFinishedThroughIsAnsweredBeforeTheTick) {
+    settings.set_int("timer_task_fast", 1);
+    settings.set_int("timer_task_slow", 1);
+    MonitorLoop loop = make_loop();
+    StepBody& slow = loop.steps().at(settings::keys::auto_like).body;
+    slow = [&, record = slow](flow::FlowContext& ctx, const UiElement& w, int& window_counter) {
+        record(ctx, w, window_counter);
+        if (std::count_if(events.begin(), events.end(), [](const Event& e) { return e.kind == "slow"; }) == 2)
+            stop = true;
+        return StepOutcome::Continue;
+    };
+    loop.run();
+    EXPECT_EQ(clock.ticks, 0);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"已执行慢速监控任务，1秒后再次执行。", flow::kStoppedLine}));
+}
+
 TEST_F(MonitorLoopTest, AFailingStepStopsWithItsLineAndTheOtherStepsAndWindowsGoOn) {
     settings.set_int("timer_task_fast", 1);
     settings.set_int("timer_task_slow", 1);

@@ -113,6 +113,7 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     start_app();
     QPushButton* multi_open = view->general_tab->multi_open_button;
     multi_open->click();
+    ASSERT_TRUE(wait_until([&] { return multi_open->isEnabled(); }));
     EXPECT_EQ(lines().back(), "请先设置微信安装目录！");
     EXPECT_EQ(demo->running_clients().size(), 2u);
     EXPECT_EQ(view->run_status_bar->action_text(), "多开：未设置微信安装目录");
@@ -122,6 +123,7 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     view->general_tab->instance_count_spinbox->setValue(3);
     const auto before = demo->running_clients();
     multi_open->click();
+    ASSERT_TRUE(wait_until([&] { return view->run_status_bar->action_text() != "多开：正在结束并重新启动微信…"; }));
     const auto after = demo->running_clients();
     ASSERT_EQ(after.size(), 3u);
     for (auto* old : before) EXPECT_FALSE(old->running());
@@ -145,8 +147,8 @@ TEST_F(InstancesTest, MultiOpenNeedsAPathThenReplacesEveryRunningClientOncePerRe
     EXPECT_EQ(demo->memory().opened_paths(), three);
     ASSERT_TRUE(wait_until([&] { return multi_open->isEnabled(); }));
     multi_open->click();
-    EXPECT_EQ(demo->memory().opened_paths().size(), 6u);
-    EXPECT_EQ(view->run_status_bar->action_text(), "多开：已结束 3 个微信，已启动 3 个");
+    ASSERT_TRUE(wait_until([&] { return demo->memory().opened_paths().size() == 6u; }));
+    ASSERT_TRUE(wait_until([&] { return view->run_status_bar->action_text() == "多开：已结束 3 个微信，已启动 3 个"; }));
 }
 
 TEST_F(InstancesTest, RefreshReadsTheClientsOffTheGuiThreadWhileTheWindowShowsWhatItDoes) {

@@ -49,11 +49,11 @@ protected:
                             "", "", ""});
         formats::write_xlsx(path("many.xlsx"), formats::single_sheet_workbook("联系人", rows));
         view->general_tab->contacts_file_path_edit->setText(" many.xlsx ");
-        tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
     }
     void load_demo() {
         view->general_tab->contacts_file_path_edit->setText("demo/通讯录.xlsx");
-        tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
         view->general_tab->group_message_content_edit->setText("demo/群发消息.csv");
         tab->load_message_content_button->click();
     }
@@ -570,7 +570,7 @@ TEST_F(MassMessageTabTest, StatusBarFollowsARunItsRestsAndItsStop) {
 TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {
     write_file(path("broken.xlsx"), "not a workbook");
     view->general_tab->contacts_file_path_edit->setText("broken.xlsx");
-    tab->load_contacts_button->click();
+    ASSERT_TRUE(load_contacts());
     // The operator reads what is wrong in their words, on the tab; the log file keeps the
     // parser's own text.
     const std::string said = "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）";

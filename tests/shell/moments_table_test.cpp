@@ -39,7 +39,7 @@ public:
     view::MomentsTable& table() { return *view->moments_table; }
     void load() {
         view->general_tab->circle_database_edit->setText(QString::fromStdString(database));
-        table().load_button->click();
+        ASSERT_TRUE(load_moments());
     }
     // The 内容 column, top to bottom.
     QStringList contents() {
@@ -82,7 +82,7 @@ TEST_F(MomentsTableTest, LoadFailuresAreLogged) {
     EXPECT_TRUE(has_line("朋友圈数据文件路径为空，请先设置路径！"));
 
     view->general_tab->circle_database_edit->setText(QString::fromStdString(path("config/没有.xlsx")));
-    table().load_button->click();
+    ASSERT_TRUE(load_moments());
     const auto all = lines();
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [](const std::string& l) { return l.rfind("加载朋友圈数据文件失败: ", 0) == 0; }),

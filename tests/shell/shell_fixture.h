@@ -34,7 +34,9 @@
 #include "utils/flow/desktop_lease.h"
 #include "view/operator_notice.h"
 #include "view/general_tab.h"
+#include "view/mass_message_tab.h"
 #include "view/message_log_file.h"
+#include "view/moments_table.h"
 #include "view/terminal_tab.h"
 #include "view/weixin_view.h"
 #include "fake_credential_store.h"
@@ -217,6 +219,18 @@ public:
     bool refresh_instances() {
         view->general_tab->refresh_button->click();
         return wait_until([this] { return view->general_tab->refresh_button->isEnabled(); });
+    }
+
+    // Clicks 加载通讯录 (群发消息) and runs the event loop until what its job read is shown;
+    // false when it did not come in time.
+    bool load_contacts() {
+        view->mass_message_tab->load_contacts_button->click();
+        return wait_until([this] { return !controller->mass_messaging().loading_contacts(); });
+    }
+    // The same for the Moments table's 加载.
+    bool load_moments() {
+        view->moments_table->load_button->click();
+        return wait_until([this] { return view->moments_table->load_button->isEnabled(); });
     }
 
     // Clicks 停止 of 终端窗口 and runs the event loop until the runs have ended and the stop

@@ -25,6 +25,7 @@
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
+#include "view/job_sign.h"
 #include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
@@ -84,7 +85,7 @@ protected:
                                 "客户", "", "", ""});
         formats::write_xlsx(path("contacts.xlsx"), formats::single_sheet_workbook("联系人", contacts));
         view->general_tab->contacts_file_path_edit->setText(QString::fromStdString(path("contacts.xlsx")));
-        view->mass_message_tab->load_contacts_button->click();
+        ASSERT_TRUE(load_contacts());
 
         std::vector<std::vector<std::string>> posts{
             {"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
@@ -94,7 +95,7 @@ protected:
         }
         formats::write_xlsx(path("moments.xlsx"), formats::single_sheet_workbook("Sheet1", posts));
         view->general_tab->circle_database_edit->setText(QString::fromStdString(path("moments.xlsx")));
-        view->moments_table->load_button->click();
+        ASSERT_TRUE(load_moments());
         settle();
     }
 
@@ -165,6 +166,8 @@ TEST_P(WindowLayoutTest, EveryTabFitsTheWindowAtBothSizes) {
     view->run_status_bar->show_action(QStringLiteral("群发：正在向第 100000 个联系人发送（共 100000 个），任务 12345：一条很长的任务描述"));
     view->operator_notice->show_notice(operator_text::Notice::Failure,
                                        QStringLiteral("❌ 一条很长很长的失败说明，比窗口还要宽很多很多很多很多很多很多很多很多很多很多很多很多很多"));
+    // Every job's sign in sight, with the longest of their texts.
+    for (view::JobSign* sign : view->findChildren<view::JobSign*>()) sign->begin(QStringLiteral("正在加载朋友圈数据…"));
     for (const QSize size : {QSize(800, 700), QSize(550, 700)}) {
         SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
         view->resize(size);

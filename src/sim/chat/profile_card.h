@@ -2,7 +2,8 @@
 // The profile card a click on the friend's avatar in a chat's info panel opens: a Window
 // "Weixin" inside the main window with the friend's name and, when the account has the
 // friend's album, the album summary "mmui::AlbumSummary" whose button
-// "mmui::XMouseEventView" opens the album (and closes the card).
+// "mmui::XMouseEventView" opens the album (and closes the card). The card shows after a
+// reaction, the summary a reaction later, as its preview loads.
 
 #include <string>
 

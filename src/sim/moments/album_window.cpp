@@ -128,6 +128,7 @@ void AlbumWindow::open_post(std::size_t index) {
     const Rect area = list_area();
     const MomentsPost& post = posts_[index];
     post_view_ = window_->add_child(NodeProps{"", "mmui::XTableView", "", ControlType::List, area});
+    post_view_->appear_after(client_.reaction(kPopupDelay));
     const Rect rect{area.left, area.top, area.right,
                     area.top + kPostTextHeight + PostPictures::height(post.pictures.size())};
     MemoryNodePtr item = post_view_->add_child(

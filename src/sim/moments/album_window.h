@@ -7,9 +7,10 @@
 // the first one below it are its children and keep their identity while the list scrolls; the
 // wheel over the list moves it by its delta, Page Down / Page Up in the window by a page.
 //
-// A click on a post cell opens the single-post view in place of the list: a List
-// "mmui::XTableView" whose first child is the post with its pictures laid out as the client
-// lays them, and "返回" in the tool bar, which goes back to the list where it was.
+// A click on a post cell opens the single-post view in place of the list, shown after a
+// reaction: a List "mmui::XTableView" whose first child is the post with its pictures laid
+// out as the client lays them, and "返回" in the tool bar, which goes back to the list where
+// it was.
 
 #include <map>
 #include <optional>

@@ -53,13 +53,14 @@ Composer::Composer(ClientShell& client)
 
 void Composer::clear() {
     tags_.close();
-    for (MemoryNodePtr* node : {&file_dialog_, &panel_, &dialog_})
+    for (MemoryNodePtr* node : {&file_dialog_, &panel_, &dialog_, &closing_dialog_})
         if (*node) (*node)->remove();
     file_dialog_.reset();
     panel_.reset();
     post_box_.reset();
     visibility_button_.reset();
     dialog_.reset();
+    closing_dialog_.reset();
     window_.reset();
     pictures_.clear();
     visibility_ = "公开";
@@ -161,6 +162,7 @@ void Composer::open_visibility_dialog() {
     close_visibility_dialog();
     const Rect w = window_->bounding_rectangle();
     dialog_ = window_->add_child(NodeProps{"Weixin", "mmui::XDialog", "", ControlType::Window, within(w, 10, 60, 540, 760)});
+    dialog_->appear_after(client_.reaction(kPopupDelay));
     const Rect d = dialog_->bounding_rectangle();
     long left = 10;
     for (const char* mode : {"公开", "私密", "谁可以看", "不给谁看"}) {
@@ -172,14 +174,16 @@ void Composer::open_visibility_dialog() {
     MemoryNodePtr bar = dialog_->add_child(NodeProps{"", "mmui::XView", "", ControlType::Pane, within(d, 0, 650, 530, 700)});
     bar->add_child(NodeProps{"确定", "mmui::XOutlineButton", "", ControlType::Button, within(d, 420, 660, 510, 690)})
         ->on_click([this](MemoryNode&, platform::MouseButton) {
+            // The tag list lies over the dialog until it has closed.
+            if (tags_.is_showing()) return;
             const bool restricting = chosen_mode_ == "谁可以看" || chosen_mode_ == "不给谁看";
             if (restricting && chosen_tags_.empty()) return;
             visibility_ = chosen_mode_;
             visibility_names_ = restricting ? chosen_tags_ : std::vector<std::string>{};
-            close_visibility_dialog();
+            dismiss_visibility_dialog();
         });
     bar->add_child(NodeProps{"取消", "mmui::XButton", "", ControlType::Button, within(d, 320, 660, 410, 690)})
-        ->on_click([this](MemoryNode&, platform::MouseButton) { close_visibility_dialog(); });
+        ->on_click([this](MemoryNode&, platform::MouseButton) { dismiss_visibility_dialog(); });
     chosen_mode_ = visibility_;
     chosen_tags_ = visibility_names_;
 }
@@ -204,6 +208,10 @@ void Composer::choose(const std::string& mode) {
     layout.button_bar = NodeProps{"", "mmui::XView", "", ControlType::Pane, within(s, 0, 495, 520, 545)};
     layout.confirm = NodeProps{"完成", "mmui::XOutlineButton", "", ControlType::Button, within(s, 420, 505, 500, 535)};
     layout.cancel = NodeProps{"取消", "mmui::XButton", "", ControlType::Button, within(s, 330, 505, 410, 535)};
+    const auto reaction = [this] { return client_.reaction(kPopupDelay); };
+    layout.show_after = reaction();
+    layout.lookup = reaction;
+    layout.closing = reaction;
     tags_.open(layout);
 }
 
@@ -211,11 +219,26 @@ void Composer::close_visibility_dialog() {
     tags_.close();
     if (dialog_) dialog_->remove();
     dialog_.reset();
+    if (closing_dialog_) closing_dialog_->remove();
+    closing_dialog_.reset();
+}
+
+void Composer::dismiss_visibility_dialog() {
+    tags_.close();
+    if (closing_dialog_) closing_dialog_->remove();
+    closing_dialog_ = std::move(dialog_);
+    if (closing_dialog_) closing_dialog_->disappear_after(client_.reaction(kPopupDelay));
+}
+
+bool Composer::visibility_dialog_showing() const {
+    return dialog_ != nullptr || (closing_dialog_ != nullptr && closing_dialog_->is_alive());
 }
 
 void Composer::publish() {
     const std::string text = post_box_->value();
     if (text.empty() && pictures_.empty()) return;
+    // The visibility dialog is modal: the panel takes no click while it shows.
+    if (visibility_dialog_showing()) return;
     if (upload_ends_at_ && client_.now() < *upload_ends_at_) return;  // still sending the last
     Account& account = client_.account();
     account.record.published.push_back(Record::Published{text, pictures_, visibility_, visibility_names_});

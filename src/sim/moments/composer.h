@@ -15,7 +15,9 @@
 // choices open the tag list "微信谁可以看" inside the dialog: a search box "搜索", the
 // account's tags containing the search text as rows "mmui::SPSelectionBaseRow", and "完成"
 // (450, 520 from its corner), which takes the ticked tags. "确定" applies the choice; a
-// restricting choice without tags taken leaves the dialog open.
+// restricting choice without tags taken leaves the dialog open. The dialog, the tag list and
+// its results show after a reaction, and the tag list and the dialog close after one; while
+// the tag list shows "确定" does nothing, and while the dialog shows the panel takes no click.
 
 #include <optional>
 #include <set>
@@ -47,6 +49,9 @@ private:
     void open_visibility_dialog();
     void choose(const std::string& mode);
     void close_visibility_dialog();
+    // "确定" / "取消": the dialog closes in the client's time.
+    void dismiss_visibility_dialog();
+    bool visibility_dialog_showing() const;
     void publish();
 
     ClientShell& client_;
@@ -56,6 +61,7 @@ private:
     MemoryNodePtr post_box_;
     MemoryNodePtr visibility_button_;
     MemoryNodePtr dialog_;
+    MemoryNodePtr closing_dialog_;
     Picker tags_;
     std::vector<std::string> pictures_;
     std::string visibility_ = "公开";

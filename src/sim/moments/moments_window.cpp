@@ -32,8 +32,10 @@ void MomentsWindow::open() {
         ->add_child(NodeProps{"刷新", "mmui::XButton", "", ControlType::Button,
                               Rect{frame.right - 100, frame.top + 10, frame.right - 60, frame.top + 40}})
         ->on_click([this](MemoryNode&, platform::MouseButton) {
+            const double loading = client_.reaction(kWindowDelay);
             ++refreshes_;
-            render();
+            refresh_ends_at_ = client_.now() + loading;
+            list_.reload(loading);
         });
     tool_bar_
         ->add_child(NodeProps{"关闭", "mmui::XButton", "", ControlType::Button,
@@ -52,11 +54,18 @@ void MomentsWindow::open() {
 }
 
 void MomentsWindow::close() {
+    if (refresh_ends_at_ && client_.now() < *refresh_ends_at_) --refreshes_;
+    refresh_ends_at_.reset();
     composer_.close();
     list_.clear();
     if (window_) window_->remove();
     window_.reset();
     tool_bar_.reset();
+}
+
+int MomentsWindow::refreshes() const {
+    const bool loading = refresh_ends_at_ && client_.now() < *refresh_ends_at_;
+    return refreshes_ - (loading ? 1 : 0);
 }
 
 void MomentsWindow::render() {

@@ -6,6 +6,7 @@
 // resizing the window fits the list to it.
 
 #include <memory>
+#include <optional>
 
 #include "sim/moments/composer.h"
 #include "sim/moments/timeline_list.h"
@@ -23,9 +24,11 @@ public:
     void open();
     void close();
     bool is_open() const { return window_ != nullptr && window_->is_alive(); }
-    // Reads the timeline again (as "刷新" does).
+    // Reads the timeline again at once (a post added); "刷新" reads it again in the client's
+    // time, a refresh the window was closed before it ended is lost.
     void render();
-    int refreshes() const { return refreshes_; }
+    // Refreshes by "刷新" that ended with the window open.
+    int refreshes() const;
     MemoryNodePtr window() const { return window_; }
     TimelineList& list() { return list_; }
     Composer& composer() { return composer_; }
@@ -41,6 +44,7 @@ private:
     TimelineList list_;
     Composer composer_;
     int refreshes_ = 0;
+    std::optional<double> refresh_ends_at_;
 };
 
 }  // namespace korvane::sim

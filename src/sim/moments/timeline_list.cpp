@@ -40,7 +40,7 @@ void TimelineList::fit(const Rect& area) {
     scroll_by(0);
 }
 
-void TimelineList::reload() {
+void TimelineList::reload(double show_after) {
     if (!list_) return;
     close_menu();
     close_author();
@@ -66,6 +66,8 @@ void TimelineList::reload() {
     }
     offset_ = 0;
     lay_out();
+    if (show_after > 0)
+        for (auto& [index, cell] : cells_) cell->appear_after(show_after);
 }
 
 void TimelineList::clear() {

@@ -36,8 +36,9 @@ public:
     void build(const MemoryNodePtr& window, const Rect& area);
     // Fits the list to a new area, keeping the scroll position where it can.
     void fit(const Rect& area);
-    // Reads the timeline again and shows its top.
-    void reload();
+    // Reads the timeline again and shows its top; the new cells show after `show_after`
+    // seconds (none while the client loads them).
+    void reload(double show_after = 0);
     void clear();
 
     void scroll_by(long pixels);  // positive: the content moves up (shows what lies below)

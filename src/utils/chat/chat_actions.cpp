@@ -152,12 +152,12 @@ void ChatActions::send_attachment(const std::string& path, const std::string& na
                       [&] { return !dialog.wait_exists(0, 0); });
     log("✅ 已添加附件...");
     // Sent once the chat shows the file as its newest message; one that was newest already
-    // does not count.
+    // does not count. The click has sent it: a stop ends this wait at once.
     const UiElement list = w.find_first(ControlType::List, by_name(weixin::kMessageListName));
     const std::vector<UiElement> before = list.child_elements();
     const std::string file = file_name_of(path);
     w.find_first(ControlType::Button, by_name(weixin::kSendButtonName)).click_centre();
-    flow::retry_until(ctx_.clock(), kFileSentTimeout, flow::kSettlePoll, nullptr, [&] {
+    flow::retry_until(ctx_.clock(), kFileSentTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
         const std::vector<UiElement> now = list.child_elements();
         if (now.empty() || (!before.empty() && now.back().same_element(before.back()))) return false;
         return now.back().Name().find(file) != std::string::npos;
@@ -312,6 +312,11 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         flow::retry_until(ctx_.clock(), kDialogTimeout, flow::kSettlePoll, &ctx_.stop_flag, [&] {
             return !dialog.find_first(std::nullopt, by_class(kSearchContactViewClass)).wait_exists(0, 0);
         });
+        // A stop in that wait, also after the last group, sends nothing.
+        if (stopped_with_line()) {
+            dismiss_forward_dialog();
+            return std::nullopt;
+        }
     }
 
     if (found.empty()) {

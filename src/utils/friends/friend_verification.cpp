@@ -279,6 +279,7 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
             row->click_centre();
             flow::retry_until(ctx_.clock(), kTagPickTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                               [&] { return chip.wait_exists(0, 0) != had; });
+            ctx_.wait(0);  // a stop during the wait ends the flow there, as the fixed wait did
         } else {
             ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
         }

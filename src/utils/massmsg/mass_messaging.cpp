@@ -86,12 +86,16 @@ void MassMessaging::announce_page() {
 }
 
 void MassMessaging::load_contacts_from_excel(const std::string& file_path, int page_size_input) {
-    book_.set_page_size(page_size_input);
     if (file_path.empty()) {
+        book_.set_page_size(page_size_input);
         log("❌ 未选择联系人文件。");
         return;
     }
-    contacts::ContactsLoad loaded = contacts::load_contacts_book(file_path);
+    take_contacts(file_path, page_size_input, contacts::load_contacts_book(file_path));
+}
+
+void MassMessaging::take_contacts(const std::string& file_path, int page_size_input, contacts::ContactsLoad loaded) {
+    book_.set_page_size(page_size_input);
     if (!loaded.ok) {
         log(loaded.message);
         // A reading failure (not a missing file or column) also gets its technical details.

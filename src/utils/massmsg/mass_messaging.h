@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "utils/contacts/contacts_workbook.h"
 #include "utils/core/console.h"
 #include "utils/massmsg/content_template.h"
 #include "utils/massmsg/recipient_book.h"
@@ -59,6 +60,9 @@ public:
     RecipientBook& book() { return book_; }
     const RecipientBook& book() const { return book_; }
     void load_contacts_from_excel(const std::string& file_path, int page_size_input);
+    // The second half of a load whose workbook was read elsewhere (off the GUI thread): the
+    // book, its first page and filters, or the failure's lines.
+    void take_contacts(const std::string& file_path, int page_size_input, contacts::ContactsLoad loaded);
     void filter_contacts(const std::string& text_filters, const DropdownFilters& dropdown_filters);
     // A page index, or the text of one.
     void go_to_page(std::int64_t page_num);

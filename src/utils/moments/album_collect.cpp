@@ -25,8 +25,11 @@ const char* const kAlbumCellClass = "mmui::AlbumContentCell";
 const char* const kPostViewClass = "mmui::XTableView";
 constexpr long kAvatarDx = -180, kAvatarDy = 60;  // from the centre of "聊天信息"
 constexpr long kLeft = 720, kTop = 0, kWidth = 550, kHeight = 750;
-constexpr double kPoll = 0.5;
 constexpr double kPostTimeout = 6.0;
+constexpr double kResultsTimeout = 4.0;
+constexpr double kCardTimeout = 2.0;
+constexpr double kAlbumTimeout = 2.0;
+constexpr double kPanelTimeout = 1.0;
 
 // The first 30 characters of a cell's Name without "今天", line breaks and blanks.
 std::string short_label(std::string name) {
@@ -67,7 +70,6 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
     main.find_first(ControlType::Button, Conditions::by_name(weixin::kChatListButton)).click_centre();
     const UiElement box = main.find_first(ControlType::Edit, Conditions::by_name(weixin::kSearchBoxName));
     box.set_text_value(name);
-    ctx.wait(1.0);
 
     const UiElement results = main.find_first(ControlType::List, Conditions::by_name(""));
     // Not found: the search is emptied, so its results no longer lie over the chat list.
@@ -76,7 +78,8 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
         box.set_text_value("");
         return false;
     };
-    if (!results.wait_exists(3.0, kPoll)) return not_found();
+    // The results show (the 1 s once waited and the 3 s of looking after it).
+    if (!wait_shown(ctx, results, kResultsTimeout)) return not_found();
     // The first child is the section header; the friend must be the entry after it.
     const std::vector<UiElement> entries = results.child_elements();
     if (entries.size() < 2 || entries[1].Name() != name) return not_found();
@@ -91,9 +94,14 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
         {static_cast<long>(centre.x), static_cast<long>(centre.y)}, kAvatarDx, kAvatarDy);
     automation::click_in_client(main, avatar);
     ctx.console("点击联系人头像");
-    ctx.wait(2.0);
 
     const UiElement card = main.find_first(ControlType::Window, Conditions::by_name(weixin::kPopupWindowName));
+    // The card shows with its album summary (up to the 2 s once waited); a friend without an
+    // album takes the whole wait, as before.
+    wait_for_client(ctx, kCardTimeout, [&] {
+        return card.wait_exists(0, 0) &&
+               automation::find_control_by_class(card, kAlbumSummaryClass, "", automation::kDefaultSearchTimeout, 5);
+    });
     ctx.console("找到个人信息页面");
     automation::bring_window_to_front(card);
     const auto summary = automation::find_control_by_class(card, kAlbumSummaryClass, "", automation::kDefaultSearchTimeout, 5);
@@ -103,10 +111,15 @@ bool open_friend_circle_by_Name(flow::FlowContext& ctx, const std::string& name)
     }
     summary->find_first(ControlType::Button, Conditions::by_class(kAlbumButtonClass)).click_centre();
     ctx.console("✅ 点击『朋友圈』按钮");
-    ctx.wait(1.0);
+    // The album opens as a top-level window (the 1 s once waited; longer, as a window of a
+    // slow client takes), so that it can be placed.
+    wait_shown(ctx, UiElement::desktop_root(desktop).find_first(ControlType::Window,
+                                                               Conditions::by_name(weixin::kMomentsWindowName), 1),
+               kAlbumTimeout);
     info.click_centre();
     ctx.console("点击右上角...按钮，关闭聊天信息页面");
-    ctx.wait(1.0);
+    // The chat-info panel has closed once its member list is gone (up to the 1 s once waited).
+    wait_gone(ctx, main.find_first(ControlType::List, Conditions::by_name(chat::kMemberListName)), kPanelTimeout);
     return true;
 }
 
@@ -174,7 +187,10 @@ std::optional<CollectedPost> collect_friend_circle(flow::FlowContext& ctx, const
                 continue;
             }
             const std::string paths = save_post_pictures(ctx, post, parsed.image_count, folder);
-            if (const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths)) {
+            const auto key = database.write_to_excel(parsed.date_time, target, parsed.content, paths, &ctx.stop_flag);
+            // A stop while the workbook was held open ends the collection: the post is not stored.
+            if (!key && ctx.stop_requested()) throw flow::Stopped{};
+            if (key) {
                 last = CollectedPost{parsed.content, paths, *key};
                 ctx.record(journal::kind::kCollect, target, parsed.content);
                 ++ctx.collected.posts;

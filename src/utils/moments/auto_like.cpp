@@ -25,6 +25,8 @@ constexpr long kLeft = 721, kTop = 0, kWidth = 550, kHeight = 750;
 // The like point of a post cell, from its lower right corner.
 constexpr long kLikeFromRight = 45, kLikeFromBottom = 15;
 constexpr int kNameShown = 15;
+constexpr double kWindowTimeout = 2.0;
+constexpr double kRefreshTimeout = 3.0;
 const char* const kNotPostCells[] = {"mmui::TimelineCell", "mmui::TimelineCommentCell", "mmui::TimelineAdVideoCell"};
 
 bool is_post_cell(const std::string& class_name) {
@@ -155,10 +157,12 @@ StepOutcome auto_like_step(flow::FlowContext& ctx, const UiElement& window) {
     window.find_first(std::nullopt, Conditions::by_automation_id(kNavigationBarId))
         .find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsButton))
         .click_centre();
-    ctx.wait(1.0);
 
     const UiElement root = UiElement::desktop_root(ctx.desktop);
     const UiElement moments = root.find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1);
+    // Placed once the client shows it (the 1 s once waited; longer, as a window of a slow
+    // client takes), and the lookup's own wait after that.
+    wait_shown(ctx, moments, kWindowTimeout);
     automation::set_control_position(&moments, kLeft, kTop, kWidth, kHeight);
     automation::bring_window_to_front(moments);
     const UiElement list = moments.find_first(ControlType::List, Conditions::by_name(kTimelineListName));
@@ -166,8 +170,18 @@ StepOutcome auto_like_step(flow::FlowContext& ctx, const UiElement& window) {
     AutoLike like(ctx, moments, list);
     if (!like.like_pages()) return StepOutcome::EndSlowTask;
 
+    // The timeline has been read again once the cells shown before have gone and new ones
+    // show (up to the 3 s once waited); closed before that, the refresh is lost.
+    const std::vector<UiElement> before = list.child_elements();
     moments.find_first(ControlType::Button, Conditions::by_name(kRefreshButton)).click_centre();
-    ctx.wait(3.0);
+    wait_for_client(ctx, kRefreshTimeout, [&] {
+        if (!before.empty() && before.front().wait_exists(0, 0)) return false;
+        try {
+            return list.child_elements().size() >= 2;
+        } catch (const platform::ElementUnavailable&) {
+            return false;
+        }
+    });
     ctx.log("本次自动点赞任务完成...");
     close_moments_window(moments);
     return StepOutcome::Continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utils/core/console.h"
+#include "utils/flow/retry.h"
 #include "utils/moments/md5.h"
 
 namespace korvane::moments {
@@ -116,7 +117,8 @@ bool MomentsDatabase::check_unique_content(const std::string& text) {
 }
 
 std::optional<std::string> MomentsDatabase::write_to_excel(const std::string& date_time, const std::string& author,
-                                                           const std::string& text, const std::string& image_paths) {
+                                                           const std::string& text, const std::string& image_paths,
+                                                           const std::atomic<bool>* stop) {
     const std::string path = database_path();
     console_line("📝 正在写入 Excel: " + author + ", " + text + ", " + image_paths + ", " + path);
     const std::string key = post_key(text);
@@ -150,7 +152,10 @@ std::optional<std::string> MomentsDatabase::write_to_excel(const std::string& da
             }
             const int seconds = 30 * refusals;
             store_line(log_, "⚠️ 请关闭占用的 Excel 文件，正在等待 " + std::to_string(seconds) + " 秒后重试...");
-            clock_.sleep(seconds);
+            if (!flow::sleep_unless_stopped(clock_, seconds, stop)) {
+                store_line(log_, "⏹️ 已停止，未写入 EXCEL");
+                return std::nullopt;
+            }
         } catch (const std::exception& e) {
             store_line(log_, std::string("❌ 写入 EXCEL 失败: ") + e.what());
             return std::nullopt;

@@ -3,6 +3,7 @@
 // D "图片路径", E "发文状态", F "跟圈状态", G the key (MD5 of the post text). Every operation
 // opens the file, works and saves it whole under one process-wide mutex. Messages are console lines.
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,10 +61,12 @@ public:
     // Whether some row from row 2 on carries the text's key. Failures reach the caller.
     bool check_unique_content(const std::string& text);
     // Appends a post; gives its key, or nothing for a duplicate or a failed write. A locked file
-    // is tried three times with waits of 30 s and 60 s (without the mutex). A missing or
-    // unreadable workbook in the first scan reaches the caller.
+    // is tried three times with waits of 30 s and 60 s (without the mutex); a stop flag set
+    // during a wait ends it at once, with nothing written. A missing or unreadable workbook in
+    // the first scan reaches the caller.
     std::optional<std::string> write_to_excel(const std::string& date_time, const std::string& author,
-                                              const std::string& text, const std::string& image_paths);
+                                              const std::string& text, const std::string& image_paths,
+                                              const std::atomic<bool>* stop = nullptr);
     // Stamps the column with the given header in the first row carrying the key; a console
     // line says why a stamp is not in the file. A stamp the file refused (held open by
     // a spreadsheet program) is kept for the rest of the run: every read of the workbook sees

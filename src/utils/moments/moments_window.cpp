@@ -20,6 +20,14 @@ void close_moments_window(const UiElement& moments, int tool_bar_depth) {
     bar->find_first(ControlType::Button, Conditions::by_name(weixin::kMomentsCloseButton)).click_centre();
 }
 
+bool wait_shown(flow::FlowContext& ctx, const UiElement& element, double timeout) {
+    return wait_for_client(ctx, timeout, [&] { return element.wait_exists(0, 0); });
+}
+
+bool wait_gone(flow::FlowContext& ctx, const UiElement& element, double timeout) {
+    return wait_for_client(ctx, timeout, [&] { return !element.wait_exists(0, 0); });
+}
+
 void close_left_open_moments(flow::FlowContext& ctx, const UiElement& served_window) {
     const long pid = served_window.ProcessId();
     const auto left_open = flow::retry_until(ctx.clock(), 1.0, 0.5, &ctx.stop_flag, [&]() -> std::optional<UiElement> {

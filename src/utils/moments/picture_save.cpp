@@ -4,6 +4,7 @@
 #include "utils/automation/window_routines.h"
 #include "utils/flow/retry.h"
 #include "utils/moments/moments_surface.h"
+#include "utils/moments/moments_window.h"
 #include "utils/moments/picture_grid.h"
 #include "utils/moments/picture_name.h"
 
@@ -47,12 +48,7 @@ std::optional<std::string> save_image_at_point(flow::FlowContext& ctx, const UiE
     platform::Desktop& desktop = ctx.desktop;
     // What the client shows next, looked for until it shows or the time-out; a stop ends the
     // look and the picture's windows are closed before it is answered.
-    const auto shows = [&](const UiElement& e, double timeout) {
-        const bool found = flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag,
-                                             [&] { return e.wait_exists(0, 0); });
-        if (!found && ctx.stop_requested()) throw flow::Stopped{};
-        return found;
-    };
+    const auto shows = [&](const UiElement& e, double timeout) { return wait_shown(ctx, e, timeout); };
     try {
         automation::click_in_client(post, {x, y});
         // Each step waits for what the client shows next, up to the fixed waits it once had

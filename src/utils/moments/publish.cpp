@@ -40,6 +40,10 @@ constexpr double kUploadTimeout = 10.0;
 constexpr double kFolderTimeout = 0.5;
 constexpr double kPanelTimeout = 2.5;
 constexpr double kPasteTimeout = 1.5;
+constexpr double kWindowTimeout = 2.0;
+constexpr double kTagRowTimeout = 1.0;
+constexpr double kTagListTimeout = 1.0;
+constexpr double kDialogTimeout = 1.0;
 }  // namespace
 
 std::string status_time(const platform::LocalTime& t) {
@@ -70,6 +74,8 @@ bool CirclePublisher::publish_circle(const std::string& text, const std::string&
         .click_centre();
 
     const UiElement moments = root.find_first(ControlType::Window, Conditions::by_name(weixin::kMomentsWindowName), 1);
+    // Raised and placed once the client shows it: placing looks once.
+    wait_shown(ctx_, moments, kWindowTimeout);
     automation::bring_window_to_front(moments);
     automation::set_windows_position(desktop, kLeft, kTop, kWidth, kHeight, weixin::kMomentsWindowName);
 
@@ -180,14 +186,18 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         const UiElement search = dialog.find_first(ControlType::Edit, Conditions::by_name(kTagSearchBox));
         search.focus();
         automation::set_english_input(ctx_.desktop);
+        // The layout asked for takes effect meanwhile; nothing shows it: a fixed wait.
         ctx_.wait(0.5);
         // Typed as plain text: braces in a tag name are never read as key names.
         search.focus();
         search.type_text(tag);
-        ctx_.wait(1.0);
-        const auto row = automation::find_control(UiElement::desktop_root(ctx_.desktop), std::string(kTagRowClass),
-                                                  std::nullopt, std::nullopt, automation::kDefaultSearchTimeout,
-                                                  kTagRowDepth);
+        // The search shows its first row (up to the 1 s once waited).
+        std::optional<UiElement> row;
+        wait_for_client(ctx_, kTagRowTimeout, [&] {
+            row = automation::find_control(UiElement::desktop_root(ctx_.desktop), std::string(kTagRowClass), std::nullopt,
+                                           std::nullopt, automation::kDefaultSearchTimeout, kTagRowDepth);
+            return row.has_value();
+        });
         if (!row) {
             ctx_.console("❌ 未找到标签搜搜结果: '" + tag + "'");
             search.set_text_value("");
@@ -195,23 +205,28 @@ void CirclePublisher::choose_visibility(const UiElement& moments) {
         }
         if (row->Name().find(tag) == std::string::npos) continue;
         row->click_centre();
+        // A picked row shows nothing the flow can read: a fixed wait.
         ctx_.wait(0.3);
-        const platform::Rect list =
-            dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow)).BoundingRectangle();
+        const UiElement tag_list = dialog.find_first(ControlType::Window, Conditions::by_name(kTagListWindow));
+        const platform::Rect list = tag_list.BoundingRectangle();
         automation::click_in_client(
             dialog, automation::ScreenScale::of(dialog).offset({list.left, list.top}, kTagDoneX, kTagDoneY));
-        ctx_.wait(0.3);
+        // The tag list closes once it has taken the tag (the 0.3 s once waited; longer, as it
+        // closes at a slow client's pace).
+        wait_gone(ctx_, tag_list, kTagListTimeout);
         ctx_.console("✅ 朋友圈公开范围已设置成标签: '" + tag + "'");
         applied = true;
         break;
     }
     if (applied) {
         dialog.find_first(ControlType::Button, Conditions::by_name(kConfirmButton)).click_centre();
-        ctx_.wait(1.0);
     } else {
         ctx_.console("❌ 未设置任何公开范围");
         dialog.find_first(ControlType::Button, Conditions::by_name(kCancelButton)).click_centre();
     }
+    // The panel takes the publish click only once the dialog has closed (up to the 1 s once
+    // waited after "确定").
+    wait_gone(ctx_, dialog, kDialogTimeout);
 }
 
 }  // namespace korvane::moments

@@ -25,6 +25,7 @@ const char* const kTextPostClass = "mmui::TimelineContentCell";
 constexpr long kAvatarOffset = 45;  // from the post's top-left corner
 constexpr long kFirstFullRow = 15;  // a post starting above this screen row is cut off
 constexpr long kLeft = 720, kTop = 0, kWidth = 550, kHeight = 750;
+constexpr double kPopUpTimeout = 1.0;
 
 std::optional<UiElement> top_window(platform::Desktop& desktop, const std::string& name) {
     for (const UiElement& w : UiElement::desktop_root(desktop).child_elements()) {
@@ -48,10 +49,15 @@ std::string get_friend_circle_name(flow::FlowContext& ctx, const UiElement& post
     const platform::Point avatar =
         automation::ScreenScale::of(post).offset({r.left, r.top}, kAvatarOffset, kAvatarOffset);
     automation::click_in_client(post, avatar);
-    ctx.wait(1.0);
+    // The pop-up shows (up to the 1 s once waited).
+    std::optional<UiElement> pop;
+    wait_for_client(ctx, kPopUpTimeout, [&] {
+        pop = automation::find_control(UiElement::desktop_root(ctx.desktop), std::string(kAuthorPopClass), std::nullopt,
+                                       std::nullopt, automation::kDefaultSearchTimeout, 1);
+        return pop.has_value();
+    });
     std::string name;
-    if (const auto pop = automation::find_control(UiElement::desktop_root(ctx.desktop), std::string(kAuthorPopClass),
-                                                  std::nullopt, std::nullopt, automation::kDefaultSearchTimeout, 1)) {
+    if (pop) {
         if (const auto shown = automation::find_control(*pop, std::nullopt, std::nullopt, std::string(weixin::kDisplayNameId),
                                                         automation::kDefaultSearchTimeout, 8))
             name = shown->Name();
@@ -95,7 +101,9 @@ bool collect_selected_friend_circle(flow::FlowContext& ctx, const RandomInt& ran
         }
         const std::string paths = save_post_pictures(ctx, post, record.image_count, folder);
         const std::string key =
-            database.write_to_excel(record.now_time, record.from, record.text, paths).value_or(std::string());
+            database.write_to_excel(record.now_time, record.from, record.text, paths, &ctx.stop_flag).value_or(std::string());
+        // A stop while the workbook was held open ends the step: the post is neither stored nor forwarded.
+        if (key.empty() && ctx.stop_requested()) throw flow::Stopped{};
         if (!key.empty()) {
             ctx.record(journal::kind::kCollect, record.from, record.text);
             ++ctx.collected.posts;

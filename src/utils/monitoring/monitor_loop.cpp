@@ -103,6 +103,11 @@ void MonitorLoop::monitor_weixin() {
             if (!serve_windows(windows, false, *slow_interval)) return;
             slow_counter = 0;
         }
+        // A stop that a pass finished its work through is answered now, not after the tick.
+        if (context_.stop_requested()) {
+            context_.log(flow::kStoppedLine);
+            return;
+        }
         const long ticks_to_next = std::min(*fast_interval - fast_counter, *slow_interval - slow_counter);
         flow::RunStatus waiting{flow::Activity::Monitoring, flow::RunStatus::State::Running, "等待下一轮"};
         waiting.next_in_seconds = static_cast<double>(std::max(1L, ticks_to_next)) * kTickSleepSeconds;

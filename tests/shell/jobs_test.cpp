@@ -1,0 +1,165 @@
+// The window's long actions run as jobs off its thread: while a job's work is held, the click
+// has returned, the window's event loop turns, the tab shows the job's sign and the status bar
+// what it does, the button waits and nothing of the result is shown yet; once let go, the
+// result is shown and the sign goes.
+
+#include <QTabWidget>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "controller/fleet_queue.h"
+#include "controller/mass_messaging_controller.h"
+#include "shell_fixture.h"
+#include "utils/contacts/contacts_workbook.h"
+#include "utils/formats/xlsx.h"
+#include "utils/moments/moments_database.h"
+#include "view/general_tab.h"
+#include "view/job_sign.h"
+#include "view/mass_message_tab.h"
+#include "view/moments_table.h"
+#include "view/run_status_bar.h"
+
+namespace korvane::testing {
+namespace {
+
+// Holds the job of one key at the start of its work until let go (at most 10 s). Shared with
+// the runner's hook, so a job after the test meets a gate already open.
+struct Gate {
+    std::string key;
+    std::atomic<bool> held{false};
+    std::atomic<bool> open{false};
+};
+
+struct JobCase;
+class JobsTest : public ShellTest, public ::testing::WithParamInterface<const JobCase*> {};
+
+struct JobCase {
+    const char* id;
+    const char* name;
+    const char* key;
+    std::function<void(JobsTest&)> prepare;
+    // What the operator does to start the job.
+    std::function<void(JobsTest&)> start;
+    std::function<view::JobSign*(JobsTest&)> sign;
+    // The button that waits while the job runs; none for the fleet's own reads.
+    std::function<QPushButton*(JobsTest&)> button;
+    QString status_while_held;
+    // The job's result is on the tab.
+    std::function<bool(JobsTest&)> shown;
+};
+
+const JobCase kJobs[] = {
+    {"Contacts", "加载通讯录 of 100,000 contacts", "load-contacts",
+     [](JobsTest& t) {
+         std::vector<std::vector<std::string>> rows{contacts::kContactHeaders};
+         for (int i = 0; i < 100000; ++i)
+             rows.push_back({"联系人" + std::to_string(i), "", "wxid_" + std::to_string(i), "", "客户", "", "", ""});
+         formats::write_xlsx(t.path("many.xlsx"), formats::single_sheet_workbook("联系人", rows));
+         t.view->general_tab->contacts_file_path_edit->setText("many.xlsx");
+     },
+     [](JobsTest& t) { t.view->mass_message_tab->load_contacts_button->click(); },
+     [](JobsTest& t) { return t.view->mass_message_tab->contacts_sign; },
+     [](JobsTest& t) { return t.view->mass_message_tab->load_contacts_button; }, "加载通讯录：正在读取 many.xlsx…",
+     [](JobsTest& t) {
+         return t.view->mass_message_tab->contacts_table_widget->rowCount() > 0 &&
+                t.has_line("✅ 成功加载联系人文件：many.xlsx，共 100000 条记录。") &&
+                t.view->run_status_bar->action_text() == "加载通讯录：已加载 100000 个联系人";
+     }},
+    {"MomentsTable", "the Moments table's 加载", "load-moments",
+     [](JobsTest& t) {
+         std::vector<std::vector<std::string>> rows{{"日期时间", "微信号", "内容", "图片路径", "发文状态", "跟圈状态", "unique_key"}};
+         for (int i = 0; i < 300; ++i) {
+             const std::string text = "第 " + std::to_string(i) + " 条";
+             rows.push_back({"2024年03月01日 09:00", "wxid_" + std::to_string(i % 3), text, "", "未发布", "未跟圈",
+                             moments::post_key(text)});
+         }
+         formats::write_xlsx(t.path("moments.xlsx"), formats::single_sheet_workbook("Sheet1", rows));
+         t.view->general_tab->circle_database_edit->setText(QString::fromStdString(t.path("moments.xlsx")));
+     },
+     [](JobsTest& t) { t.view->moments_table->load_button->click(); },
+     [](JobsTest& t) { return t.view->moments_table->load_sign; },
+     [](JobsTest& t) { return t.view->moments_table->load_button; }, "加载朋友圈数据：正在读取…",
+     [](JobsTest& t) {
+         return t.view->moments_table->table->rowCount() == 300 && t.has_line("加载完成，共加载 300 行数据。") &&
+                t.has_line("共发现 3 个微信号。");
+     }},
+    {"MultiOpen", "多开 of three clients", "multi-open",
+     [](JobsTest& t) {
+         t.view->general_tab->weixin_directory_edit->setText(R"(C:\Program Files\Tencent\Weixin\Weixin.exe)");
+         t.view->general_tab->instance_count_spinbox->setValue(3);
+     },
+     [](JobsTest& t) { t.view->general_tab->multi_open_button->click(); },
+     [](JobsTest& t) { return t.view->general_tab->multi_open_sign; },
+     [](JobsTest& t) { return t.view->general_tab->multi_open_button; }, "多开：正在结束并重新启动微信…",
+     [](JobsTest& t) {
+         // The list is refreshed once the new clients run.
+         return t.demo->running_clients().size() == 3u && t.view->general_tab->table->rowCount() == 3 &&
+                t.view->run_status_bar->action_text() == "多开：已结束 2 个微信，已启动 3 个";
+     }},
+    {"FleetRead", "the fleet tab's read of a queue whose server refuses", "fleet-read",
+     [](JobsTest&) {},
+     [](JobsTest& t) {
+         // Nothing listens on port 1: the read fails at once once it is let go.
+         controller::FleetConfig config;
+         config.database = "host=127.0.0.1 port=1 dbname=korvane connect_timeout=2";
+         config.pc_name = "pc-win";
+         t.controller->fleet().configure(config, "");
+         t.controller->mass_messaging().fleet_changed();
+     },
+     [](JobsTest& t) { return t.view->mass_message_tab->fleet_sign; }, {}, "正在读取群发队列…",
+     [](JobsTest& t) {
+         return t.view->mass_message_tab->fleet_state().startsWith("❌ 群发队列数据库不可用") &&
+                t.controller->mass_messaging().fleet_read_settled();
+     }},
+};
+
+TEST_P(JobsTest, ALongActionRunsOffTheWindowsThreadWithItsSignUntilItsResultIsShown) {
+    const JobCase& c = *GetParam();
+    start_app();
+    view->show();
+    const auto gate = std::make_shared<Gate>();
+    gate->key = c.key;
+    controller->runner().set_before_work([gate](const std::string& key) {
+        if (key != gate->key) return;
+        gate->held = true;
+        for (int i = 0; i < 5000 && !gate->open; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    // Whatever fails below, the job is let go before the window closes.
+    const std::unique_ptr<Gate, void (*)(Gate*)> let_go(gate.get(), [](Gate* g) { g->open = true; });
+    c.prepare(*this);
+    // The operator is on the tab of the job's sign.
+    view::JobSign* sign = c.sign(*this);
+    for (QWidget* w = sign; w != nullptr; w = w->parentWidget())
+        if (view->tab_widget->indexOf(w) >= 0) view->tab_widget->setCurrentWidget(w);
+    c.start(*this);
+    ASSERT_TRUE(wait_until([&] { return gate->held.load(); }));
+
+    bool fired = false;
+    QTimer::singleShot(20, view, [&] { fired = true; });
+    ASSERT_TRUE(wait_until([&] { return fired; })) << "the window's event loop stood still";
+    ASSERT_TRUE(wait_until([&] { return sign->isVisible(); }));
+    EXPECT_TRUE(sign->busy());
+    EXPECT_EQ(view->run_status_bar->action_text(), c.status_while_held);
+    if (c.button) {
+        EXPECT_FALSE(c.button(*this)->isEnabled());
+    }
+    EXPECT_FALSE(c.shown(*this));
+
+    gate->open = true;
+    EXPECT_TRUE(wait_until([&] { return c.shown(*this); })) << c.name;
+    EXPECT_FALSE(sign->isVisible());
+    if (c.button) {
+        EXPECT_TRUE(wait_until([&] { return c.button(*this)->isEnabled(); }));
+    }
+}
+
+std::string job_name(const ::testing::TestParamInfo<const JobCase*>& info) { return info.param->id; }
+
+INSTANTIATE_TEST_SUITE_P(Window, JobsTest, ::testing::Values(&kJobs[0], &kJobs[1], &kJobs[2], &kJobs[3]), job_name);
+
+}  // namespace
+}  // namespace korvane::testing
