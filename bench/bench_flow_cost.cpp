@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/clock.h"
 #include "platform/memory/memory_desktop.h"
 #include "sim/client.h"
@@ -295,7 +297,8 @@ struct Bed {
     fs::path dir;
 
     explicit Bed(const std::string& name) {
-        dir = fs::temp_directory_path() / ("korvane_flow_cost_" + name);
+        // A folder of this process's own: two runs at once must not share their files.
+        dir = fs::temp_directory_path() / ("korvane_flow_cost_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);

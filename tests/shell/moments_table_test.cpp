@@ -87,6 +87,10 @@ TEST_F(MomentsTableTest, LoadFailuresAreLogged) {
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [](const std::string& l) { return l.rfind("加载朋友圈数据文件失败: ", 0) == 0; }),
               1);
+    // Shown where the operator is, after the read off the window's thread came back.
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_TRUE(view->operator_notice->notice_text().startsWith("加载朋友圈数据文件失败: "));
+    EXPECT_EQ(view->run_status_bar->action_text(), "加载朋友圈数据：加载失败");
 
     write_database({{"", "", "孤行", "", "", "", ""}});
     load();

@@ -192,7 +192,8 @@ Notice notice_of(const std::string& line) {
     }};
     for (const char* refusal : kRefusals)
         if (line == refusal) return Notice::Failure;
-    for (const char* sign : {"❌", "Error: ", "错误发生在", "[账号获取错误]", "加载群发任务列表失败", "清空目录时发生错误"})
+    for (const char* sign : {"❌", "Error: ", "错误发生在", "[账号获取错误]", "加载群发任务列表失败", "清空目录时发生错误",
+                             "加载朋友圈数据文件失败"})
         if (starts_with(line, sign)) return Notice::Failure;
     if (starts_with(line, "⚠️")) return Notice::Warning;
     if (starts_with(line, "✅") || starts_with(line, "🗑️")) return Notice::Result;
