@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "sim/chat/chat_page.h"
@@ -281,7 +282,7 @@ TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
     settings.set_int("timer_task_slow", 1);
     settings.set_bool("follow_friend", true);
     settings.set_text("follow_friend_edit", "陈一");
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-follow-search";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("korvane-follow-search-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     settings.set_text("circle_database", (dir / "朋友圈数据库文件.xlsx").string());
     settings.set_text("image_save", dir.string());
@@ -304,7 +305,7 @@ TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
 // so, and once it is back the task pressed again sends only to whoever still lacks the
 // message; nobody gets it twice and the journal has one done row per recipient.
 TEST_F(FaultsE2e, AMassMessageTaskWhoseClientEndsIsFinishedOnceItIsBack) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-faults-mass";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("korvane-faults-mass-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::vector<std::string> names;
