@@ -1,7 +1,7 @@
 #pragma once
 // One line under the tabs that tells the operator what became of their last request, whatever
 // tab they are on: a failure stays until they act again (press any button); a warning or a
-// result shows while no failure waits to be read. Long texts are cut, with the whole text as tooltip, so the
+// result shows while no failure waits to be read. The line is there, blank, when it has nothing to say. Long texts are cut, with the whole text as tooltip, so the
 // line never widens the window.
 
 #include <QLabel>
@@ -24,6 +24,7 @@ public slots:
     void clear_notice();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -119,6 +119,18 @@ TEST_F(ContactsExportE2e, AnEmptyListLeavesTheHeaderRowOnly) {
     EXPECT_TRUE(console_has("✅ 到底，已无新联系人，导出完成"));
 }
 
+// An earlier export file without the column the export tells stored contacts by: the run's
+// message log says so (the operator sees it under the tabs), not only the console.
+TEST_F(ContactsExportE2e, AStoredFileWithoutItsNameColumnIsSaidInTheMessageLog) {
+    SimClient& client = client_with(3);
+    std::filesystem::create_directories("exports");
+    formats::write_xlsx(dedup_, formats::single_sheet_workbook("联系人", {{"昵称", "微信号"}}));
+    EXPECT_TRUE(run(client, "list"));
+    EXPECT_TRUE(logged("❌ 未找到列：显示名称"));
+    EXPECT_FALSE(console_has("❌ 未找到列：显示名称"));
+    EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 3)) << "the copy is made again from the export";
+}
+
 TEST_F(ContactsExportE2e, BatchesAreWrittenRestedAndTheLastPartialOneKept) {
     SimClient& client = client_with(13);
     settings.set_int("collect_contacts_period", 2);

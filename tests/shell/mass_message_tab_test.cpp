@@ -116,11 +116,16 @@ TEST_F(MassMessageTabTest, APressWhileAFailureShowsClicksTheButtonUnderThePointe
     view->resize(800, 700);
     view->show();
     view->tab_widget->setCurrentWidget(tab);
-    tab->delete_tasks_button->click();  // nothing ticked: a failure under the tabs
-    QApplication::processEvents();
-    ASSERT_TRUE(view->operator_notice->shows_failure());
-    boxes.clear();
+    view->operator_notice->clear_notice();
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
     QPushButton* button = tab->add_task_button;
+    const auto place = [&] { return button->mapTo(view, QPoint(0, 0)); };
+    const QPoint before = place();
+    tab->delete_tasks_button->click();  // nothing ticked: a failure under the tabs
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
+    ASSERT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_EQ(place(), before) << "the notice moved the buttons";
+    boxes.clear();
     // The pointer stays where it was pressed; the release reaches the button where it then is.
     const QPoint pointer = button->mapTo(view, button->rect().center());
     QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
@@ -128,6 +133,10 @@ TEST_F(MassMessageTabTest, APressWhileAFailureShowsClicksTheButtonUnderThePointe
     QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFrom(view, pointer));
     EXPECT_EQ(boxes, QStringList{"未选择联系人|请先在左侧表格中选择要群发的联系人。"});
     EXPECT_EQ(view->operator_notice->notice_text(), "未选择联系人：请先在左侧表格中选择要群发的联系人。");
+    view->operator_notice->clear_notice();
+    for (int i = 0; i < 8; ++i) QApplication::processEvents();
+    EXPECT_EQ(place(), before);
+    EXPECT_GE(view->operator_notice->height(), view->operator_notice->fontMetrics().height()) << "the blank line keeps its room";
 }
 
 TEST_F(MassMessageTabTest, FilterPagesAndTicksAcrossPages) {
@@ -572,7 +581,7 @@ TEST_F(MassMessageTabTest, UnreadableWorkbookAndTaskFileLoseNothing) {
     EXPECT_EQ(tab->page_info_label->text(), "第 0/0 页");
     tab->now_button->click();  // the next action
     EXPECT_EQ(view->operator_notice->notice_text(), "");
-    EXPECT_FALSE(view->operator_notice->isVisibleTo(view));
+    EXPECT_EQ(view->operator_notice->text().trimmed(), "");
 
     stop_app();
     write_file(path("config/mass_message_tasks.json"), "[{\"ID\": 1,");

@@ -1,6 +1,7 @@
 #include "utils/core/operator_text.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace korvane::operator_text {
@@ -52,9 +53,11 @@ struct Fragment {
 };
 
 // Whole technical texts that end a line.
-constexpr std::array<Fragment, 4> kEndings{{
+constexpr std::array<Fragment, 6> kEndings{{
     {"the file is not a valid zip container", "文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
     {"(element no longer available)", "界面元素已经消失"},
+    {"the element is no longer available", "界面元素已经消失"},
+    {"unknown failure", "原因不明的故障"},
     {"no element to use", "界面元素已经消失"},
     {"element no longer available", "界面元素已经消失"},
 }};
@@ -65,8 +68,82 @@ std::string with_detail(const std::string& words, const std::string& technical) 
     return technical.empty() ? words : words + kDetail + technical + "）";
 }
 
+namespace {
+
+// "Button \"发送\"" (a type and a quoted name) -> "按钮“发送”"; a lookup description as
+// element_in_words reads it.
+std::string named_in_words(const std::string& described) {
+    const std::size_t quote = described.find(" \"");
+    if (quote != std::string::npos && described.size() > quote + 2 && described.back() == '"') {
+        const char* type = control_type_in_words(described.substr(0, quote));
+        const std::string name = described.substr(quote + 2, described.size() - quote - 3);
+        if (type) return std::string(type) + "“" + name + "”";
+    }
+    return element_in_words(described);
+}
+
+// Why an input or a read of the desktop failed, in the operator's words; empty when the line
+// has none of these texts. `at` is where the technical text starts.
+std::string input_failure_in_words(const std::string& line, std::size_t& at) {
+    const std::string clicking = "clicking ";
+    const std::size_t c = line.find(clicking);
+    if (c != std::string::npos) {
+        const std::size_t colon = line.find(": ", c);
+        if (colon != std::string::npos) {
+            const std::string what = named_in_words(line.substr(c + clicking.size(), colon - c - clicking.size()));
+            const std::string why = line.substr(colon + 2);
+            std::string reason = "无法点击";
+            if (why.rfind("another window lies on top", 0) == 0)
+                reason = "另一个窗口挡在它上面";
+            else if (why.find("lies on no monitor") != std::string::npos)
+                reason = "它不在任何显示器上";
+            else if (why.rfind("the pointer did not reach", 0) == 0)
+                reason = "鼠标没能移到它上面";
+            at = c;
+            return "点击" + what + "失败：" + reason;
+        }
+    }
+    const std::string off_screen = "\" is not on the screen (";
+    const std::size_t o = line.find(off_screen);
+    if (o != std::string::npos) {
+        // The quoted name, and before it the type's name (ASCII letters).
+        const std::size_t quote = o == 0 ? std::string::npos : line.rfind('"', o - 1);
+        std::size_t from = quote == std::string::npos || quote == 0 ? 0 : quote - 1;
+        while (from > 0 && std::isalpha(static_cast<unsigned char>(line[from - 1]))) --from;
+        const std::string what = named_in_words(line.substr(from, o + 1 - from));
+        at = from;
+        return what + "不在屏幕上（" +
+               (line.find("minimised)", o) != std::string::npos && line.find("its window", o) != std::string::npos
+                    ? "它的窗口已最小化"
+                    : "已最小化、滚出视野或尚未显示") +
+               "）";
+    }
+    const std::string gone = "\" is no longer available";
+    const std::size_t g = line.find(gone);
+    const std::string element = "element \"";
+    const std::size_t e = g == std::string::npos ? std::string::npos : line.rfind(element, g);
+    if (e != std::string::npos) {
+        at = e;
+        return "界面元素“" + line.substr(e + element.size(), g - e - element.size()) + "”已经消失";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string for_operator(const std::string& full) {
-    const std::string line = full.substr(0, full.find(kDetail));
+    std::string line = full.substr(0, full.find(kDetail));
+    // A step's failure line: its sign in Chinese, the rest read on below.
+    static const std::array<Fragment, 3> kSigns{{
+        {"Error: ", "错误："}, {"XlsxError: ", "Excel 文件错误："}, {"FileError: ", "文件错误："}}};
+    for (const Fragment& sign : kSigns)
+        if (starts_with(line, sign.technical)) {
+            line = sign.words + line.substr(std::char_traits<char>::length(sign.technical));
+            break;
+        }
+    std::size_t at = 0;
+    const std::string input = input_failure_in_words(line, at);
+    if (!input.empty()) return line.substr(0, at) + input;
     const std::string not_found = "element not found: ";
     const std::size_t nf = line.find(not_found);
     if (nf != std::string::npos) {
@@ -95,6 +172,13 @@ std::string for_operator(const std::string& full) {
         }
         return line.substr(0, js) + words;
     }
+    // The workbook writer's own reasons are its library's English.
+    const std::string cannot_write = "cannot write ";
+    const std::size_t cw = line.find(cannot_write);
+    const std::size_t cw_end = cw == std::string::npos ? std::string::npos : line.find(": ", cw + cannot_write.size());
+    if (cw_end != std::string::npos)
+        return line.substr(0, cw) + "无法写入 " + line.substr(cw + cannot_write.size(), cw_end - cw - cannot_write.size()) +
+               "（Excel 文件未能写入）";
     const std::size_t nb = line.find("not a workbook: ");
     if (nb != std::string::npos) return line.substr(0, nb) + "文件不是有效的 Excel 工作簿（可能已损坏）";
     for (const Fragment& f : kEndings) {
