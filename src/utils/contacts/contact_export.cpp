@@ -281,7 +281,8 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
     ctx.console("从断点处继续需预翻页数: " + std::to_string(pages));
     if (pages > 0) {
         park_pointer(ctx, list, list.BoundingRectangle());
-        automation::scroll_screen(list, "up", static_cast<int>(pages), "key");
+        turn_pages(ctx, list, "up", static_cast<int>(pages), kPageTimeout);
+        if (ctx.stop_requested()) throw flow::Stopped{};
         first_screen = false;
     }
 
@@ -364,7 +365,8 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
         }
         last_name = screen_last;
         park_pointer(ctx, list, rect);
-        automation::scroll_screen(list, "up", 1, "key");
+        // The next screen is read once the client has drawn it (at the end it stays as it is).
+        turn_pages(ctx, list, "up", 1, kPageTimeout);
         first_screen = false;
         if (!walk.write_if_full()) return false;
     }
