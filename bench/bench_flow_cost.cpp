@@ -97,6 +97,9 @@ public:
     }
     bool is_alive() const override { return request("alive", [&] { return inner_->is_alive(); }); }
     std::string value() const override { return request("value", [&] { return inner_->value(); }); }
+    std::optional<double> vertical_scroll_percent() const override {
+        return request("scroll", [&] { return inner_->vertical_scroll_percent(); });
+    }
     void set_focus() override {
         request("focus", [&] { inner_->set_focus(); return 0; });
     }

@@ -296,6 +296,7 @@ NodePtr UiElement::node() const {
 
 std::string UiElement::Name() const { return node()->name(); }
 std::string UiElement::Value() const { return node()->value(); }
+std::optional<double> UiElement::VerticalScrollPercent() const { return node()->vertical_scroll_percent(); }
 std::string UiElement::ClassName() const { return node()->class_name(); }
 std::string UiElement::AutomationId() const { return node()->automation_id(); }
 ControlType UiElement::GetControlType() const { return node()->control_type(); }

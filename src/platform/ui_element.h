@@ -211,6 +211,9 @@ public:
 // value, the children and whether it is alive are read afresh each time. A flow that waits for
 // a name to change reads the element anew with refreshed() (UiElement::refresh). A node is used on the thread that made it; adapters whose platform
 // binds elements to a thread refuse any other.
+// The vertical scroll position of an element whose content all shows.
+inline constexpr double kAllInView = -1;
+
 class ElementNode {
 public:
     virtual ~ElementNode() = default;
@@ -237,6 +240,10 @@ public:
     virtual void set_value(const std::string& text) = 0;
     // The element's content through the Value pattern.
     virtual std::string value() const = 0;
+    // How far the element's content is scrolled down, 0 at its top to 100 at its end, read
+    // afresh as the program shows it now; kAllInView when it scrolls but all of its content is in
+    // view (it stands at both ends); nothing when it has no vertical scrolling at all.
+    virtual std::optional<double> vertical_scroll_percent() const = 0;
     // The element read anew: a node with its current properties. Throws ElementUnavailable
     // once the element has gone.
     virtual std::shared_ptr<ElementNode> refreshed() const = 0;
@@ -416,6 +423,8 @@ public:
     std::string Name() const;
     // The content an edit field holds (the Value pattern); throws when it has none.
     std::string Value() const;
+    // The vertical scroll position as the program shows it (ElementNode::vertical_scroll_percent).
+    std::optional<double> VerticalScrollPercent() const;
     std::string ClassName() const;
     std::string AutomationId() const;
     ControlType GetControlType() const;

@@ -378,6 +378,26 @@ TEST_P(DesktopContract, AClosedWindowIsGoneForLookupsAndWindowCalls) {
     EXPECT_FALSE(desktop().post_input_language_request(temporary, 0x0409));
 }
 
+// A list with more lines than it shows reads where it stands, 0 at its top and 100 at its end,
+// afresh at each read of the one element found, and all in view once its lines fit; controls that
+// do not scroll read no position.
+TEST_P(DesktopContract, AListReadsItsScrollPositionAndOtherControlsNone) {
+    const UiElement list = control("203");
+    EXPECT_EQ(list.VerticalScrollPercent(), 0.0);
+    host->scroll_list(true);
+    EXPECT_TRUE(host->eventually([&] { return list.VerticalScrollPercent() == 100.0; }))
+        << list.VerticalScrollPercent().value_or(-1);
+    host->scroll_list(false);
+    EXPECT_TRUE(host->eventually([&] { return list.VerticalScrollPercent() == 0.0; }))
+        << list.VerticalScrollPercent().value_or(-1);
+    for (const char* id : {"201", "202", "204", "205"}) EXPECT_EQ(control(id).VerticalScrollPercent(), std::nullopt) << id;
+    EXPECT_EQ(window_element().VerticalScrollPercent(), std::nullopt);
+    // Lines that all fit: the list still scrolls, at both ends at once.
+    host->set_list_lines(3);
+    EXPECT_TRUE(host->eventually([&] { return list.VerticalScrollPercent() == platform::kAllInView; }))
+        << list.VerticalScrollPercent().value_or(-2);
+}
+
 // A found element keeps the properties it was found with; refresh() reads them anew, and a new
 // lookup finds the element by its new name.
 TEST_P(DesktopContract, PropertiesStayAsFoundUntilRefreshed) {

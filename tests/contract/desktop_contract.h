@@ -30,6 +30,7 @@ constexpr long kWindowHeight = 320;
 // A point of the client area that no control covers.
 constexpr long kEmptyX = 390;
 constexpr long kEmptyY = 250;
+constexpr int kListLines = 30;
 
 struct ControlSpec {
     const char* id;  // automation ID (the dialog control ID on Win32)
@@ -57,7 +58,7 @@ public:
     virtual NativeHandle window() = 0;        // the window of kWindowTitle
     virtual NativeHandle other_window() = 0;  // a plain window of kOtherTitle beside it
     // Puts the window back where the cases expect it (its home place and size, the edit
-    // empty, the controls shown with their names) and in the foreground, with the pointer on an empty part of it.
+    // empty, the list of kListLines at its top, the controls shown with their names) and in the foreground, with the pointer on an empty part of it.
     virtual bool reset() = 0;
 
     // What the window saw.
@@ -70,6 +71,10 @@ public:
     virtual void show_control(const std::string& id, bool shown) = 0;
     // Gives one of the window's controls another name (its text).
     virtual void rename_control(const std::string& id, const std::string& name) = 0;
+    // The window scrolls its list to its end, or back to its top.
+    virtual void scroll_list(bool to_end) = 0;
+    // The window's list holds that many lines from now (kListLines after reset; 7 show at once).
+    virtual void set_list_lines(int lines) = 0;
     // Minimises the window, or restores it.
     virtual void minimise(bool minimised) = 0;
     // The operator works in a window, holding the foreground so that no other process can take

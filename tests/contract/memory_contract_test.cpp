@@ -42,6 +42,7 @@ public:
                 {c.name, c.class_name, c.id, c.type, Rect{left, top, left + c.width, top + c.height}});
         }
         edit_ = made.at("201");
+        set_list_lines(kListLines);
         controls_ = made;
         for (const char* id : {"202", "205"}) made.at(id)->on_click([this, id](MemoryNode&, auto) { ++clicks_[id]; });
         // A started program shows its window, titled by its first argument.
@@ -63,6 +64,7 @@ public:
         desktop_.operator_lets_go();
         desktop_.restore(window());
         edit_->assign_value("");
+        set_list_lines(kListLines);
         for (auto& [id, node] : controls_) node->set_hidden(false);
         for (const ControlSpec& c : kControls) controls_.at(c.id)->set_name(c.name);
         return desktop_.move_window(window(), kHomeX, kHomeY, kWindowWidth, kWindowHeight) &&
@@ -80,6 +82,14 @@ public:
     bool make_busy(bool busy) override {
         desktop_.set_process_busy(pid_, busy);
         return true;
+    }
+    void scroll_list(bool to_end) override {
+        if (list_lines_ > 7) controls_.at("203")->set_vertical_scroll(to_end ? 100.0 : 0.0);
+    }
+    // Seven lines show at once; the list starts at its top.
+    void set_list_lines(int lines) override {
+        list_lines_ = lines;
+        controls_.at("203")->set_vertical_scroll(lines > 7 ? 0.0 : platform::kAllInView);
     }
     void minimise(bool minimised) override {
         if (minimised)
@@ -112,6 +122,7 @@ private:
     MemoryNodePtr window_, other_, edit_, temporary_;
     std::map<std::string, int> clicks_;
     std::map<std::string, MemoryNodePtr> controls_;
+    int list_lines_ = kListLines;
 };
 
 INSTANTIATE_TEST_SUITE_P(Memory, DesktopContract,

@@ -86,6 +86,39 @@ TEST_F(ContactsViewE2e, AListScrolledDownIsFoldedFromItsTopPageOnceTheClientDraw
     }
 }
 
+// A list already at its top: the page keys move nothing and the list's position says so, so the
+// first look is taken at once and not after the 3 s a page may take to draw, at the slowest pace
+// too. (A list paged up from below still waits for the page: the case above.)
+TEST_F(ContactsViewE2e, AListAlreadyAtItsTopIsLookedAtWithoutWaitingForAPage) {
+    struct Case {
+        const char* what;
+        int contacts;
+        bool open;  // the contacts group unfolded: one header to click
+    };
+    const Case cases[] = {
+        {"every group folded, all rows in view", 3, false},
+        {"a long open group at its top", 40, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScopedReactionPace at(sim::ReactionPace::Kind::Slowest);
+        close_clients();
+        SimClient& client = open_client();
+        for (int i = 0; i < k.contacts; ++i) client.add_contact("客户" + std::to_string(100 + i));
+        for (const char* g : {"新的朋友", "群聊", "联系人"}) client.contacts_page().list().set_unfolded(g, false);
+        client.contacts_page().list().set_unfolded("联系人", k.open);
+        client.show_page(sim::Page::Contacts);
+        const double start = clock.steady_seconds();
+
+        fold(client);
+
+        EXPECT_EQ(list_names(client), (std::vector<std::string>{"新的朋友", "群聊", "联系人"}));
+        EXPECT_EQ(client.contacts_page().list().header_clicks(), k.open ? 1 : 0);
+        EXPECT_LT(clock.steady_seconds() - start, 3.0);
+        EXPECT_TRUE(console.lines().empty()) << console_text();
+    }
+}
+
 // A list longer than the fifteen pages the fold scrolls up: the rows in view are all entries,
 // so the fold clicks an entry (position 0) that folds nothing; the bound ends it.
 TEST_F(ContactsViewE2e, AFoldThatChangesNothingEndsAfterAFewClicks) {

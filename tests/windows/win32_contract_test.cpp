@@ -62,6 +62,12 @@ HWND top_window(const std::string& title, int x, int y, int width, int height) {
     return w;
 }
 
+void fill_list(HWND list, int lines) {
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < lines; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"line " + std::to_wstring(i)).c_str()));
+}
+
 HWND contract_window() {
     HWND w = CreateWindowExW(0, wide(kWindowClass).c_str(), wide(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW, kHomeX,
                              kHomeY, kWindowWidth, kWindowHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -84,9 +90,7 @@ HWND contract_window() {
                                        GetModuleHandleW(nullptr), nullptr);
         made[c.id] = {control, POINT{c.x, c.y}};
     }
-    for (int i = 0; i < 30; ++i)
-        SendMessageW(made.at("203").first, LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>((L"line " + std::to_wstring(i)).c_str()));
+    fill_list(made.at("203").first, kListLines);
     ShowWindow(w, SW_SHOWNORMAL);
     UpdateWindow(w);
     return w;
@@ -203,6 +207,7 @@ public:
         if (IsIconic(main_)) ShowWindow(main_, SW_RESTORE);
         desktop().set_topmost(other_window(), false);
         SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        set_list_lines(kListLines);
         for (const ControlSpec& c : kControls) show_control(c.id, true);
         for (const ControlSpec& c : kControls)
             if (std::string(c.class_name) == "Button") rename_control(c.id, c.name);
@@ -240,6 +245,11 @@ public:
     void rename_control(const std::string& id, const std::string& name) override {
         SendMessageW(control_window(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
     }
+    // The list box clamps a top line past its last page to that page.
+    void scroll_list(bool to_end) override {
+        SendMessageW(control_window("203"), LB_SETTOPINDEX, to_end ? kListLines - 1 : 0, 0);
+    }
+    void set_list_lines(int lines) override { fill_list(control_window("203"), lines); }
     void minimise(bool minimised) override { ShowWindow(main_, minimised ? SW_MINIMIZE : SW_RESTORE); }
     // Wine hands the foreground to any caller; a real machine's refusal is checked by hand.
     bool hold_foreground(NativeHandle) override { return false; }

@@ -153,6 +153,17 @@ HResult FakeUiaSeam::get_value(const UiaElementRef& ref, std::u16string& out) {
     return hr::kOk;
 }
 
+HResult FakeUiaSeam::get_vertical_scroll(const UiaElementRef& ref, double& percent) {
+    ++other_calls;
+    if (on_request) on_request();
+    const FakeElement& e = elements_.at(id_of(ref));
+    if (!e.alive) return hr::kElementNotAvailable;
+    if (failed(e.failure)) return e.failure;
+    if (!e.vertical_scroll) return hr::kNotSupported;
+    percent = *e.vertical_scroll;
+    return hr::kOk;
+}
+
 HResult FakeUiaSeam::same(const UiaElementRef& a, const UiaElementRef& b, bool& out) {
     ++other_calls;
     if (on_request) on_request();

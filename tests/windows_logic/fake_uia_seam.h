@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct FakeElement {
     bool has_value_pattern = false;
     bool value_read_only = false;
     std::u16string value;
+    // The Scroll pattern's vertical position (UiaSeam::kNoScroll: not scrolling); none: no pattern.
+    std::optional<double> vertical_scroll;
     bool offscreen = false;
     bool alive = true;
     // A closed window whose element still answers, with defaults (process 0) or with a
@@ -67,6 +70,7 @@ public:
     HResult set_focus(const UiaElementRef& element) override;
     HResult set_value(const UiaElementRef& element, const std::u16string& value) override;
     HResult get_value(const UiaElementRef& element, std::u16string& out) override;
+    HResult get_vertical_scroll(const UiaElementRef& element, double& percent) override;
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override;
 
 private:

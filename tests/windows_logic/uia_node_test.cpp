@@ -420,6 +420,45 @@ TEST_F(UiaNodeTest, ValueIsReadThroughTheValuePatternInUtf16) {
     }
 }
 
+// The position is read live at every call: a list that scrolls between two reads of one node
+// reads anew, and only a number from the pattern is a position.
+TEST_F(UiaNodeTest, VerticalScrollPositionIsTheScrollPatternsReadLive) {
+    struct Case {
+        const char* what;
+        std::optional<double> pattern;  // none: no Scroll pattern
+        std::optional<double> read;
+    };
+    const Case cases[] = {
+        {"at its top", 0.0, 0.0},
+        {"part way", 37.5, 37.5},
+        {"at its end", 100.0, 100.0},
+        {"all of it in view", UiaSeam::kNoScroll, platform::kAllInView},
+        {"no Scroll pattern", std::nullopt, std::nullopt},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        FakeElement list = element(u"通讯录", uia_type::kList);
+        list.vertical_scroll = c.pattern;
+        ids.push_back(seam->add(0, list));
+    }
+    const auto kids = root().child_elements();
+    ASSERT_EQ(kids.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const int before = seam->requests();
+        EXPECT_EQ(kids[i].VerticalScrollPercent(), c.read);
+        EXPECT_EQ(seam->requests(), before + 1);  // one live read, nothing cached
+        if (c.pattern && *c.pattern >= 0) {
+            seam->element(ids[i]).vertical_scroll = 50.0;
+            EXPECT_EQ(kids[i].VerticalScrollPercent(), 50.0);
+        }
+    }
+    // A list that does not answer has no position (nor is it "does not scroll").
+    seam->element(ids[0]).failure = hr::kTimeout;
+    EXPECT_THROW(kids[0].VerticalScrollPercent(), ElementUnavailable);
+}
+
 TEST_F(UiaNodeTest, TextGoesThroughTheValuePatternOrIsPasted) {
     struct Case {
         const char* what;

@@ -50,6 +50,7 @@ public:
     void set_focus() override { node_->set_focus(); }
     void set_value(const std::string& text) override { node_->set_value(text); }
     std::string value() const override { return node_->value(); }
+    std::optional<double> vertical_scroll_percent() const override { return node_->vertical_scroll_percent(); }
     bool same_as(const ElementNode& other) const override { return node_->same_as(other); }
     NodePtr refreshed() const override { return node_->refreshed(); }
 
@@ -304,6 +305,19 @@ void MemoryNode::set_process_id(long pid) {
 std::string MemoryNode::value() const {
     Lock lock(desktop_->mutex_);
     return edit_.text;
+}
+
+std::optional<double> MemoryNode::vertical_scroll_percent() const {
+    return read([&] { return desktop_->clock().steady_seconds() < scroll_at_ ? scroll_before_ : scroll_; });
+}
+
+void MemoryNode::set_vertical_scroll(std::optional<double> percent, double after) {
+    Lock lock(desktop_->mutex_);
+    const double now = desktop_->clock().steady_seconds();
+    // A position not yet shown is dropped for the newer one.
+    if (now >= scroll_at_) scroll_before_ = scroll_;
+    scroll_ = percent;
+    scroll_at_ = now + after;
 }
 
 void MemoryNode::assign_value(const std::string& text) {

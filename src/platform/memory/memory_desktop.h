@@ -88,6 +88,11 @@ public:
     // combo boxes, documents) have the Value pattern; set_value on others throws
     // ValueNotSupported.
     std::string value() const override;
+    std::optional<double> vertical_scroll_percent() const override;
+    // The model scrolls the element to `percent` (nothing: it does not scroll), shown once
+    // `after` seconds of the desktop's clock have passed, as a list shows its new position when
+    // it draws the page; until then it reads as before.
+    void set_vertical_scroll(std::optional<double> percent, double after = 0);
     // A field without the Value pattern (a rich edit) takes its text only by keys and paste.
     void set_value_pattern(bool has);
     // Sets the value without calling the value hook (the model's own change).
@@ -152,6 +157,9 @@ private:
     bool hidden_ = false;
     bool topmost_ = false;
     bool value_pattern_ = true;
+    std::optional<double> scroll_;         // shown from scroll_at_
+    std::optional<double> scroll_before_;  // shown until then
+    double scroll_at_ = 0.0;
     // A window's own: the element that has the focus within it, and where it stood before it
     // was minimised.
     std::weak_ptr<MemoryNode> focus_within_;

@@ -227,6 +227,21 @@ public:
         return h;
     }
 
+    // The Scroll pattern's property read live (one request); an element without the pattern
+    // answers the reserved not-supported value, not a number.
+    HResult get_vertical_scroll(const UiaElementRef& element, double& percent) override {
+        IUIAutomationElement* el = element_of(element);
+        if (!el) return hr::kObjectNotConnected;
+        VARIANT v;
+        VariantInit(&v);
+        const HRESULT h = el->GetCurrentPropertyValueEx(UIA_ScrollVerticalScrollPercentPropertyId, TRUE, &v);
+        if (FAILED(h)) return h;
+        const bool number = v.vt == VT_R8;
+        if (number) percent = v.dblVal;
+        VariantClear(&v);
+        return number ? S_OK : static_cast<HRESULT>(hr::kNotSupported);
+    }
+
     HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) override {
         IUIAutomationElement* x = element_of(a);
         IUIAutomationElement* y = element_of(b);

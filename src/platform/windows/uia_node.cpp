@@ -226,6 +226,15 @@ std::string UiaNode::value() const {
     return utf16_to_utf8(text);
 }
 
+std::optional<double> UiaNode::vertical_scroll_percent() const {
+    check_thread("reading the scroll position of");
+    double percent = UiaSeam::kNoScroll;
+    const HResult h = seam_->get_vertical_scroll(*snapshot_.element, percent);
+    if (h == hr::kNotSupported) return std::nullopt;
+    check_uia(h, "reading the scroll position of " + label());
+    return percent < 0 ? kAllInView : percent;
+}
+
 NodePtr UiaNode::refreshed() const {
     if (desktop_root_) return std::make_shared<UiaNode>(seam_, snapshot_, true);
     return make(fresh("reading"));

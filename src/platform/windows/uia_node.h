@@ -60,6 +60,7 @@ public:
     void set_focus() override;
     void set_value(const std::string& text) override;
     std::string value() const override;
+    std::optional<double> vertical_scroll_percent() const override;
     bool same_as(const ElementNode& other) const override;
     NodePtr refreshed() const override;
     NodePtr find_first(const ElementQuery& query, const SearchDeadline& deadline) const override;

@@ -81,6 +81,10 @@ public:
     // the pattern says the value is read-only.
     virtual HResult set_value(const UiaElementRef& element, const std::u16string& value) = 0;
     virtual HResult get_value(const UiaElementRef& element, std::u16string& out) = 0;
+    // The Scroll pattern's vertical position now, 0 to 100; kNoScroll when all of the element's
+    // content is in view, UIA_E_NOTSUPPORTED when it has no Scroll pattern.
+    static constexpr double kNoScroll = -1;  // UIA_ScrollPatternNoScroll
+    virtual HResult get_vertical_scroll(const UiaElementRef& element, double& percent) = 0;
     // Whether two references stand for the same element.
     virtual HResult same(const UiaElementRef& a, const UiaElementRef& b, bool& out) = 0;
 };

@@ -177,6 +177,25 @@ public:
         return result ? hr::kOk : hr::kFail;
     }
 
+    // As UI Automation's proxy for Win32 controls has it: a window with a vertical scroll bar
+    // (shown, or hidden while all of its content fits) scrolls; its position is the bar's, 0 to 100.
+    HResult get_vertical_scroll(const UiaElementRef& element, double& percent) override {
+        HWND w = hwnd_of(element);
+        if (!IsWindow(w)) return hr::kElementNotAvailable;
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (!GetScrollInfo(w, SB_VERT, &info)) return hr::kNotSupported;
+        const long range = info.nMax - info.nMin + 1;
+        const long page = static_cast<long>(info.nPage);
+        if (range <= page || page <= 0) {
+            percent = kNoScroll;
+            return hr::kOk;
+        }
+        percent = 100.0 * (info.nPos - info.nMin) / static_cast<double>(range - page);
+        return hr::kOk;
+    }
+
     HResult get_value(const UiaElementRef& element, std::u16string& out) override {
         HWND w = hwnd_of(element);
         if (!IsWindow(w)) return hr::kElementNotAvailable;

@@ -130,6 +130,10 @@ void ContactList::render(double redraw) {
             cell->on_click([this, s = *row.selects](MemoryNode&, platform::MouseButton) { page_.select(s); });
         top += kRow;
     }
+    // The scroll position shows where the page stands once the page is drawn.
+    const long last = last_first_row();
+    list_->set_vertical_scroll(
+        last > 0 ? 100.0 * static_cast<double>(first_row_) / static_cast<double>(last) : platform::kAllInView, redraw);
 }
 
 }  // namespace korvane::sim

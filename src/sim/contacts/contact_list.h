@@ -5,7 +5,8 @@
 // reads "{name} {message} 等待验证" (or "已添加" once accepted), a group or a contact its name.
 // A click on a header folds or unfolds its group, a click on a request or a contact shows it in
 // the detail pane; Page Up and Page Down scroll by a page (the edge row stays in view), drawn
-// after the client's reaction (at an end the list stays as it is). A
+// after the client's reaction (at an end the list stays as it is), the list's scroll position
+// with the page. A
 // deleted account stays listed until its profile's "删除" is clicked.
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "utils/contacts/contacts_view.h"
 
+#include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ constexpr int kTopPages = 15;
 // The fixed waits the fold once had: 3 s at every look at the list, 1 s more after a click.
 constexpr double kLookSeconds = 3.0;
 constexpr double kClickSeconds = 1.0;
+// How near a read scroll position must be to 0 or 100 to stand at that end.
+constexpr double kEndTolerance = 0.01;
 
 bool is_entry(const UiElement& child) {
     const std::string cls = child.ClassName();
@@ -64,6 +68,42 @@ void fold_groups(const flow::FlowContext& ctx, const UiElement& list, std::vecto
     }
 }
 
+// The scroll position a page key in `direction` (scroll_screen's word) leads to: "up" pages
+// down to the end, "down" pages up to the top.
+double end_of(const std::string& direction) { return direction == "up" ? 100.0 : 0.0; }
+
+// Whether the list stands at `end` as the client shows it; false when its position cannot be read.
+bool stands_at(const UiElement& list, double end) {
+    std::optional<double> at;
+    try {
+        at = list.VerticalScrollPercent();
+    } catch (const platform::ElementUnavailable&) {
+        return false;  // not answering: no position; the rows decide
+    }
+    // A list whose rows all show stands at both ends.
+    return at && (*at == platform::kAllInView || std::abs(*at - end) < kEndTolerance);
+}
+
+// settled_children, and with `end` after page keys: rows still as `before` while the list stands
+// at that end are the page (the keys had nowhere to go), at once. The position is read before
+// the rows, so that a page drawn between the two reads shows as rows unlike those before.
+std::vector<UiElement> settle(const flow::FlowContext& ctx, const UiElement& list, double timeout,
+                              const std::vector<UiElement>* before, std::optional<double> end) {
+    const std::vector<std::string> was = before ? snapshot(*before) : std::vector<std::string>{};
+    std::vector<UiElement> children;
+    std::vector<std::string> last;
+    flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
+        const bool at_end = end && before && stands_at(list, *end);
+        children = list.child_elements();
+        std::vector<std::string> now = snapshot(children);
+        const bool unmoved = at_end && !now.empty() && now == was;
+        const bool settled = !now.empty() && now == last && (!before || now != was);
+        last = std::move(now);
+        return unmoved || settled;
+    });
+    return children;
+}
+
 }  // namespace
 
 UiElement contact_list(const UiElement& window) {
@@ -72,25 +112,16 @@ UiElement contact_list(const UiElement& window) {
 
 std::vector<UiElement> settled_children(const flow::FlowContext& ctx, const UiElement& list, double timeout,
                                         const std::vector<UiElement>* before) {
-    const std::vector<std::string> was = before ? snapshot(*before) : std::vector<std::string>{};
-    std::vector<UiElement> children;
-    std::vector<std::string> last;
-    flow::retry_until(ctx.clock(), timeout, flow::kSettlePoll, &ctx.stop_flag, [&] {
-        children = list.child_elements();
-        std::vector<std::string> now = snapshot(children);
-        const bool settled = !now.empty() && now == last && (!before || now != was);
-        last = std::move(now);
-        return settled;
-    });
-    return children;
+    return settle(ctx, list, timeout, before, std::nullopt);
 }
 
 std::vector<UiElement> turn_pages(const flow::FlowContext& ctx, const UiElement& list, const std::string& direction,
                                   int pages, double timeout) {
     const std::vector<UiElement> before = list.child_elements();
     automation::scroll_screen(list, direction, pages, "key");
-    // The old rows stand until the client draws the page: two equal reads of them are no page.
-    return settled_children(ctx, list, timeout, &before);
+    // The old rows stand until the client draws the page: two equal reads of them are no page,
+    // unless the list stands at the end the keys go to.
+    return settle(ctx, list, timeout, &before, end_of(direction));
 }
 
 void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& window) {
@@ -107,8 +138,8 @@ void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& wi
             return;
         }
         // The first look is at the top page once drawn (the rows before stand until then), as
-        // long as a look once waited; a list at its top already stays as it is until then.
-        fold_groups(ctx, list, settled_children(ctx, list, kLookSeconds, &before));
+        // long as a look once waited; a list at its top already is looked at at once.
+        fold_groups(ctx, list, settle(ctx, list, kLookSeconds, &before, end_of("down")));
     } catch (const std::exception& e) {
         ctx.console(std::string("[错误] 折叠通讯录控件失败: ") + e.what());
     }

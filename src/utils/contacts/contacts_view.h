@@ -28,7 +28,8 @@ inline constexpr int kMaxFoldClicks = 60;
 platform::UiElement contact_list(const platform::UiElement& window);
 
 // Clicks the window's "通讯录" button, pages the contact list to its top and folds every group
-// (the first look waits until the paged list is drawn and holds still, up to 3 s; after a click
+// (the first look waits until the paged list is drawn and holds still, up to 3 s, or looks at
+// once when the list's scroll position shows it at its top with its rows unchanged; after a click
 // until it has changed and holds still, up to 4 s). A missing button or list before the paging throws
 // ElementNotFound; later failures end the step with a console line.
 void folder_contact_cell_group(const flow::FlowContext& ctx, const platform::UiElement& window);
@@ -50,8 +51,10 @@ inline constexpr double kPageTimeout = 2.0;
 
 // Scrolls the list by `pages` page keys (scroll_screen, key method) and waits until the client
 // has drawn the page: the children unlike those before the keys and holding still, up to
-// `timeout`. At an end of the list nothing changes and the wait runs to its time-out. Returns the
-// last read; a stop ends the wait with it. (The fold pages the same way, its wait guarded.)
+// `timeout`. At an end of the list nothing changes: when the list's scroll position reads that end
+// (100 paging "up", 0 "down") and the rows are those before the keys, the wait ends at once; a
+// list whose position cannot be read waits to the time-out. Returns the last read; a stop ends
+// the wait with it. (The fold pages the same way, its wait guarded.)
 std::vector<platform::UiElement> turn_pages(const flow::FlowContext& ctx, const platform::UiElement& list,
                                             const std::string& direction, int pages, double timeout);
 
