@@ -1,9 +1,10 @@
 #pragma once
 // The window's side of the fleet: the fleet's settings as the form last applied them, and a
-// connection of the GUI thread's own to the shared queue (a run has its own). Each call
-// connects when needed and brings the schema up to date; while the server is away it tries
-// again less and less often (3 s, then up to once a minute), so the tab's refreshes do not
-// stall the window each time; a request in between gets the last failure at once. Calls throw fleet::PgError; a lost connection is dropped and made again next time.
+// connection to the shared queue used by one thread at a time: the window's requests (加入队列,
+// 删除, 清理, the journal's fleet rows) have the GUI thread's, the tab's reads every 2 s another
+// on their job's thread, a run its own. Each call connects when needed and brings the schema up
+// to date; while the server is away it tries again less and less often (3 s, then up to once a
+// minute); a request in between gets the last failure at once. Calls throw fleet::PgError; a lost connection is dropped and made again next time.
 
 #include <chrono>
 #include <memory>

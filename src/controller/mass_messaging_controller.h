@@ -67,6 +67,8 @@ public:
 
     // 加载通讯录 reads the workbook on a job of its own; the book is taken on this thread.
     bool loading_contacts() const { return loading_contacts_; }
+    // Every read of the shared queue asked for so far has been shown (tests wait for it).
+    bool fleet_read_settled() const { return !fleet_reading_ && fleet_shown_ == fleet_asked_; }
 
 public slots:
     // The workbook is read off this thread (contacts_loading_signal before and after); a
@@ -102,9 +104,6 @@ public slots:
     // of its own with a connection of its own; what it read is shown on this thread. A request
     // while a read is under way is read again once that one has ended.
     void refresh_fleet();
-public:
-    // Every read asked for so far has been shown (tests wait for it).
-    bool fleet_read_settled() const { return !fleet_reading_ && fleet_shown_ == fleet_asked_; }
 
 signals:
     void filter_options_signal(const QMap<QString, QStringList>& options);
@@ -141,6 +140,7 @@ private:
     void delete_finished_fleet_tasks();
     // This PC works the shared queue as an agent does, until 停止.
     bool execute_fleet();
+    // A read of the shared queue as a job of the runner's fleet lane, and what it read shown.
     void start_fleet_read();
     struct FleetRead;
     void show_fleet_read(const FleetRead& read);

@@ -157,7 +157,8 @@ bool ElementQuery::matches(const ElementNode& node) const {
     if (c.name && node.name() != *c.name) return false;
     if (c.class_name && node.class_name() != *c.class_name) return false;
     if (c.automation_id && node.automation_id() != *c.automation_id) return false;
-    return true;
+    return any_of.empty() ||
+           std::any_of(any_of.begin(), any_of.end(), [&](const ElementQuery& q) { return q.matches(node); });
 }
 
 bool SearchDeadline::passed() const { return stopped() || (clock && clock->steady_seconds() >= at); }
@@ -348,12 +349,15 @@ UiElement UiElement::find_first(std::optional<ControlType> type, Conditions cond
 
 std::vector<UiElement> UiElement::find_all(std::optional<ControlType> type, Conditions conditions,
                                          std::optional<int> max_depth, double timeout) const {
+    return find_all(ElementQuery{type, std::move(conditions), max_depth}, timeout);
+}
+
+std::vector<UiElement> UiElement::find_all(const ElementQuery& query, double timeout) const {
     const NodePtr start = node();
     Clock& clock = state_->desktop->clock();
     const SearchDeadline deadline{&clock, clock.steady_seconds() + timeout};
     std::vector<UiElement> out;
-    for (auto& n : start->find_all(ElementQuery{type, std::move(conditions), max_depth}, deadline))
-        out.emplace_back(*state_->desktop, std::move(n));
+    for (auto& n : start->find_all(query, deadline)) out.emplace_back(*state_->desktop, std::move(n));
     return out;
 }
 

@@ -125,6 +125,9 @@ struct ElementQuery {
     std::optional<ControlType> type;
     Conditions conditions;
     std::optional<int> max_depth;
+    // Several lookups answered by one search: when given, an element must also match one of
+    // these (their type, conditions and own alternatives; their depth is not used).
+    std::vector<ElementQuery> any_of = {};
 
     bool matches(const ElementNode& node) const;
     bool children_only() const { return max_depth && *max_depth == 1; }
@@ -438,6 +441,7 @@ public:
     std::vector<UiElement> find_all(std::optional<ControlType> type, Conditions conditions,
                                     std::optional<int> max_depth = std::nullopt,
                                     double timeout = kSearchTimeout) const;
+    std::vector<UiElement> find_all(const ElementQuery& query, double timeout = kSearchTimeout) const;
     bool wait_exists(double max_wait = kDefaultMaxWait, double interval = kDefaultPollInterval) const;
 
     // Input (clicks, wheel turns, keys, paste) refuses (InputNotDelivered) an element of a

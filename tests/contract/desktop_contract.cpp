@@ -151,6 +151,35 @@ TEST_P(DesktopContract, FindAllGivesEveryMatchInTreeOrderAndFindFirstItsFirst) {
         << "a control is no child of the root";
 }
 
+// Several lookups answered by one search: what matches any of them, in tree order, within
+// the common type and depth.
+TEST_P(DesktopContract, OneSearchAnswersSeveralLookups) {
+    using Ids = std::vector<std::string>;
+    using platform::ElementQuery;
+    const ElementQuery ok{ControlType::Button, Conditions::by_name("确定"), {}};
+    const ElementQuery panel{{}, Conditions::by_automation_id("204"), {}};
+    const ElementQuery send{{}, Conditions::by_name("发送"), {}};
+    const ElementQuery none{ControlType::Edit, Conditions::by_name("发送"), {}};
+    struct Case {
+        const char* what;
+        ElementQuery query;
+        Ids want;
+    };
+    const Case cases[] = {
+        {"each of three, one matching nothing", {{}, {}, {}, {send, none, ok}}, {"202", "205"}},
+        {"a type and a name", {{}, {}, {}, {ok, panel}}, {"202", "204"}},
+        {"within a common type", {ControlType::Button, {}, {}, {send, panel}}, {"205"}},
+        {"within the children", {{}, {}, 1, {send, panel, ok}}, {"202", "204"}},
+        {"none matching", {{}, {}, {}, {none}}, {}},
+    };
+    const UiElement window = window_element();
+    ASSERT_TRUE(window.wait_exists(3, 0.1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ids_of(window.find_all(c.query)), c.want);
+    }
+}
+
 // What a search finds follows the tree as it is now: a control hidden or renamed, a window
 // opened or closed.
 TEST_P(DesktopContract, FindAllSeesElementsComeAndGo) {

@@ -51,6 +51,11 @@ TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
         {"Error: element \"周三午饭很好吃包含1张图片2小时前\" is no longer available", "错误：界面元素“周三午饭很好吃包含1张图片2小时前”已经消失"},
         {"Error: reading Name: the element is no longer available", "错误：reading Name: 界面元素已经消失"},
         {"Error: element not found: List [Name=\"会话\"]", "错误：未找到列表“会话”"},
+        {"Error: unknown failure", "错误：原因不明的故障"},
+        {"❌ 写入 EXCEL 失败: cannot write D:\\db\\a.xlsx: Error creating output xlsx file. Usually a permissions error.",
+         "❌ 写入 EXCEL 失败: 无法写入 D:\\db\\a.xlsx（Excel 文件未能写入）"},
+        {"XlsxError: the file is not a valid zip container", "Excel 文件错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
+        {"FileError: 无法读取 a.csv：没有权限", "文件错误：无法读取 a.csv：没有权限"},
         // Lines already in the operator's words, and an element name in English, stay.
         {"✅ 写入 EXCEL 成功", "✅ 写入 EXCEL 成功"},
         {"🔎 搜索 element", "🔎 搜索 element"},

@@ -145,6 +145,18 @@ TEST_F(FastTaskE2e, ChatListButtonFollowsTheWindowCounter) {
     }
 }
 
+// The pass's lookups are one search of the window; a window left on the contacts page shows no
+// chat list until its chat button is clicked, and is searched again then.
+TEST_F(FastTaskE2e, AWindowLeftOnTheContactsPageIsAnsweredAfterTheChatButton) {
+    SimClient& c = open_client();
+    c.add_chat(person("张三", {"你好"}));
+    c.show_page(sim::Page::Contacts);
+    fast_pass();
+    SCOPED_TRACE(log_text());
+    EXPECT_EQ(c.chat_list_button_clicks(), 1);
+    EXPECT_EQ(sent_texts(*c.chat("张三")), std::vector<std::string>{"您好，请问有什么可以帮您？"});
+}
+
 TEST_F(FastTaskE2e, AutoReplyOffDoesNothing) {
     SimClient& a = open_client();
     a.add_chat(person("张三", {"你好"}));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/clock.h"
 #include "sim/chat/chat_page.h"
@@ -163,6 +164,29 @@ TEST_F(FaultsE2e, DialogsTheClientOpensByItselfAreClosedAndTheChatsAnswered) {
     }
 }
 
+// A dialog that one client opens while the pass serves the other is met before that client is
+// served in the same pass: the windows listed at the pass's start no longer stand by then.
+TEST_F(FaultsE2e, ADialogOpenedWhileTheOtherClientIsServedIsClosedInTheSamePass) {
+    auto opened = std::make_shared<bool>(false);
+    demo->memory().on_input([this, opened](const InputEvent& e) {
+        if (e.kind != InputEvent::Kind::Click || *opened) return;
+        const auto window = demo->memory().window_by_handle(e.window);
+        if (!window) return;
+        for (sim::SimClient* c : demo->clients())
+            if (c->running() && c->pid() != window->process_id()) {
+                faults().inject(FaultKind::UpdatePrompt, *c);
+                *opened = true;
+                return;
+            }
+    });
+    flow::FlowContext context(demo->desktop(), settings, stop, [&](const std::string& line) { log.push_back(line); });
+    monitoring::MonitorLoop loop(std::move(context), monitoring::standard_steps());
+    loop.run_pass(monitoring::Pass::Fast, 1);
+    SCOPED_TRACE(text());
+    ASSERT_TRUE(*opened);
+    EXPECT_EQ(count("⚠️ 已关闭微信自行弹出的窗口：微信更新"), 1);
+}
+
 // Faults that pass by themselves: the loop waits, looks again or brings the window back, and
 // every chat is answered once.
 TEST_F(FaultsE2e, SlownessAMissingButtonAndAMinimisedWindowAreSurvived) {
@@ -258,7 +282,7 @@ TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
     settings.set_int("timer_task_slow", 1);
     settings.set_bool("follow_friend", true);
     settings.set_text("follow_friend_edit", "陈一");
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-follow-search";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("korvane-follow-search-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     settings.set_text("circle_database", (dir / "朋友圈数据库文件.xlsx").string());
     settings.set_text("image_save", dir.string());
@@ -281,7 +305,7 @@ TEST_F(FaultsE2e, AFailedFollowSearchLeavesNoResultsOverTheChatList) {
 // so, and once it is back the task pressed again sends only to whoever still lacks the
 // message; nobody gets it twice and the journal has one done row per recipient.
 TEST_F(FaultsE2e, AMassMessageTaskWhoseClientEndsIsFinishedOnceItIsBack) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "korvane-faults-mass";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("korvane-faults-mass-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::vector<std::string> names;

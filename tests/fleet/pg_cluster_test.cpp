@@ -63,17 +63,18 @@ TEST(PgClusterTest, AServerLeftByACrashedProcessIsStoppedAtTheNextStart) {
     ASSERT_EQ(::kill(static_cast<pid_t>(postmaster), 0), 0);
     own(left, dead_pid());
 
-    // Another test process starting now may sweep it first; either way it is gone.
+    // Another test process starting now may sweep it first and still be removing it when our
+    // sweep passes over the folder (its owner file already gone); either way it goes.
     PgCluster::sweep_stale();
-    EXPECT_FALSE(std::filesystem::exists(left));
+    const auto within_5s = [](const auto& done) {
+        for (int i = 0; i < 100 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    EXPECT_TRUE(within_5s([&] { return !std::filesystem::exists(left); })) << "the crashed process's folder is kept";
     EXPECT_TRUE(std::filesystem::exists(live));
     // pg_ctl stop waits for the server to end; its process is gone or a zombie of nobody here.
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = ::kill(static_cast<pid_t>(postmaster), 0) != 0;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(gone) << "the crashed process's server still runs";
+    EXPECT_TRUE(within_5s([&] { return ::kill(static_cast<pid_t>(postmaster), 0) != 0; }))
+        << "the crashed process's server still runs";
     std::filesystem::remove_all(live);
 }
 

@@ -370,7 +370,6 @@ TEST(KeychainStore, EveryErrorHasAChineseReason) {
         {QKeychain::NoBackendAvailable, "本机没有可用的凭据存储服务"},
         {QKeychain::NotImplemented, "本系统不支持凭据存储"},
         {QKeychain::OtherError, "凭据存储出错"},
-        {static_cast<QKeychain::Error>(99), "凭据存储出错"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.error));

@@ -35,7 +35,28 @@ struct Gate {
 };
 
 struct JobCase;
-class JobsTest : public ShellTest, public ::testing::WithParamInterface<const JobCase*> {};
+class JobsTest : public ShellTest, public ::testing::WithParamInterface<const JobCase*> {
+protected:
+    // Holds the runner's job of that key at the start of its work.
+    std::shared_ptr<Gate> hold(const char* key) {
+        gate_ = std::make_shared<Gate>();
+        gate_->key = key;
+        controller->runner().set_before_work([gate = gate_](const std::string& k) {
+            if (k != gate->key) return;
+            gate->held = true;
+            for (int i = 0; i < 5000 && !gate->open; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        return gate_;
+    }
+    // Whatever failed, the job is let go before the window closes.
+    void TearDown() override {
+        if (gate_) gate_->open = true;
+        ShellTest::TearDown();
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+};
 
 struct JobCase {
     const char* id;
@@ -121,15 +142,7 @@ TEST_P(JobsTest, ALongActionRunsOffTheWindowsThreadWithItsSignUntilItsResultIsSh
     const JobCase& c = *GetParam();
     start_app();
     view->show();
-    const auto gate = std::make_shared<Gate>();
-    gate->key = c.key;
-    controller->runner().set_before_work([gate](const std::string& key) {
-        if (key != gate->key) return;
-        gate->held = true;
-        for (int i = 0; i < 5000 && !gate->open; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
-    // Whatever fails below, the job is let go before the window closes.
-    const std::unique_ptr<Gate, void (*)(Gate*)> let_go(gate.get(), [](Gate* g) { g->open = true; });
+    const auto gate = hold(c.key);
     c.prepare(*this);
     // The operator is on the tab of the job's sign.
     view::JobSign* sign = c.sign(*this);
@@ -155,6 +168,28 @@ TEST_P(JobsTest, ALongActionRunsOffTheWindowsThreadWithItsSignUntilItsResultIsSh
     if (c.button) {
         EXPECT_TRUE(wait_until([&] { return c.button(*this)->isEnabled(); }));
     }
+}
+
+// Closing the window while 加载通讯录 reads waits for the read: the window's objects are gone
+// only after the job's thread has let go of them.
+TEST_F(JobsTest, ClosingTheWindowWhileALoadReadsWaitsForTheRead) {
+    start_app();
+    view->show();
+    const auto gate = hold("load-contacts");
+    formats::write_xlsx(path("few.xlsx"), formats::single_sheet_workbook(
+                                              "联系人", {contacts::kContactHeaders, {"孙八", "", "wxid_8", "", "", "", "", ""}}));
+    view->general_tab->contacts_file_path_edit->setText("few.xlsx");
+    view->mass_message_tab->load_contacts_button->click();
+    ASSERT_TRUE(wait_until([&] { return gate->held.load(); }));
+
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gate->open = true;
+    });
+    EXPECT_TRUE(view->close());
+    stop_app();
+    EXPECT_TRUE(gate->open) << "the window was gone while its job still read";
+    opener.join();
 }
 
 std::string job_name(const ::testing::TestParamInfo<const JobCase*>& info) { return info.param->id; }

@@ -257,6 +257,30 @@ TEST_F(UiaSearchTest, FindAllIsOneRequestWithinAWindowAndOnePerWindowFromTheRoot
     }
 }
 
+// Several lookups are one request (an Or condition), from the root one per window; a type
+// without a client id among them is told apart from the cached type.
+TEST_F(UiaSearchTest, SeveralLookupsAreOneSearch) {
+    seam->add(b, element(u"y", 50010));
+    ElementQuery lookups;
+    lookups.any_of = {ElementQuery{ControlType::Edit, Conditions{"x", {}, {}}, std::nullopt},
+                      ElementQuery{std::nullopt, Conditions{{}, "cls", "7"}, std::nullopt}};
+    const UiElement window_b = root().find_first(ControlType::Window, Conditions{"B", {}, {}}, 1);
+    ASSERT_TRUE(window_b.wait_exists(0, 0));
+    int before = seam->requests();
+    auto names = [](const std::vector<UiElement>& found) {
+        std::vector<std::string> out;
+        for (const UiElement& e : found) out.push_back(e.Name());
+        return out;
+    };
+    EXPECT_EQ(names(root().find_all(lookups)), (std::vector<std::string>{"A1", "x"}));
+    EXPECT_EQ(seam->requests() - before, 4) << "the root, its children, one search per window";
+    before = seam->requests();
+    EXPECT_EQ(names(window_b.find_all(lookups)), std::vector<std::string>{"x"});
+    EXPECT_EQ(seam->requests() - before, 1);
+    lookups.any_of.push_back(ElementQuery{ControlType::Other, {}, std::nullopt});
+    EXPECT_EQ(names(window_b.find_all(lookups)), (std::vector<std::string>{"x", "y"}));
+}
+
 // A window that does not answer is passed over from the root: what the others hold is found,
 // and only when none holds anything is the search busy; below the window itself it is busy.
 TEST_F(UiaSearchTest, FindAllPassesOverAWindowThatDoesNotAnswer) {

@@ -291,6 +291,23 @@ private:
             h = property_condition(property, **value, &c);
             if (SUCCEEDED(h)) parts.push_back(c);
         }
+        // The alternatives joined with Or, as one more part.
+        IUIAutomationCondition* any = nullptr;
+        for (std::size_t i = 0; SUCCEEDED(h) && i < query.any_of.size(); ++i) {
+            IUIAutomationCondition* alternative = nullptr;
+            h = condition_for(query.any_of[i], &alternative);
+            if (FAILED(h)) break;
+            if (!any) {
+                any = alternative;
+                continue;
+            }
+            IUIAutomationCondition* either = nullptr;
+            h = automation_->CreateOrCondition(any, alternative, &either);
+            any->Release();
+            alternative->Release();
+            any = SUCCEEDED(h) ? either : nullptr;
+        }
+        if (any) parts.push_back(any);
         IUIAutomationCondition* joined = nullptr;
         if (SUCCEEDED(h) && parts.empty()) {
             any_->AddRef();

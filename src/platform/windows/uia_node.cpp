@@ -1,5 +1,6 @@
 #include "platform/windows/uia_node.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/windows/utf16.h"
@@ -40,16 +41,26 @@ int uia_control_type_id(ControlType type) {
 
 bool query_matches(const UiaQuery& q, const UiaSnapshot& e) {
     return (!q.control_type_id || *q.control_type_id == e.control_type_id) && (!q.name || *q.name == e.name) &&
-           (!q.class_name || *q.class_name == e.class_name) && (!q.automation_id || *q.automation_id == e.automation_id);
+           (!q.class_name || *q.class_name == e.class_name) &&
+           (!q.automation_id || *q.automation_id == e.automation_id) &&
+           (q.any_of.empty() ||
+            std::any_of(q.any_of.begin(), q.any_of.end(), [&](const UiaQuery& a) { return query_matches(a, e); }));
+}
+
+bool names_untyped(const ElementQuery& query) {
+    if (query.type && *query.type == ControlType::Other) return true;
+    return std::any_of(query.any_of.begin(), query.any_of.end(), names_untyped);
 }
 
 UiaQuery uia_query(const ElementQuery& query) {
     UiaQuery q;
-    if (query.type) q.control_type_id = uia_control_type_id(*query.type);
+    // A type without a client id cannot be a condition: it is left out (the search is wider).
+    if (query.type && *query.type != ControlType::Other) q.control_type_id = uia_control_type_id(*query.type);
     const Conditions& c = query.conditions;
     if (c.name) q.name = utf8_to_utf16(*c.name);
     if (c.class_name) q.class_name = utf8_to_utf16(*c.class_name);
     if (c.automation_id) q.automation_id = utf8_to_utf16(*c.automation_id);
+    for (const ElementQuery& alternative : query.any_of) q.any_of.push_back(uia_query(alternative));
     return q;
 }
 
@@ -235,14 +246,12 @@ std::vector<UiaSnapshot> UiaNode::search(const ElementQuery& query, const Search
     check_thread("searching below");
     std::vector<UiaSnapshot> found;
     if (query.finds_nothing()) return found;
-    const bool untyped = query.type && *query.type == ControlType::Other;
-    ElementQuery asked = query;
-    if (untyped) asked.type.reset();
-    const UiaQuery q = uia_query(asked);
+    const bool untyped = names_untyped(query);
+    const UiaQuery q = uia_query(query);
     const bool one = first_only && !untyped;
     auto keep = [&](std::vector<UiaSnapshot>& got) {
         for (auto& s : got) {
-            if (untyped && control_type_from_uia(s.control_type_id) != ControlType::Other) continue;
+            if (untyped && !query.matches(UiaNode(seam_, s))) continue;
             found.push_back(std::move(s));
             if (first_only) return;
         }

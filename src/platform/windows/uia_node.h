@@ -31,8 +31,11 @@ bool element_gone(HResult hr);
 // Throws ElementUnavailable("{action}: {describe_hresult}") when hr failed.
 void check_uia(HResult hr, const std::string& action);
 
-// The port's lookup in the seam's terms.
+// The port's lookup in the seam's terms. A type the client has no id for (Other) is left
+// out; names_untyped tells when the query holds one, so that what is found is told apart
+// from the cached type.
 UiaQuery uia_query(const ElementQuery& query);
+bool names_untyped(const ElementQuery& query);
 
 // The elements of a found array, loaded one by one: an element that fails to load (it closed
 // meanwhile) is left out and its siblings kept; the answer is the first failure only when no

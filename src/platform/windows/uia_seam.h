@@ -50,6 +50,8 @@ struct UiaQuery {
     std::optional<std::u16string> name;
     std::optional<std::u16string> class_name;
     std::optional<std::u16string> automation_id;
+    // When given, one of these must hold as well (an Or condition of the provider).
+    std::vector<UiaQuery> any_of = {};
 };
 
 bool query_matches(const UiaQuery& query, const UiaSnapshot& element);

@@ -21,8 +21,12 @@ const UnaskedWindow* unasked(const UiElement& w) {
 }  // namespace
 
 int close_unasked_windows(const flow::FlowContext& context, long pid) {
+    return close_unasked_windows(context, pid, UiElement::desktop_root(context.desktop).child_elements());
+}
+
+int close_unasked_windows(const flow::FlowContext& context, long pid, const std::vector<UiElement>& top_windows) {
     int closed = 0;
-    for (const UiElement& w : UiElement::desktop_root(context.desktop).child_elements()) {
+    for (const UiElement& w : top_windows) {
         try {
             if (w.ProcessId() != pid) continue;
             const UnaskedWindow* u = unasked(w);

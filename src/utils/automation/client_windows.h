@@ -28,6 +28,9 @@ inline constexpr UnaskedWindow kUnaskedWindows[] = {
 // "⚠️ 已关闭微信自行弹出的窗口：{name}"; how many were closed. A window that cannot be closed
 // (its button refused) is left with a console line; the caller's step goes on regardless.
 int close_unasked_windows(const flow::FlowContext& context, long pid);
+// The same among top-level windows listed just now.
+int close_unasked_windows(const flow::FlowContext& context, long pid,
+                          const std::vector<platform::UiElement>& top_windows);
 
 // The client processes that show the login window and no main window: signed out.
 std::vector<long> signed_out_clients(platform::Desktop& desktop);

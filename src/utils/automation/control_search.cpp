@@ -99,6 +99,36 @@ std::optional<UiElement> search_control(const UiElement& root, const platform::C
     return std::nullopt;
 }
 
+std::vector<UiElement> search_controls(const UiElement& root, const std::vector<platform::ElementQuery>& lookups,
+                                       double timeout) {
+    std::vector<UiElement> out;
+    if (root.is_empty() || lookups.empty()) return out;
+    platform::ElementQuery any;
+    any.any_of = lookups;
+    try {
+        out = root.find_all(any, timeout);
+    } catch (const platform::ClientBusy& e) {
+        // A busy client is not an absent control.
+        std::string what;
+        for (const platform::ElementQuery& l : lookups) what += (what.empty() ? "[" : " / [") + l.conditions.describe() + "]";
+        throw platform::client_not_answering(what, e);
+    } catch (const std::exception& e) {
+        console_failure(e.what());
+    }
+    return out;
+}
+
+std::optional<UiElement> found_by(const std::vector<UiElement>& found, const platform::ElementQuery& lookup) {
+    for (const UiElement& e : found) {
+        try {
+            if (lookup.matches(*e.node())) return e;
+        } catch (const platform::ElementUnavailable&) {
+            // gone since the search
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<UiElement> find_control_by_class(const UiElement& root, const std::string& class_name,
                                                const std::string& name, double timeout, int max_depth) {
     if (root.is_empty()) return std::nullopt;

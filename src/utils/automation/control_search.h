@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui_element.h"
 #include "utils/core/console.h"
@@ -36,6 +37,14 @@ std::optional<UiElement> find_control(const UiElement& root, const std::optional
 std::optional<UiElement> search_control(const UiElement& root, const platform::Conditions& conditions,
                                         std::optional<platform::ControlType> type = std::nullopt,
                                         double timeout = kDefaultSearchTimeout);
+
+// Several lookups below root (root excluded) answered by one search: every element that
+// matches one of them, in tree pre-order; empty when there is none, the root has gone or
+// `timeout` seconds passed; a client that does not answer, ClientBusy "微信无响应（…）".
+// found_by picks the first answer of one lookup from them.
+std::vector<UiElement> search_controls(const UiElement& root, const std::vector<platform::ElementQuery>& lookups,
+                                       double timeout = kDefaultSearchTimeout);
+std::optional<UiElement> found_by(const std::vector<UiElement>& found, const platform::ElementQuery& lookup);
 
 // As find_control, matching an exact class name and a fragment of the name ("" matches all):
 // one search by the class, the names of what it finds tested here.

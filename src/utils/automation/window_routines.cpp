@@ -99,13 +99,22 @@ void click_in_client(const UiElement& window, platform::Point point, platform::M
 
 void bring_window_to_front(const UiElement& window) {
     try {
-        if (!window.wait_exists(1.0, 0.5)) return;
+        // A pending window is waited for; one found already is raised at once, and asked
+        // whether it is still there only when raising it fails.
+        if (window.is_pending() && !window.wait_exists(1.0, 0.5)) return;
         window.make_topmost(true);
         window.activate();
         window.focus();
         console_line("✅ " + window.Name() + " 窗口已置顶");
     } catch (const std::exception& e) {
-        console_line(std::string("❌ 错误：") + e.what());
+        // A window closed meanwhile is passed over without a word, as one that never showed.
+        bool there = true;
+        try {
+            there = window.wait_exists(0, 0);
+        } catch (const std::exception&) {
+            // not answering: it is there
+        }
+        if (there) console_line(std::string("❌ 错误：") + e.what());
     }
 }
 

@@ -19,7 +19,8 @@ void set_windows_position(Desktop& desktop, long x, long y, long width, long hei
 // Lets the element-not-found error of an unresolvable handle through.
 void set_control_position(const UiElement* element, long x, long y, long width, long height);
 
-// Makes the window always-on-top, active and focused if it exists within 1 s. Never throws.
+// Makes the window always-on-top, active and focused: a pending window if it shows within
+// 1 s, a found one at once (one closed meanwhile is passed over). Never throws.
 void bring_window_to_front(const UiElement& window);
 
 // The top-level Window of that name belonging to process pid: a client's own dialog, never

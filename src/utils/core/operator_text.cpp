@@ -53,10 +53,11 @@ struct Fragment {
 };
 
 // Whole technical texts that end a line.
-constexpr std::array<Fragment, 5> kEndings{{
+constexpr std::array<Fragment, 6> kEndings{{
     {"the file is not a valid zip container", "文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
     {"(element no longer available)", "界面元素已经消失"},
     {"the element is no longer available", "界面元素已经消失"},
+    {"unknown failure", "原因不明的故障"},
     {"no element to use", "界面元素已经消失"},
     {"element no longer available", "界面元素已经消失"},
 }};
@@ -133,7 +134,13 @@ std::string input_failure_in_words(const std::string& line, std::size_t& at) {
 std::string for_operator(const std::string& full) {
     std::string line = full.substr(0, full.find(kDetail));
     // A step's failure line: its sign in Chinese, the rest read on below.
-    if (line.rfind("Error: ", 0) == 0) line = "错误：" + line.substr(7);
+    static const std::array<Fragment, 3> kSigns{{
+        {"Error: ", "错误："}, {"XlsxError: ", "Excel 文件错误："}, {"FileError: ", "文件错误："}}};
+    for (const Fragment& sign : kSigns)
+        if (starts_with(line, sign.technical)) {
+            line = sign.words + line.substr(std::char_traits<char>::length(sign.technical));
+            break;
+        }
     std::size_t at = 0;
     const std::string input = input_failure_in_words(line, at);
     if (!input.empty()) return line.substr(0, at) + input;
@@ -165,6 +172,13 @@ std::string for_operator(const std::string& full) {
         }
         return line.substr(0, js) + words;
     }
+    // The workbook writer's own reasons are its library's English.
+    const std::string cannot_write = "cannot write ";
+    const std::size_t cw = line.find(cannot_write);
+    const std::size_t cw_end = cw == std::string::npos ? std::string::npos : line.find(": ", cw + cannot_write.size());
+    if (cw_end != std::string::npos)
+        return line.substr(0, cw) + "无法写入 " + line.substr(cw + cannot_write.size(), cw_end - cw - cannot_write.size()) +
+               "（Excel 文件未能写入）";
     const std::size_t nb = line.find("not a workbook: ");
     if (nb != std::string::npos) return line.substr(0, nb) + "文件不是有效的 Excel 工作簿（可能已损坏）";
     for (const Fragment& f : kEndings) {

@@ -81,12 +81,13 @@ public:
         list_ = window_.find_first(ControlType::List, platform::Conditions{weixin::kMessageListName, {}, {}});
         // The chat is open once its entry no longer shows it unread and its messages are drawn;
         // read before that, the list is empty or still the previous chat's.
-        // The last look's answers are kept: the entry read and the list listed once per look.
+        // The last look's answers are kept. The entry is read until it shows the chat read (an
+        // open chat does not turn unread again), then the list is listed until it is drawn.
         bool unread = true;
         std::vector<UiElement> drawn;
         const bool shown = flow::retry_until(
             desktop_.clock(), kChatOpenTimeout, flow::kSettlePoll, &actions_.context().stop_flag, [&] {
-                unread = still_unread(entry);
+                if (unread) unread = still_unread(entry);
                 if (unread) return false;
                 drawn = list_.child_elements();
                 return !drawn.empty();
@@ -256,10 +257,29 @@ UniformInt seeded_uniform_int(std::uint32_t seed) { return uniform_over(std::mak
 
 UniformInt random_uniform_int() { return uniform_over(std::make_shared<std::mt19937>(std::random_device{}())); }
 
-void click_sticky_folder_button(chat::ChatActions& actions) {
-    const UiElement& window = actions.served_window();
-    std::optional<UiElement> button = automation::search_control(window, platform::Conditions::by_automation_id(kStickyFolderId));
-    if (!button) button = automation::search_control(window, platform::Conditions::by_name(kStickyFoldCell));
+namespace {
+
+platform::ElementQuery lookup(std::optional<ControlType> type, platform::Conditions conditions) {
+    return platform::ElementQuery{type, std::move(conditions), std::nullopt};
+}
+
+// What a fast pass looks for in the window, all answered by one search.
+const platform::ElementQuery kChatButton = lookup(ControlType::Button, platform::Conditions::by_name(weixin::kChatListButton));
+const platform::ElementQuery kStickyById = lookup(std::nullopt, platform::Conditions::by_automation_id(kStickyFolderId));
+const platform::ElementQuery kStickyByName = lookup(std::nullopt, platform::Conditions::by_name(kStickyFoldCell));
+const platform::ElementQuery kSearchByClass = lookup(std::nullopt, platform::Conditions::by_class(weixin::kSearchBoxClass));
+const platform::ElementQuery kSearchByName = lookup(std::nullopt, platform::Conditions::by_name(weixin::kSearchBoxName));
+const platform::ElementQuery kChatList = lookup(std::nullopt, platform::Conditions::by_name(weixin::kChatListName));
+
+// The first answer of the first lookup that has one.
+std::optional<UiElement> first_found(const std::vector<UiElement>& found,
+                                     std::initializer_list<const platform::ElementQuery*> lookups) {
+    for (const platform::ElementQuery* l : lookups)
+        if (auto e = automation::found_by(found, *l)) return e;
+    return std::nullopt;
+}
+
+void click_sticky_folder(chat::ChatActions& actions, const std::optional<UiElement>& button) {
     if (!button) {
         // No folded sticky chats is the normal state of most clients.
         actions.context().log_once("❌ 未找到底部的折叠置顶聊天按钮");
@@ -271,6 +291,26 @@ void click_sticky_folder_button(chat::ChatActions& actions) {
         return;
     }
     actions.log("⚠️ 找到按钮但未显示（位置：" + std::to_string(r.left) + ", " + std::to_string(r.top) + "）");
+}
+
+// A search that an earlier step typed and left (it failed before picking a result) keeps its
+// results over the chat list, where the clicks on the entries would land on them instead.
+void clear_left_search(chat::ChatActions& actions, const std::optional<UiElement>& box) {
+    if (!box) return;
+    try {
+        if (box->Value().empty()) return;
+    } catch (const platform::ElementUnavailable&) {
+        return;
+    }
+    box->set_text_value("");
+    actions.context().console("⚠️ 搜索框中留有上一步的文字，已清空");
+}
+
+}  // namespace
+
+void click_sticky_folder_button(chat::ChatActions& actions) {
+    const auto found = automation::search_controls(actions.served_window(), {kStickyById, kStickyByName});
+    click_sticky_folder(actions, first_found(found, {&kStickyById, &kStickyByName}));
 }
 
 void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& window, const UiElement& chat_list) {
@@ -291,22 +331,6 @@ void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& windo
     automation::click_in_client(window, p);
 }
 
-// A search that an earlier step typed and left (it failed before picking a result) keeps its
-// results over the chat list, where the clicks on the entries would land on them instead.
-void clear_left_search(chat::ChatActions& actions, const UiElement& window) {
-    std::optional<UiElement> box =
-        automation::search_control(window, platform::Conditions::by_class(weixin::kSearchBoxClass), std::nullopt, 1.0);
-    if (!box) box = automation::search_control(window, platform::Conditions::by_name(weixin::kSearchBoxName), std::nullopt, 1.0);
-    if (!box) return;
-    try {
-        if (box->Value().empty()) return;
-    } catch (const platform::ElementUnavailable&) {
-        return;
-    }
-    box->set_text_value("");
-    actions.context().console("⚠️ 搜索框中留有上一步的文字，已清空");
-}
-
 void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& window, int& window_counter,
                                    const UniformInt& random) {
     chat::ChatActions actions(ctx);
@@ -316,12 +340,27 @@ void check_for_target_feature_fast(flow::FlowContext& ctx, const UiElement& wind
     if (actions.stopped_with_line()) return;
     actions.log(">>>> 📚 自动回复检查中...");
 
-    if (window_counter < 3)
-        window.find_first(ControlType::Button, platform::Conditions{weixin::kChatListButton, {}, {}}).click_centre();
-    click_sticky_folder_button(actions);
-    clear_left_search(actions, window);
+    // The pass's lookups in one search of the window. A window that shows another view than the
+    // chats has no chat list until the chat button is clicked: searched again after the click.
+    const std::vector<platform::ElementQuery> lookups{kChatButton, kStickyById,    kStickyByName,
+                                                      kSearchByClass, kSearchByName, kChatList};
+    std::vector<UiElement> found;
+    try {
+        found = automation::search_controls(window, lookups);
+    } catch (const platform::ClientBusy&) {
+        // Asked again below: the chat button's lookup waits for an answer before it gives up.
+    }
+    const bool chats_shown = automation::found_by(found, kChatList).has_value();
+    if (window_counter < 3) {
+        const auto button = automation::found_by(found, kChatButton);
+        // Not found at once: the pending lookup waits for it, and fails with its line.
+        (button ? *button : window.find_first(kChatButton.type, kChatButton.conditions)).click_centre();
+    }
+    if (!chats_shown) found = automation::search_controls(window, lookups);
+    click_sticky_folder(actions, first_found(found, {&kStickyById, &kStickyByName}));
+    clear_left_search(actions, first_found(found, {&kSearchByClass, &kSearchByName}));
 
-    const auto chat_list = automation::search_control(window, platform::Conditions::by_name(weixin::kChatListName));
+    const auto chat_list = automation::found_by(found, kChatList);
     if (!chat_list) throw platform::ElementNotFound("element not found: List [Name=\"会话\"]");
 
     // The list is at its top when an entry without a name (the search row) shows.

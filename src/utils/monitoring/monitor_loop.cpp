@@ -17,6 +17,10 @@ using platform::UiElement;
 
 namespace {
 
+// How long a listing of the top-level windows stands for the desktop as it is: a window the
+// client opens after it is met by the next pass.
+constexpr double kListingStillStands = 0.05;
+
 std::string process_id_text(const UiElement& window) {
     try {
         return std::to_string(window.ProcessId());
@@ -123,9 +127,10 @@ bool MonitorLoop::enumerate_windows(std::vector<UiElement>& windows) {
         return false;
     }
     // One listing of the top-level windows serves both questions.
-    const std::vector<UiElement> top = UiElement::desktop_root(context_.desktop).child_elements();
-    windows = weixin::main_windows(top);
-    note_signed_out_clients(top);
+    top_windows_ = UiElement::desktop_root(context_.desktop).child_elements();
+    listed_at_ = context_.desktop.clock().steady_seconds();
+    windows = weixin::main_windows(top_windows_);
+    note_signed_out_clients(top_windows_);
     return true;
 }
 
@@ -212,7 +217,11 @@ bool MonitorLoop::ready_to_serve(const UiElement& window) {
     try {
         pid = window.ProcessId();
         // What the client opened by itself since the last pass would swallow the first clicks.
-        automation::close_unasked_windows(context_, pid);
+        // The enumeration's listing still stands while no time has passed since it was made
+        // (the pass's first window, raised and placed by desktop calls alone).
+        const bool fresh = context_.desktop.clock().steady_seconds() - listed_at_ <= kListingStillStands;
+        automation::close_unasked_windows(
+            context_, pid, fresh ? top_windows_ : UiElement::desktop_root(context_.desktop).child_elements());
         if (automation::client_in_front(window)) return true;
     } catch (const std::exception& e) {
         context_.log(std::string("Error: ") + e.what());

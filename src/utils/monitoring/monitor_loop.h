@@ -68,6 +68,9 @@ private:
     int t_ = 0;  // the tick's window counter
     std::set<long> refused_;  // clients told of as running above this program
     std::set<long> signed_out_;  // processes whose sign-out was said
+    // The top-level windows the pass's enumeration listed, and when (steady seconds).
+    std::vector<platform::UiElement> top_windows_;
+    double listed_at_ = 0;
 };
 
 }  // namespace korvane::monitoring
