@@ -42,8 +42,8 @@ public:
                 {c.name, c.class_name, c.id, c.type, Rect{left, top, left + c.width, top + c.height}});
         }
         edit_ = made.at("201");
-        set_list_lines(kListLines);
         controls_ = made;
+        set_list_lines(kListLines);
         for (const char* id : {"202", "205"}) made.at(id)->on_click([this, id](MemoryNode&, auto) { ++clicks_[id]; });
         // A started program shows its window, titled by its first argument.
         desktop_.on_start_program([this](const std::string& path, const std::vector<std::string>& args) {
