@@ -118,6 +118,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
             });
     connect(&mass, &M::task_file_status_signal, this, [this](const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::contacts_loading_signal, this, [this](bool, const QString& text) { run_status_bar->show_action(text); });
+    connect(&mass, &M::fleet_request_signal, this, [this](bool, const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::update_task_list_signal, this,
             [this](const QList<QVariantMap>& tasks) { mass_message_tab->populate_task_list_table(tasks); });
 
