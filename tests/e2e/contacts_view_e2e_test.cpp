@@ -5,6 +5,8 @@
 #include "chat_scenario.h"
 #include "sim/contacts/contact_list.h"
 #include "sim/contacts/contacts_page.h"
+#include "sim/contacts/detail_pane.h"
+#include "utils/automation/control_search.h"
 #include "utils/contacts/contacts_view.h"
 
 namespace korvane::testing {
@@ -53,6 +55,33 @@ TEST_F(ContactsViewE2e, FoldingLeavesOnlyTheHeadersWhateverWasOpen) {
         EXPECT_EQ(list_names(client), headers);
         EXPECT_EQ(client.contacts_page().list().header_clicks(), k.header_clicks);
         EXPECT_EQ(client.page(), sim::Page::Contacts);
+        EXPECT_TRUE(console.lines().empty()) << console_text();
+    }
+}
+
+// A list scrolled down, every group open: the page keys bring the headers back into view, but
+// the client draws that page after its time. A fold that looked at the rows still shown would
+// click an entry of the bottom page (no header) and leave groups open.
+TEST_F(ContactsViewE2e, AListScrolledDownIsFoldedFromItsTopPageOnceTheClientDrawsIt) {
+    for (const auto pace : {sim::ReactionPace::Kind::Quickest, sim::ReactionPace::Kind::Slowest}) {
+        SCOPED_TRACE(pace_name(pace));
+        ScopedReactionPace at(pace);
+        close_clients();
+        SimClient& client = open_client();
+        client.add_friend_request(sim::scenario::friend_request("李四", "我是李四"));
+        client.add_chat(group("客户群", {"甲", "乙", "丙"}));
+        for (int i = 0; i < 30; ++i) client.add_contact("客户" + std::to_string(100 + i));
+        client.show_page(sim::Page::Contacts);
+        client.contacts_page().list().scroll_to_bottom();
+        ASSERT_EQ(list_names(client).front(), "客户119");  // the bottom page: entries only
+
+        fold(client);
+
+        EXPECT_EQ(list_names(client), (std::vector<std::string>{"新的朋友", "群聊", "联系人"}));
+        EXPECT_EQ(client.contacts_page().list().header_clicks(), 3);
+        // Headers only were clicked: no entry's profile shows (the search waits for one).
+        EXPECT_FALSE(automation::search_control(UiElement(desktop, client.main_window()),
+                                                platform::Conditions::by_class(sim::DetailPane::kProfileClass)));
         EXPECT_TRUE(console.lines().empty()) << console_text();
     }
 }

@@ -26,9 +26,14 @@ void ContactList::show() {
     list_ = container_->add_child(
         NodeProps{"通讯录", "mmui::XTableView", "", ControlType::List, page_.at(kLeft, kListTop, kRight, kBottom)});
     list_->on_key([this](MemoryNode&, platform::Key key, unsigned) {
-        if (key == platform::Key::PageUp) first_row_ = std::max(0L, first_row_ - kPageRows);
-        if (key == platform::Key::PageDown) first_row_ += kPageRows;
-        render();
+        long first = first_row_;
+        if (key == platform::Key::PageUp) first = std::max(0L, first - kPageRows);
+        if (key == platform::Key::PageDown) first += kPageRows;
+        first = std::min(first, last_first_row());
+        // At an end the list does not move; otherwise it draws the page after its time.
+        if (first == first_row_) return;
+        first_row_ = first;
+        render(page_.client().reaction(kPopupDelay));
     });
     render();
 }
@@ -36,6 +41,7 @@ void ContactList::show() {
 void ContactList::hide() {
     container_.reset();
     list_.reset();
+    undrawn_.clear();
 }
 
 bool ContactList::unfolded(const std::string& group) const {
@@ -65,6 +71,11 @@ void ContactList::click_header(const std::string& group) {
     render(page_.client().reaction(kPopupDelay));
 }
 
+long ContactList::last_first_row() const {
+    // The last page stays full, as a list view scrolls no further than its end.
+    return std::max<long>(0, static_cast<long>(rows().size()) - kRowsInView);
+}
+
 std::vector<ContactList::Row> ContactList::rows() const {
     using Kind = ContactsSelection::Kind;
     const Account& account = page_.account();
@@ -89,21 +100,30 @@ std::vector<ContactList::Row> ContactList::rows() const {
 
 void ContactList::render(double redraw) {
     if (!list_) return;
+    // The rows on screen stand until the new ones show; a page not yet drawn is dropped for
+    // the newer one, so two pages never show at once.
+    const double now = page_.client().desktop().clock().steady_seconds();
+    const bool drawing = now < drawn_at_;
     for (const MemoryNodePtr& row : list_->memory_children()) {
-        if (redraw > 0 && row->is_alive())
+        const bool undrawn = drawing && std::find(undrawn_.begin(), undrawn_.end(), row) != undrawn_.end();
+        if (redraw > 0 && row->is_alive() && !undrawn)
             row->disappear_after(redraw);
         else
             list_->remove_child(row);
     }
+    undrawn_.clear();
+    drawn_at_ = now + redraw;
     const std::vector<Row> all = rows();
-    // The last page stays full, as a list view scrolls no further than its end.
-    first_row_ = std::min<long>(first_row_, std::max<long>(0, static_cast<long>(all.size()) - kRowsInView));
+    first_row_ = std::min(first_row_, last_first_row());
     long top = kListTop;
     for (std::size_t i = static_cast<std::size_t>(first_row_); i < all.size() && top + kRow <= kBottom; ++i) {
         const Row& row = all[i];
         MemoryNodePtr cell = list_->add_child(
             NodeProps{row.name, row.class_name, "", ControlType::ListItem, page_.at(kLeft, top, kRight, top + kRow)});
-        if (redraw > 0) cell->appear_after(redraw);
+        if (redraw > 0) {
+            cell->appear_after(redraw);
+            undrawn_.push_back(cell);
+        }
         if (!row.group.empty())
             cell->on_click([this, group = row.group](MemoryNode&, platform::MouseButton) { click_header(group); });
         else if (row.selects)

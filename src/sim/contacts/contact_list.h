@@ -4,7 +4,8 @@
 // ("新的朋友", "群聊", "联系人") and, below an unfolded header, its entries: a friend request
 // reads "{name} {message} 等待验证" (or "已添加" once accepted), a group or a contact its name.
 // A click on a header folds or unfolds its group, a click on a request or a contact shows it in
-// the detail pane; Page Up and Page Down scroll by a page (the edge row stays in view). A
+// the detail pane; Page Up and Page Down scroll by a page (the edge row stays in view), drawn
+// after the client's reaction (at an end the list stays as it is). A
 // deleted account stays listed until its profile's "删除" is clicked.
 
 #include <string>
@@ -54,6 +55,7 @@ private:
         std::optional<ContactsSelection> selects;
     };
     std::vector<Row> rows() const;
+    long last_first_row() const;
     void click_header(const std::string& group);
 
     ContactsShell& page_;
@@ -62,6 +64,8 @@ private:
     std::vector<std::string> unfolded_groups_{"新的朋友", "群聊", "联系人"};
     std::string stuck_;
     long first_row_ = 0;  // index of the first row in view
+    std::vector<MemoryNodePtr> undrawn_;  // the rows of the last render, shown from drawn_at_
+    double drawn_at_ = 0;
     int header_clicks_ = 0;
     int manager_clicks_ = 0;
 };

@@ -44,12 +44,14 @@ std::map<std::string, int> names_on_screen(const std::vector<UiElement>& cells) 
     return count;
 }
 
-std::vector<UiElement> contact_cells(const UiElement& list) {
+std::vector<UiElement> contact_cells(const std::vector<UiElement>& children) {
     std::vector<UiElement> cells;
-    for (const UiElement& child : list.child_elements())
+    for (const UiElement& child : children)
         if (child.ClassName() == kContactCellClass) cells.push_back(child);
     return cells;
 }
+
+std::vector<UiElement> contact_cells(const UiElement& list) { return contact_cells(list.child_elements()); }
 
 void park_pointer(const flow::FlowContext& ctx, const UiElement& list, const platform::Rect& rect) {
     ctx.desktop.move_pointer(automation::ScreenScale::of(list).offset({rect.left, rect.top}, kPointerOffset, kPointerOffset));
@@ -281,7 +283,8 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
     ctx.console("从断点处继续需预翻页数: " + std::to_string(pages));
     if (pages > 0) {
         park_pointer(ctx, list, list.BoundingRectangle());
-        automation::scroll_screen(list, "up", static_cast<int>(pages), "key");
+        turn_pages(ctx, list, "up", static_cast<int>(pages), kPageTimeout);
+        if (ctx.stop_requested()) throw flow::Stopped{};
         first_screen = false;
     }
 
@@ -291,12 +294,14 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
     ProfileWait profile;
     std::string last_name;
     int repeats = 0;
+    // The list as the page turn's wait last read it: the next screen, not read again.
+    std::optional<std::vector<UiElement>> turned;
     for (;;) {
         if (ctx.stop_requested()) {
             ctx.log("🔚 采集好友已停止!");
             return false;
         }
-        std::vector<UiElement> cells = contact_cells(list);
+        std::vector<UiElement> cells = turned ? contact_cells(*turned) : contact_cells(list);
         std::map<std::string, int> on_screen = names_on_screen(cells);
         std::string screen_last;
         if (first_screen) {
@@ -364,7 +369,8 @@ bool walk_contact_list(const flow::FlowContext& ctx, const UiElement& window) {
         }
         last_name = screen_last;
         park_pointer(ctx, list, rect);
-        automation::scroll_screen(list, "up", 1, "key");
+        // The next screen is read once the client has drawn it (at the end it stays as it is).
+        turned = turn_pages(ctx, list, "up", 1, kPageTimeout);
         first_screen = false;
         if (!walk.write_if_full()) return false;
     }

@@ -38,9 +38,9 @@ std::vector<std::string> snapshot(const std::vector<UiElement>& children) {
 
 // The fold loop: while a child at position 1 or later is an entry, click the child before it.
 // Each look waits for the list to hold still, and after a click for it to have changed too.
-void fold_groups(const flow::FlowContext& ctx, const UiElement& list) {
+// `children`: the first look, at the list as the paging to its top left it.
+void fold_groups(const flow::FlowContext& ctx, const UiElement& list, std::vector<UiElement> children) {
     std::map<std::string, int> clicks_by_header;
-    std::vector<UiElement> children = settled_children(ctx, list, kLookSeconds);
     for (int clicks = 0;; ++clicks) {
         if (ctx.stop_requested()) return;  // the caller answers it
         std::size_t first_entry = 0;
@@ -85,10 +85,20 @@ std::vector<UiElement> settled_children(const flow::FlowContext& ctx, const UiEl
     return children;
 }
 
+std::vector<UiElement> turn_pages(const flow::FlowContext& ctx, const UiElement& list, const std::string& direction,
+                                  int pages, double timeout) {
+    const std::vector<UiElement> before = list.child_elements();
+    automation::scroll_screen(list, direction, pages, "key");
+    // The old rows stand until the client draws the page: two equal reads of them are no page.
+    return settled_children(ctx, list, timeout, &before);
+}
+
 void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& window) {
     window.find_first(ControlType::Button, Conditions::by_name(weixin::kContactsButton)).click_centre();
-    // The paging waits for the page's list to show (a lookup's time-out).
-    automation::scroll_screen(contact_list(window), "down", kTopPages, "key");
+    // The lookup waits for the page's list to show (a lookup's time-out).
+    const UiElement paged = contact_list(window);
+    const std::vector<UiElement> before = paged.child_elements();
+    automation::scroll_screen(paged, "down", kTopPages, "key");
 
     try {
         const UiElement list = contact_list(window);
@@ -96,7 +106,9 @@ void folder_contact_cell_group(const flow::FlowContext& ctx, const UiElement& wi
             ctx.console("❌ 通讯录控件不存在");
             return;
         }
-        fold_groups(ctx, list);
+        // The first look is at the top page once drawn (the rows before stand until then), as
+        // long as a look once waited; a list at its top already stays as it is until then.
+        fold_groups(ctx, list, settled_children(ctx, list, kLookSeconds, &before));
     } catch (const std::exception& e) {
         ctx.console(std::string("[错误] 折叠通讯录控件失败: ") + e.what());
     }

@@ -28,8 +28,8 @@ inline constexpr int kMaxFoldClicks = 60;
 platform::UiElement contact_list(const platform::UiElement& window);
 
 // Clicks the window's "通讯录" button, pages the contact list to its top and folds every group
-// (each look waits until the list holds still, up to 3 s; after a click until it has changed
-// and holds still, up to 4 s). A missing button or list before the paging throws
+// (the first look waits until the paged list is drawn and holds still, up to 3 s; after a click
+// until it has changed and holds still, up to 4 s). A missing button or list before the paging throws
 // ElementNotFound; later failures end the step with a console line.
 void folder_contact_cell_group(const flow::FlowContext& ctx, const platform::UiElement& window);
 
@@ -43,6 +43,17 @@ inline constexpr double kRedrawTimeout = 2.0;
 std::vector<platform::UiElement> settled_children(const flow::FlowContext& ctx, const platform::UiElement& list,
                                                   double timeout,
                                                   const std::vector<platform::UiElement>* before = nullptr);
+
+// What the client may take to draw a page turned by a key in the contact list: its slowest with
+// room (a page key once had no wait of its own).
+inline constexpr double kPageTimeout = 2.0;
+
+// Scrolls the list by `pages` page keys (scroll_screen, key method) and waits until the client
+// has drawn the page: the children unlike those before the keys and holding still, up to
+// `timeout`. At an end of the list nothing changes and the wait runs to its time-out. Returns the
+// last read; a stop ends the wait with it. (The fold pages the same way, its wait guarded.)
+std::vector<platform::UiElement> turn_pages(const flow::FlowContext& ctx, const platform::UiElement& list,
+                                            const std::string& direction, int pages, double timeout);
 
 // Folds the groups as above, logs "✅ 已折叠所有通讯录组", clicks the contacts-manager
 // button and waits until the client shows the manager window (up to a lookup's time-out).
