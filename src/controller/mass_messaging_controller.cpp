@@ -253,6 +253,30 @@ bool MassMessagingController::start_fleet_request(const char* key, const QString
     return fleet_request_;
 }
 
+bool MassMessagingController::read_fleet_journal(
+    const std::string& pc, int limit, std::function<void(std::vector<fleet::FleetRow> rows, const std::string& error)> done) {
+    if (!fleet_mode()) return false;
+    Job job;
+    job.lane = Lane::Fleet;
+    job.key = "fleet-journal";
+    const auto rows = std::make_shared<std::vector<fleet::FleetRow>>();
+    const auto error = std::make_shared<std::string>();
+    job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), pc, limit, rows,
+                error](JobScope&) {
+        follow(*reader, config, password);
+        try {
+            *rows = reader->with_store([&](fleet::FleetStore& store) { return store.recent(pc, limit); });
+        } catch (const std::exception& e) {
+            *error = e.what();
+            if (error->empty()) *error = "未知错误";
+        }
+    };
+    job.finished = [rows, error, done = std::move(done)](bool ran) {
+        done(std::move(*rows), ran ? *error : std::string("读取已取消"));
+    };
+    return runner_.submit(std::move(job));
+}
+
 void MassMessagingController::add_fleet_task(const std::vector<massmsg::ContactRecord>& contacts,
                                              const std::vector<massmsg::MessageItem>& messages,
                                              const QString& start_time, int send_count, int rest_time,

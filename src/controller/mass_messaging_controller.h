@@ -28,6 +28,7 @@
 
 namespace korvane::fleet {
 class FleetStore;
+struct FleetRow;
 }
 
 namespace korvane::controller {
@@ -74,6 +75,11 @@ public:
     bool loading_contacts() const { return loading_contacts_; }
     // Every read of the shared queue asked for so far has been shown (tests wait for it).
     bool fleet_read_settled() const { return !fleet_reading_ && fleet_shown_ == fleet_asked_; }
+    // The shared journal's newest rows (`pc` empty: every PC's), read on the fleet lane and
+    // handed to `done` on this thread with the failure's text ("" when read). False when the
+    // fleet is off or a read of it is queued already.
+    bool read_fleet_journal(const std::string& pc, int limit,
+                            std::function<void(std::vector<fleet::FleetRow> rows, const std::string& error)> done);
     // 加入队列, 删除 or 清理 works on the shared queue (one at a time; the tab's buttons wait).
     bool fleet_request_running() const { return fleet_request_; }
 

@@ -106,7 +106,9 @@ protected:
         return r;
     }
     // The 电脑 and 对象 cells of the journal table.
-    std::vector<std::pair<QString, QString>> journal_rows() const {
+    // The shared journal's rows once the tab's read of them is shown.
+    std::vector<std::pair<QString, QString>> journal_rows() {
+        EXPECT_TRUE(wait_until([this] { return !view->journal_tab->reading_fleet(); }));
         std::vector<std::pair<QString, QString>> out;
         QTableWidget* t = view->journal_tab->journal_table;
         for (int r = 0; r < t->rowCount(); ++r) out.emplace_back(t->item(r, 9)->text(), t->item(r, 3)->text());
@@ -269,6 +271,7 @@ TEST_P(FleetFailureTest, AFailingServerShowsOnTheTab) {
 
     view->tab_widget->setCurrentWidget(view->journal_tab);
     view->journal_tab->scope_combo->setCurrentIndex(2);
+    ASSERT_TRUE(wait_until([&] { return !view->journal_tab->reading_fleet(); }));
     EXPECT_TRUE(view->journal_tab->page_label->text().startsWith("❌ 群发队列数据库不可用"));
     EXPECT_EQ(view->journal_tab->journal_table->rowCount(), 0);
     EXPECT_TRUE(pc_b->tasks().empty());

@@ -4,6 +4,7 @@
 // result is shown and the sign goes.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
 #include "view/job_sign.h"
+#include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
 #include "view/run_status_bar.h"
@@ -184,6 +186,15 @@ const JobCase kJobs[] = {
          return has_box_starting(t, "清理失败|群发队列未能清理：") &&
                 t.view->mass_message_tab->fleet_state().startsWith("❌ 群发队列未能清理：") &&
                 t.view->run_status_bar->action_text() == "清理：失败";
+     }},
+    {"FleetJournal", "运行记录's rows of the whole fleet whose server refuses", "fleet-journal", refusing_fleet,
+     [](JobsTest& t) { t.view->journal_tab->scope_combo->setCurrentIndex(2); },
+     [](JobsTest& t) { return t.view->journal_tab->fleet_sign; },
+     [](JobsTest& t) { return t.view->journal_tab->query_button; }, "运行记录：正在读取群发队列记录…",
+     [](JobsTest& t) {
+         return t.view->journal_tab->page_label->text().startsWith("❌ 群发队列数据库不可用") &&
+                t.view->journal_tab->journal_table->columnCount() == 10 &&
+                t.view->run_status_bar->action_text() == "运行记录：群发队列数据库不可用";
      }},
 };
 
