@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 suites=(chat_e2e_tests moments_e2e_tests contacts_e2e_tests sim_tests shell_tests surface_tests test_instances
-  monitoring_tests test_operations)
+  monitoring_tests test_operations stop_e2e_tests)
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target "${suites[@]}"
 export QT_QPA_PLATFORM=offscreen

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "utils/core/console.h"
+#include "utils/core/operator_text.h"
 
 namespace korvane::controller {
 
@@ -143,21 +144,47 @@ void DesktopRunner::run_lane(Lane lane) {
         lock.unlock();
         JobScope job_scope(*this, *entry.stop);
         bool ran = true;
+        std::optional<std::string> escaped;
         try {
             ran = run_job(entry, job_scope);
         } catch (const std::exception& e) {
             // The work reports its own failures; one that escapes still ends only this job.
-            console_line(std::string("desktop job failed: ") + e.what());
+            escaped = e.what();
         } catch (...) {
-            console_line("desktop job failed: an unknown failure");
+            escaped = "unknown failure";
         }
         lock.lock();
         report_finished(entry, ran);
+        // After the job's own end, so that what it shows at its end does not hide the failure.
+        if (escaped) {
+            lock.unlock();
+            report_escaped(entry.job, *escaped);
+            lock.lock();
+        }
         s.current.reset();
     }
     scope.reset();
     s.ended = true;
     changed_.notify_all();
+}
+
+void DesktopRunner::report_escaped(const Job& job, const std::string& technical) {
+    const std::string line = operator_text::with_detail(
+        "❌ " + (job.name.empty() ? std::string("后台任务") : job.name) + "意外中断，未能完成", technical);
+    std::function<void(const std::string&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = failure_sink_;
+    }
+    if (sink)
+        post([sink, line] { sink(line); });
+    else
+        console_line(line);
+}
+
+void DesktopRunner::set_failure_sink(std::function<void(const std::string& line)> sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_sink_ = std::move(sink);
 }
 
 void DesktopRunner::set_before_work(std::function<void(const std::string& key)> hook) {

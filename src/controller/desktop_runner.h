@@ -61,6 +61,8 @@ struct Job {
     // A job whose key is queued or running already is refused, so a second click does not
     // queue a second copy.
     std::string key;
+    // The work in the operator's words ("刷新微信列表"), for the line that says it broke off.
+    std::string name;
     // The whole job is one unit of the desktop lease (GUI actions); otherwise the work takes
     // the lease for its own units.
     bool one_unit = false;
@@ -98,6 +100,10 @@ public:
     void post(std::function<void()> call) { mailbox_.post(std::move(call)); }
     // Runs on a job's thread before its work, with the job's key (tests hold a job with it).
     void set_before_work(std::function<void(const std::string& key)> hook);
+    // Receives, on the GUI thread, the line of a job whose work ended by a failure it did not
+    // report itself: "❌ {name}意外中断，未能完成" with the technical text as detail. Without
+    // one the line goes to the console.
+    void set_failure_sink(std::function<void(const std::string& line)> sink);
 
     // Stops every job and waits up to `seconds` for each lane's thread to end. False when one
     // did not end in time (its thread is left to the process exit).
@@ -130,6 +136,9 @@ private:
     std::array<LaneState, kLaneCount> lanes_;
     bool closing_ = false;
     std::function<void(const std::string&)> before_work_;  // under mutex_
+    std::function<void(const std::string&)> failure_sink_;  // under mutex_
+    // Tells of a job whose work threw.
+    void report_escaped(const Job& job, const std::string& technical);
 };
 
 }  // namespace korvane::controller

@@ -134,6 +134,7 @@ void MassMessagingController::start_fleet_read() {
     Job job;
     job.lane = Lane::Fleet;
     job.key = "fleet-read";
+    job.name = "读取群发队列";
     const auto read = std::make_shared<FleetRead>();
     job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), read](JobScope&) {
         follow(*reader, config, password);
@@ -438,6 +439,7 @@ void MassMessagingController::load_contacts_from_excel(const QString& file_path,
     Job job;
     job.lane = Lane::Files;
     job.key = "load-contacts";
+    job.name = "加载通讯录";
     const auto loaded = std::make_shared<contacts::ContactsLoad>();
     job.work = [path, loaded](JobScope&) { *loaded = contacts::load_contacts_book(path); };
     job.finished = [this, path, page_size_input, loaded](bool ran) {
@@ -571,6 +573,7 @@ bool MassMessagingController::execute(const std::vector<std::int64_t>& task_ids)
     Job job;
     job.lane = Lane::MassMessaging;
     job.key = kRunKey;
+    job.name = "群发";
     job.work = [this, task_ids, accounts = accounts_](JobScope& scope) {
         // The run reads the file: a task just queued is written first.
         writer_->flush();
@@ -608,6 +611,7 @@ bool MassMessagingController::execute_fleet() {
     Job job;
     job.lane = Lane::MassMessaging;
     job.key = kRunKey;
+    job.name = "群发";
     job.work = [this, accounts = accounts_, settings = fleet_->runner_settings()](JobScope& scope) {
         flow::FlowContext context = run_context(scope);
         context.run_id = journal::run_id("群发", desktop_.clock().local_now());

@@ -38,6 +38,8 @@ public:
     virtual void show_warning(const QString& title, const QString& text) = 0;
     // A modal yes/no question over the main window, defaulting to no; true on yes.
     virtual bool ask(const QString& title, const QString& text) = 0;
+    // The status bar's line of the window's last one-shot action.
+    virtual void show_action(const QString& text) = 0;
 
     // Mass messaging: the IDs of the ticked rows of the task table, top to bottom; the jump
     // box's page number; the 停止 button of the task table.

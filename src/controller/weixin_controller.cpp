@@ -6,6 +6,7 @@
 
 #include "utils/file_checks/preflight.h"
 #include "utils/core/console.h"
+#include "utils/core/operator_text.h"
 #include "utils/flow/flow_context.h"
 #include "utils/moments/publish.h"
 #include "utils/monitoring/monitor_steps.h"
@@ -57,6 +58,12 @@ WeixinController::WeixinController(ControllerServices services, ViewFactory make
     // The window connects its slots, builds the tabs and loads the task queue; the message
     // log exists from here on.
     view_ = make_view(*this);
+    // A job that broke off is told where the operator looks: the message log, the notice
+    // under the tabs and the status bar; the log file keeps the technical text.
+    runner_->set_failure_sink([this](const std::string& line) {
+        log(line);
+        if (view_) view_->show_action(QString::fromStdString(operator_text::for_operator(line)));
+    });
     if (journal_->is_open())
         journal_->set_failure_sink(log_sink());
     else
@@ -127,6 +134,7 @@ bool WeixinController::publish_to_wechat(std::vector<MomentsRow> rows, PublishEv
     Job job;
     job.lane = Lane::Actions;
     job.key = kPublishKey;
+    job.name = "发布朋友圈";
     job.work = [this, rows = std::move(rows), events](JobScope& scope) {
         flow::FlowContext context = job_context(scope, "朋友圈表格发布");
         int published = 0;
@@ -205,6 +213,7 @@ void WeixinController::start_run(flow::Activity activity, std::function<void(flo
     Job job;
     job.lane = monitoring ? Lane::Monitoring : Lane::Operations;
     job.key = monitoring ? "monitoring" : "operations";
+    job.name = monitoring ? "监控" : "运营";
     job.work = [this, monitoring, body = std::move(body)](JobScope& scope) {
         flow::FlowContext context = job_context(scope, monitoring ? "监控" : "运营");
         context.activity = monitoring ? flow::Activity::Monitoring : flow::Activity::Operations;
@@ -241,6 +250,7 @@ bool WeixinController::check_weixin_surface() {
     Job job;
     job.lane = Lane::Actions;
     job.key = "surface-check";
+    job.name = "界面检查";
     job.one_unit = true;
     const auto report = std::make_shared<surface::SurfaceReport>();
     job.work = [this, report](JobScope&) { *report = surface::check_surface(desktop()); };
@@ -383,6 +393,7 @@ bool WeixinController::launch_multiple_wechat(LaunchEvents events) {
     Job job;
     job.lane = Lane::Actions;
     job.key = "multi-open";
+    job.name = "多开";
     job.one_unit = true;
     job.waiting = events.waiting;
     const auto outcome = std::make_shared<instances::LaunchOutcome>();
@@ -401,6 +412,7 @@ bool WeixinController::refresh_wechat_instances(RefreshEvents events) {
     Job job;
     job.lane = Lane::Actions;
     job.key = "refresh";
+    job.name = "刷新微信列表";
     job.one_unit = true;
     job.waiting = events.waiting;
     job.started = events.reading;

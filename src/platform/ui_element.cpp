@@ -181,8 +181,9 @@ namespace {
 // Pre-order walk below start; `take` answers whether to stop at a match. The first part of
 // the tree that did not answer is reported only when nothing was found.
 void walk_below(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline,
-                const std::function<bool(const NodePtr&)>& take, bool& any) {
+                const std::function<bool(const NodePtr&)>& take) {
     std::optional<ClientBusy> busy;
+    bool any = false;
     bool done = false;
     std::function<void(const ElementNode&)> visit = [&](const ElementNode& node) {
         if (deadline.passed()) return;
@@ -224,16 +225,7 @@ void walk_below(const ElementNode& start, const ElementQuery& query, const Searc
 
 NodePtr search_by_walking(const ElementNode& start, const ElementQuery& query, const SearchDeadline& deadline) {
     NodePtr found;
-    bool any = false;
-    walk_below(start, query, deadline, [&](const NodePtr& n) { found = n; return true; }, any);
-    return found;
-}
-
-std::vector<NodePtr> search_all_by_walking(const ElementNode& start, const ElementQuery& query,
-                                           const SearchDeadline& deadline) {
-    std::vector<NodePtr> found;
-    bool any = false;
-    walk_below(start, query, deadline, [&](const NodePtr& n) { found.push_back(n); return false; }, any);
+    walk_below(start, query, deadline, [&](const NodePtr& n) { found = n; return true; });
     return found;
 }
 
@@ -242,7 +234,9 @@ NodePtr ElementNode::find_first(const ElementQuery& query, const SearchDeadline&
 }
 
 std::vector<NodePtr> ElementNode::find_all(const ElementQuery& query, const SearchDeadline& deadline) const {
-    return search_all_by_walking(*this, query, deadline);
+    std::vector<NodePtr> found;
+    walk_below(*this, query, deadline, [&](const NodePtr& n) { found.push_back(n); return false; });
+    return found;
 }
 
 NodePtr UiElement::search_once(const SearchDeadline& deadline) const {

@@ -254,12 +254,10 @@ public:
                                                                const SearchDeadline& deadline) const;
 };
 
-// The walks over children() behind ElementNode::find_first and find_all: one children()
-// call for each node they enter.
+// The walk over children() behind ElementNode::find_first (find_all walks the same way): one
+// children() call for each node it enters.
 std::shared_ptr<ElementNode> search_by_walking(const ElementNode& start, const ElementQuery& query,
                                                const SearchDeadline& deadline);
-std::vector<std::shared_ptr<ElementNode>> search_all_by_walking(const ElementNode& start, const ElementQuery& query,
-                                                                const SearchDeadline& deadline);
 
 using NodePtr = std::shared_ptr<ElementNode>;
 

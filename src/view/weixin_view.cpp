@@ -216,6 +216,7 @@ void WeixinView::setup_tab03() {
         controller::Job job;
         job.lane = controller::Lane::Files;
         job.key = "load-moments";
+        job.name = "加载朋友圈数据";
         job.work = [this, path, read](controller::JobScope&) {
             try {
                 read->rows = moments::MomentsDatabase(path, clock_).read_rows(path);
@@ -386,6 +387,7 @@ void WeixinView::set_start_operations_enabled(bool enabled) {
 void WeixinView::set_stop_enabled(bool enabled) { terminal_tab->stop_button->setEnabled(enabled); }
 void WeixinView::show_information(const QString& title, const QString& text) { information_box(title, text); }
 bool WeixinView::ask(const QString& title, const QString& text) { return question_box(title, text); }
+void WeixinView::show_action(const QString& text) { run_status_bar->show_action(text); }
 void WeixinView::show_warning(const QString& title, const QString& text) {
     operator_notice->show_notice(operator_text::Notice::Failure, title + QStringLiteral("：") + text);
     warning_box(title, text);

@@ -53,6 +53,7 @@ public:
     void set_stop_enabled(bool enabled) override;
     void show_information(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
+    void show_action(const QString& text) override;
     bool ask(const QString& title, const QString& text) override;
     std::vector<std::int64_t> ticked_task_ids() const override;
     void set_jump_page(int page) override;

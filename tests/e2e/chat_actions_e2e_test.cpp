@@ -228,6 +228,15 @@ TEST_F(ChatActionsE2e, ForwardWithoutTheDialogReportsNo) {
     EXPECT_EQ(log.back(), "⚠️ 未找到搜索框");
 }
 
+// A stop while the dialog's search box is looked for ends the forward with the stop line,
+// not with the box reported missing once its time has run out.
+TEST_F(ChatActionsE2e, AStopWhileTheForwardLooksForItsSearchBoxEndsItThere) {
+    stop = true;
+    EXPECT_EQ(actions.forward_message({"群A"}), std::nullopt);
+    EXPECT_EQ(log.back(), flow::kStoppedLine);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "⚠️ 未找到搜索框"), 0);
+}
+
 TEST_F(ChatActionsE2e, SyncGroupMessagesStopsBeforeTheMenuAndAsksToStopTasks) {
     SimChat c = person("老板", {"通知"});
     client->add_chat(c);

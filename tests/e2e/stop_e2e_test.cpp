@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "locked_workbook.h"
+#include "virtual_seconds.h"
 #include "platform/clock.h"
+#include "sim/chat/chat_page.h"
 #include "sim/demo_scenario.h"
 #include "utils/core/console.h"
 #include "utils/flow/flow_context.h"
@@ -44,6 +46,7 @@ public:
         if (++sleeps == stop_at && !stop_) {
             stop_ = true;
             stopped_at = inner.steady_seconds();
+            if (on_stop) on_stop();
         }
         if (stopped_at >= 0 && seconds > 0) after_stop.push_back("(" + std::to_string(seconds).substr(0, 4) + " s)");
         inner.sleep(seconds);
@@ -54,6 +57,7 @@ public:
     std::atomic<long> sleeps{0};
     long stop_at = -1;
     double stopped_at = -1;
+    std::function<void()> on_stop;
 
 private:
     std::atomic<bool>& stop_;
@@ -76,6 +80,7 @@ struct Trial {
         // window would lose it), however long that takes: the clients here upload in 1 s, so
         // what is measured is the run's own answer.
         for (sim::SimClient* c : demo.clients()) c->account().upload_seconds = 1.0;
+        clock.on_stop = [this] { sent_at_stop = sent_messages(); };
     }
     ~Trial() { fs::remove_all(dir); }
 
@@ -88,6 +93,20 @@ struct Trial {
                                  {}, [](const std::string&) {});
     }
     bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // Messages and files the clients show sent, in all their chats.
+    std::size_t sent_messages() {
+        std::size_t n = 0;
+        for (sim::SimClient* c : demo.clients())
+            for (const sim::SimChat& chat : c->account().chats) n += chat.sent().size();
+        return n;
+    }
+    // Text typed into a chat's input and left there, to go out with the next send.
+    std::string left_typed() {
+        std::string left;
+        for (sim::SimClient* c : demo.clients())
+            if (const auto input = c->chat_page().chat_input()) left += input->value();
+        return left;
+    }
 
     fs::path dir;
     std::atomic<bool> stop{false};
@@ -95,6 +114,7 @@ struct Trial {
     sim::DemoScenario demo;
     LiveSettings settings;
     std::vector<std::string> log;
+    std::size_t sent_at_stop = 0;
 };
 
 struct Activity {
@@ -229,7 +249,7 @@ TEST(StopE2e, EveryActivityEndsWithin2SecondsOfAStopWhereverItComes) {
             fs::current_path(cwd);
             // Every run is the same as the whole one up to the stop.
             ASSERT_GE(r.clock.stopped_at, 0) << "the run ended before wait " << at;
-            const double took = r.clock.steady_seconds() - r.clock.stopped_at;
+            const double took = virtual_span(r.clock.stopped_at, r.clock.steady_seconds());
             std::string before;
             const std::size_t after = static_cast<std::size_t>(std::count_if(
                 r.clock.after_stop.begin(), r.clock.after_stop.end(), [](const std::string& e) { return e[0] != '('; }));
@@ -239,6 +259,14 @@ TEST(StopE2e, EveryActivityEndsWithin2SecondsOfAStopWhereverItComes) {
             for (const std::string& e : r.clock.after_stop) since += e + "\n";
             EXPECT_LE(took, kStopWithin) << "stopped at wait " << at << " of " << waits << ", ended " << took
                                          << " s later, after:\n" << before << "-- stop --\n" << since;
+            // A send under way when the stop came is finished, none begins after it, and no
+            // typed text is left to go out with a later one.
+            EXPECT_LE(r.sent_messages(), r.sent_at_stop + 1) << "stopped at wait " << at << ":\n" << since;
+            EXPECT_EQ(r.left_typed(), "") << "stopped at wait " << at;
+            // A wait the stop ended says so with the stop line, not as a failure of its step.
+            for (const std::string& e : r.clock.after_stop)
+                EXPECT_TRUE(e.rfind("❌", 0) != 0 && e.rfind("⚠️", 0) != 0)
+                    << "stopped at wait " << at << ", then: " << e << "\n" << before << "-- stop --\n" << since;
         }
     }
 }
@@ -269,7 +297,7 @@ TEST(StopE2e, AStopDuringTheHeldWorkbooksRetryEndsTheCollectionWithItsStopLine) 
     operate(std::move(context));
     fs::current_path(cwd);
     ASSERT_GE(r.clock.stopped_at, 0) << "the write was never refused";
-    EXPECT_LE(r.clock.steady_seconds() - r.clock.stopped_at, kStopWithin);
+    EXPECT_LE(virtual_span(r.clock.stopped_at, r.clock.steady_seconds()), kStopWithin);
     EXPECT_TRUE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 30 秒后重试..."));
     EXPECT_TRUE(console.contains("⏹️ 已停止，未写入 EXCEL"));
     EXPECT_FALSE(r.logged("⚠️ 请关闭占用的 Excel 文件，正在等待 60 秒后重试..."));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "controller/fleet_queue.h"
@@ -26,6 +27,7 @@
 #include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
+#include "view/operator_notice.h"
 #include "view/run_status_bar.h"
 
 namespace korvane::testing {
@@ -250,6 +252,29 @@ TEST_F(JobsTest, ClosingTheWindowWhileALoadReadsWaitsForTheRead) {
     stop_app();
     EXPECT_TRUE(gate->open) << "the window was gone while its job still read";
     opener.join();
+}
+
+// Work that throws a failure it did not report ends only its job, and the operator reads that
+// it broke off on the notice and the status bar in their words; the log file keeps the reason.
+TEST_F(JobsTest, AJobWhoseWorkThrowsSaysItBrokeOffWhereTheOperatorLooks) {
+    start_app();
+    controller->runner().set_before_work([](const std::string& key) {
+        if (key == "refresh") throw std::runtime_error("reading Name: the element is no longer available (0x80040201)");
+    });
+    ASSERT_TRUE(refresh_instances());
+    const std::string line = "❌ 刷新微信列表意外中断，未能完成";
+    EXPECT_TRUE(has_line(line));
+    EXPECT_EQ(view->operator_notice->notice_text().toStdString(), line);
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_EQ(view->run_status_bar->action_text().toStdString(), line);
+    bool technical = false;
+    for (const std::string& l : written())
+        technical = technical || (l.rfind(line, 0) == 0 && l.find("reading Name: the element is no longer available") != std::string::npos);
+    EXPECT_TRUE(technical) << "the log file keeps the technical text";
+    // The runner goes on: the next refresh runs.
+    controller->runner().set_before_work({});
+    ASSERT_TRUE(refresh_instances());
+    EXPECT_EQ(view->general_tab->table->rowCount(), 2);
 }
 
 std::vector<const JobCase*> job_pointers() {

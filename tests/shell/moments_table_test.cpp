@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "shell_fixture.h"
+#include "virtual_seconds.h"
 #include "view/run_status_bar.h"
 #include "utils/formats/xlsx.h"
 #include "utils/moments/moments_database.h"
@@ -163,9 +164,10 @@ TEST_F(MomentsTableTest, StopEndsThePublishingWithinTwoSeconds) {
     ASSERT_TRUE(view->terminal_tab->stop_button->isEnabled());
     // Well into the first row's waits.
     ASSERT_TRUE(wait_until([&] { return clock.steady_seconds() - pressed > 3.0; }));
-    const double stopped = clock.steady_seconds();
-    ASSERT_TRUE(stop_runs());
-    EXPECT_LE(clock.steady_seconds() - stopped, 2.0);
+    double stopped = 0;
+    ASSERT_TRUE(stop_runs(&stopped));
+    // Measured from the click, to the clock's microsecond: a stop that takes exactly 2 s is within.
+    EXPECT_LE(virtual_span(stopped, clock.steady_seconds()), 2.0);
     EXPECT_TRUE(table().publish_button->isEnabled());
     EXPECT_FALSE(view->terminal_tab->stop_button->isEnabled());
     std::size_t published = 0;

@@ -102,10 +102,15 @@ public:
     double steady_seconds() const override { return inner.steady_seconds(); }
     platform::LocalTime local_now() const override { return inner.local_now(); }
     void sleep(double seconds) override {
-        inner.sleep(seconds);
+        {
+            const std::lock_guard<std::mutex> hold(still);
+            inner.sleep(seconds);
+        }
         if (seconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     platform::VirtualClock inner;
+    // Held, no sleep moves the time on: what the GUI thread reads and does then has one time.
+    std::mutex still;
 };
 
 // The stamp the virtual clock gives every message log line.
@@ -235,13 +240,18 @@ public:
 
     // Clicks 停止 of 终端窗口 and runs the event loop until the runs have ended and the stop
     // line is written; false when it did not come in time.
-    bool stop_runs() {
+    // With `pressed_at`, the virtual time of the click, which no run's sleep moves on meanwhile.
+    bool stop_runs(double* pressed_at = nullptr) {
         const auto stops = [this] {
             const auto all = lines();
             return std::count(all.begin(), all.end(), "任务已停止...");
         };
         const auto before = stops();
-        view->terminal_tab->stop_button->click();
+        {
+            const std::lock_guard<std::mutex> hold(clock.still);
+            if (pressed_at != nullptr) *pressed_at = clock.steady_seconds();
+            view->terminal_tab->stop_button->click();
+        }
         return wait_until([&] { return stops() > before; });
     }
 

@@ -26,6 +26,10 @@ constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked fo
 constexpr double kTransferPoll = 2.0;
 // The search results: the two waits of 2 s they once had, after typing and after reading.
 constexpr double kSearchResultsTimeout = 4.0;
+// The forward dialog's search box: the 2 s it was once looked for.
+constexpr double kForwardSearchTimeout = 2.0;
+// The search box, looked up for 1 s under each of its two names.
+constexpr double kSearchBoxTimeout = 1.0;
 // What an opened chat may take to show its messages: the fixed wait after opening a chat.
 constexpr double kMessagesTimeout = 2.0;
 // What a dialog may take to open or close: the fixed 1 s once waited. Also what the forward
@@ -85,6 +89,7 @@ std::vector<UiElement> ChatActions::settled_search_results(const UiElement& w) c
         results = std::move(now);
         return settled;
     });
+    ctx_.wait(0);  // a stop ends the lookup there: no half-listed result is clicked
     if (!list)
         throw platform::ElementNotFound("element not found: " +
                                         w.find_first(ControlType::List, by_name(kResultsListName)).describe());
@@ -98,11 +103,13 @@ std::optional<bool> ChatActions::open_chat(const std::string& name) {
     w.find_first(ControlType::Button, by_name(weixin::kContactsButton)).click_centre();
     log("🔍 搜索对话『" + name + "』...");
 
+    // Each wait here ends at a stop, and the flow with it: a chat half found is not written to.
+    const auto shown = [&](const UiElement& e) { return ctx_.shown_within(e, kSearchBoxTimeout, kPoll); };
     UiElement box = w.find_first(ControlType::Edit, by_class(weixin::kSearchBoxClass));
-    if (!box.wait_exists(1.0, kPoll)) {
+    if (!shown(box)) {
         log("⚠️ 未找到搜索框1");
         box = w.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName));
-        if (!box.wait_exists(1.0, kPoll)) {
+        if (!shown(box)) {
             log("⚠️ 未找到搜索框2");
             return false;
         }
@@ -264,7 +271,14 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
     const UiElement w = served();
     const UiElement dialog = w.find_first(ControlType::Window, by_name(kForwardDialog));
     const UiElement search = dialog.find_first(ControlType::Edit, by_name(weixin::kSearchBoxName));
-    if (!search.wait_exists(2.0, kPoll)) {
+    // Looked up until the dialog shows it; a stop ends the forward there, to no group.
+    const bool shown = flow::retry_until(ctx_.clock(), kForwardSearchTimeout, kPoll, &ctx_.stop_flag,
+                                         [&] { return search.wait_exists(0, 0); });
+    if (stopped_with_line()) {
+        dismiss_forward_dialog();
+        return std::nullopt;
+    }
+    if (!shown) {
         log("⚠️ 未找到搜索框");
         return false;
     }

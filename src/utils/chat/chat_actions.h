@@ -36,7 +36,8 @@ public:
     // Writes the stop answer and reports whether the flag is set.
     bool stopped_with_line() const { return ctx_.stopped_with_line(); }
 
-    // Yes when exactly one contact of that name was found and opened; nothing on a stop.
+    // Yes when exactly one contact of that name was found and opened; nothing on a stop before
+    // it began. A stop while it searches throws flow::Stopped: no chat half found is written to.
     std::optional<bool> open_chat(const std::string& name);
     void send_message(const std::string& text);
     void send_attachment(const std::string& path, const std::string& name);

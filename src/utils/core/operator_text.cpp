@@ -129,6 +129,67 @@ std::string input_failure_in_words(const std::string& line, std::size_t& at) {
     return {};
 }
 
+// Why a UI Automation call failed (as the Windows adapter says it), in the operator's words.
+constexpr std::array<Fragment, 10> kCallFailures{{
+    {"the element is no longer available", "界面元素已经消失"},
+    {"the element is not enabled", "界面元素当前不可用"},
+    {"the element does not support this operation", "界面元素不支持这个操作"},
+    {"the element's process did not answer in time", "微信没有及时响应"},
+    {"the element is read-only", "界面元素是只读的"},
+    {"the element belongs to another thread", "界面元素属于程序的另一个线程"},
+    {"the element refused the operation", "界面元素拒绝了这个操作"},
+    {"no UI Automation client is registered on this system", "本机缺少系统的界面自动化组件"},
+    {"COM is not initialised on this thread", "程序的线程未准备好读取界面"},
+    {"the UI Automation call failed", "读取微信界面失败"},
+}};
+
+// What the call was doing ("reading the value of Edit \"搜索\""), in the operator's words.
+std::string call_in_words(const std::string& action) {
+    static const std::array<Fragment, 10> kActions{{
+        {"reading the process of ", "读取%的进程"}, {"reading the window of ", "读取%的窗口"},
+        {"reading the rectangle of ", "读取%的位置"}, {"reading the children of ", "读取%的内容"},
+        {"reading the value of ", "读取%的文字"},   {"setting the value of ", "填写%"},
+        {"focusing ", "选中%"},                      {"comparing ", "比较%"},
+        {"searching below ", "在%中查找"},          {"searching the window ", "在窗口%中查找"},
+    }};
+    for (const Fragment& f : kActions)
+        if (starts_with(action, f.technical)) {
+            const std::string rest = action.substr(std::char_traits<char>::length(f.technical));
+            std::string what = rest.size() > 1 && rest.front() == '"' && rest.back() == '"'
+                                   ? "“" + rest.substr(1, rest.size() - 2) + "”"
+                                   : named_in_words(rest);
+            std::string words = f.words;
+            return words.replace(words.find('%'), 1, what);
+        }
+    if (starts_with(action, "listing the desktop") || starts_with(action, "reading the desktop")) return "读取桌面";
+    return "读取界面元素";
+}
+
+// A failed UI Automation call ("{action}: {why} (0x…)"); empty when the line has none. `at` is
+// where the technical text starts.
+std::string call_failure_in_words(const std::string& line, std::size_t& at) {
+    for (const Fragment& f : kCallFailures) {
+        const std::size_t w = line.find(f.technical);
+        if (w == std::string::npos || w < 2 || line.compare(w - 2, 2, ": ") != 0) continue;
+        at = w - 2;
+        std::size_t verb = std::string::npos;
+        for (const char* v : {"reading", "setting the value of ", "focusing ", "comparing ", "searching ", "listing "}) {
+            const std::size_t found = line.rfind(v, w);
+            if (found != std::string::npos && (verb == std::string::npos || found < verb)) verb = found;
+        }
+        if (verb == std::string::npos) return std::string("：") + f.words;
+        at = verb;
+        return call_in_words(line.substr(verb, w - 2 - verb)) + "失败：" + f.words;
+    }
+    // The desktop's own refusal to be read from a thread not set up for it.
+    const std::size_t d = line.find("reading the desktop");
+    if (d != std::string::npos && line.find(": this thread ", d) != std::string::npos) {
+        at = d;
+        return "读取桌面失败：" + std::string(kCallFailures[8].words);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string for_operator(const std::string& full) {
@@ -144,6 +205,8 @@ std::string for_operator(const std::string& full) {
     std::size_t at = 0;
     const std::string input = input_failure_in_words(line, at);
     if (!input.empty()) return line.substr(0, at) + input;
+    const std::string call = call_failure_in_words(line, at);
+    if (!call.empty()) return line.substr(0, at) + call;
     const std::string not_found = "element not found: ";
     const std::size_t nf = line.find(not_found);
     if (nf != std::string::npos) {

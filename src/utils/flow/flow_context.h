@@ -150,6 +150,13 @@ struct FlowContext {
         }
         if (!sleep_unless_stopped(desktop.clock(), seconds, &stop_flag)) throw Stopped{};
     }
+    // Looks `e` up every `poll` seconds until the client shows it or `budget` has passed, and
+    // answers whether it showed; a stop ends the wait at once and, as wait() does, the flow.
+    bool shown_within(const platform::UiElement& e, double budget, double poll = kSettlePoll) const {
+        const bool shown = retry_until(desktop.clock(), budget, poll, &stop_flag, [&] { return e.wait_exists(0, 0); });
+        wait(0);
+        return shown;
+    }
     // A wait after an action whose record must follow it (a post went out): a stop cuts it
     // short and the flow goes on to the record.
     void settle(double seconds) const { sleep_unless_stopped(desktop.clock(), seconds, &stop_flag); }

@@ -165,7 +165,7 @@ void FriendVerification::go_to_verify_friend() {
     // The profile draws its button after the client's time: the 1 s the flow once waited
     // after the click and the 1 s it then looked for the button.
     const UiElement go = find_in(*splitter, ControlType::Button, kGoVerifyButton);
-    if (go.wait_exists(kProfileTimeout, flow::kSettlePoll)) {
+    if (ctx_.shown_within(go, kProfileTimeout)) {
         go.click_centre();
         ctx_.log("👨正在进入验证页面...");
     }
@@ -194,7 +194,7 @@ std::string FriendVerification::add_friend_detail(std::string name, const std::s
     if (ctx_.stop_requested()) return name;
     const UiElement& window = ctx_.served_window;
     const UiElement more = more_button(window);
-    if (!more.wait_exists(1.0, kPoll)) {
+    if (!ctx_.shown_within(more, 1.0, kPoll)) {
         ctx_.log("没有找到“更多”按钮，跳过添加好友详细信息...");
         return name;
     }
@@ -257,7 +257,8 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
     const UiElement picker = find_in(dialog, ControlType::Window, weixin::kPopupWindowName);
     const UiElement tag_list = find_in(picker, ControlType::List, kTagListName);
     const UiElement search = find_in(picker, ControlType::Edit, weixin::kSearchBoxName);
-    if (!search.wait_exists(kPickerTimeout, flow::kSettlePoll)) return false;
+    // The picker's search, looked up until the client shows it; a stop ends the flow there.
+    if (!ctx_.shown_within(search, kPickerTimeout)) return false;
     search.set_text_value(tag);
     try {
         // The tag's own row, or the entry that creates it, once the search shows either.
@@ -280,7 +281,7 @@ bool FriendVerification::pick_tag(const UiElement& dialog, const std::string& ta
             flow::retry_until(ctx_.clock(), kTagPickTimeout, flow::kSettlePoll, &ctx_.stop_flag,
                               [&] { return chip.wait_exists(0, 0) != had; });
             ctx_.wait(0);  // a stop during the wait ends the flow there, as the fixed wait did
-        } else {
+        } else if (!ctx_.stopped_with_line()) {
             ctx_.log("⚠️ 找不到标签或新建标签入口：" + tag);
         }
     } catch (const std::exception& e) {

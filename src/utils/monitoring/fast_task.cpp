@@ -308,11 +308,6 @@ void clear_left_search(chat::ChatActions& actions, const std::optional<UiElement
 
 }  // namespace
 
-void click_sticky_folder_button(chat::ChatActions& actions) {
-    const auto found = automation::search_controls(actions.served_window(), {kStickyById, kStickyByName});
-    click_sticky_folder(actions, first_found(found, {&kStickyById, &kStickyByName}));
-}
-
 void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& window, const UiElement& chat_list) {
     // A point of the placed window (at 0, 0), which grows with the screen scaling.
     const platform::Point p = automation::ScreenScale::of(window).offset({0, 0}, kBlankClickX, kBlankClickY);

@@ -32,9 +32,6 @@ inline constexpr double kChatOpenTimeout = 4.0;
 inline constexpr long kBlankClickX = 150;  // a point of the chat-list column of a placed window
 inline constexpr long kBlankClickY = 700;
 
-// Clicks the fold button of the pinned chats when it is shown.
-void click_sticky_folder_button(chat::ChatActions& actions);
-
 // Clicks the chat list's blank point below its entries, unless an entry lies there.
 void click_blank_of_chat_list(chat::ChatActions& actions, const UiElement& window, const UiElement& chat_list);
 
