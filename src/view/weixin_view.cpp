@@ -493,10 +493,17 @@ void WeixinView::show_instances(const instances::InstanceListing& listing, bool 
     busy_.reset();
     refreshing_ = false;
     general_tab->refresh_button->setEnabled(true);
-    if (announce)
-        run_status_bar->show_action(listing.complete
-                                    ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
-                                    : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size()));
+    // A failure that ended the listing is the operator's to read, in their words; the log file
+    // keeps its technical text.
+    const std::string failure = listing.failure.empty() ? std::string() : "❌ 刷新微信列表中断：" + listing.failure;
+    if (!failure.empty()) update_terminal_output(QString::fromStdString(failure));
+    if (announce) {
+        QString text = listing.complete ? QStringLiteral("刷新微信列表：发现 %1 个微信窗口").arg(listing.rows.size())
+                                        : QStringLiteral("刷新微信列表：读取中断，已列出 %1 个").arg(listing.rows.size());
+        if (!failure.empty())
+            text += QStringLiteral("（%1）").arg(QString::fromStdString(operator_text::for_operator(listing.failure)));
+        run_status_bar->show_action(text);
+    }
     for (const instances::InstanceRow& r : listing.rows) {
         const int row = instance_table_->add_row(r.pid, QString::fromStdString(r.info.nickname),
                                                  QString::fromStdString(r.info.account),

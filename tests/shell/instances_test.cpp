@@ -13,6 +13,7 @@
 
 #include "shell_fixture.h"
 #include "utils/flow/desktop_lease.h"
+#include "view/operator_notice.h"
 #include "view/run_status_bar.h"
 #include "view/general_tab.h"
 #include "view/instance_table.h"
@@ -31,6 +32,43 @@ public:
     QString cell(int row, int column) const { return view->general_tab->table->item(row, column)->text(); }
     LiveSettings& live() { return controller->settings(); }
 };
+
+// No Latin letter in a text the window shows the operator.
+bool reads_as_chinese(const QString& text) {
+    for (const QChar c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return false;
+    return !text.isEmpty();
+}
+
+// The client read second closes while the first is read: the refresh ends, the console keeps its
+// line, the notice under the tabs and the status bar say why in the operator's words, and the
+// log file keeps the technical text.
+TEST_F(InstancesTest, ARefreshEndedByAFailureSaysWhyWhereTheOperatorLooks) {
+    start_app();
+    const auto clients = demo->running_clients();
+    std::atomic<bool> closed{false};
+    demo->memory().on_input([&](const platform::memory::InputEvent&) {
+        if (!closed.exchange(true)) demo->memory().end_process(clients[0]->pid());
+    });
+    ASSERT_TRUE(refresh_instances());
+    demo->memory().on_input({});
+
+    bool console_said = false;
+    for (const std::string& l : console.lines()) console_said = console_said || l.rfind("[刷新错误] ", 0) == 0;
+    EXPECT_TRUE(console_said);
+    const QString notice = view->operator_notice->notice_text();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("❌ 刷新微信列表中断："))) << notice.toStdString();
+    EXPECT_TRUE(view->operator_notice->shows_failure());
+    EXPECT_TRUE(reads_as_chinese(notice)) << notice.toStdString();
+    const QString status = view->run_status_bar->action_text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("刷新微信列表：读取中断，已列出 1 个（"))) << status.toStdString();
+    EXPECT_TRUE(reads_as_chinese(status)) << status.toStdString();
+    bool technical = false;
+    for (const std::string& l : written())
+        technical = technical || (l.rfind("❌ 刷新微信列表中断：", 0) == 0 && !reads_as_chinese(QString::fromStdString(l)));
+    EXPECT_TRUE(technical) << "the log file keeps the failure as it was written";
+    EXPECT_TRUE(boxes.isEmpty());
+}
 
 TEST_F(InstancesTest, RefreshListsEveryClientWithItsAccountAndHeadImage) {
     start_app();

@@ -154,6 +154,7 @@ InstanceListing list_wechat_instances(platform::Desktop& desktop, const std::str
         listing.complete = true;
     } catch (const std::exception& e) {
         console_line(std::string("[刷新错误] ") + e.what());
+        listing.failure = e.what();
     }
     return listing;
 }

@@ -40,6 +40,8 @@ struct InstanceListing {
     std::vector<InstanceRow> rows;
     // False when a failure ended the listing early; the rows read before it stay.
     bool complete = false;
+    // What ended it early, as the failure said it ("" when it was stopped or is complete).
+    std::string failure;
 };
 
 // Every main window in the desktop's order, activated and read with get_wechat_account_info.
