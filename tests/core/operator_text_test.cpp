@@ -26,6 +26,13 @@ TEST(OperatorText, TechnicalFragmentsAreSaidInTheOperatorsWords) {
         {"❌ 错误：element not found: something odd", "❌ 错误：未找到所需的微信界面元素"},
         {"❌ 错误：element not found: the single post of 钱七 3月20日", "❌ 错误：未找到 钱七 3月20日 的朋友圈内容"},
         {"❌ 错误：no native window behind Window [Name=\"保存\"]", "❌ 错误：无法操作窗口“保存”（没有对应的窗口）"},
+        // A client that kept not answering: what was sought, without the platform's reason.
+        {"[账号获取错误] 微信无响应（查找 control [ClassName=\"mmui::ProfileUniquePop\"] 时界面没有应答：element "
+         "\"微信\": its process did not answer in time）",
+         "[账号获取错误] 微信无响应（查找所需的微信界面元素时界面没有应答）"},
+        {"Error: 微信无响应（查找 Button [Name=\"发送(S)\"] 时界面没有应答：searching the window \"微信\": the "
+         "element's process did not answer in time (0x80131505)）",
+         "错误：微信无响应（查找按钮“发送(S)”时界面没有应答）"},
         {"❌ 加载联系人文件时发生错误：the file is not a valid zip container",
          "❌ 加载联系人文件时发生错误：文件不是有效的 Excel 文件（可能已损坏或不是 .xlsx）"},
         {"❌ 发送失败 张三: (element no longer available)", "❌ 发送失败 张三: 界面元素已经消失"},

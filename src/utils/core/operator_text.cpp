@@ -202,6 +202,18 @@ std::string for_operator(const std::string& full) {
             line = sign.words + line.substr(std::char_traits<char>::length(sign.technical));
             break;
         }
+    // A client that kept not answering a lookup: what was sought in words, the platform's
+    // reason left to the log file.
+    const std::string busy = "微信无响应（查找 ";
+    const std::string busy_why = " 时界面没有应答：";
+    const std::size_t bz = line.find(busy);
+    const std::size_t bw = bz == std::string::npos ? std::string::npos : line.find(busy_why, bz);
+    const std::size_t bend = bw == std::string::npos ? std::string::npos : line.rfind("）");
+    if (bend != std::string::npos && bend > bw) {
+        const std::string sought = line.substr(bz + busy.size(), bw - bz - busy.size());
+        return line.substr(0, bz) + "微信无响应（查找" + element_in_words(sought) + "时界面没有应答）" +
+               line.substr(bend + std::char_traits<char>::length("）"));
+    }
     std::size_t at = 0;
     const std::string input = input_failure_in_words(line, at);
     if (!input.empty()) return line.substr(0, at) + input;
