@@ -103,6 +103,16 @@ void MassMessagingController::fleet_changed() {
     refresh_fleet();
 }
 
+namespace {
+// The lane's connection takes the settings the form last applied (lane thread).
+void follow(FleetQueue& reader, const FleetConfig& config, const std::string& password) {
+    const FleetConfig& had = reader.config();
+    if (had.database != config.database || had.pc_name != config.pc_name ||
+        had.claim_timeout_seconds != config.claim_timeout_seconds || reader.password() != password)
+        reader.configure(config, password);
+}
+}  // namespace
+
 struct MassMessagingController::FleetRead {
     std::string error;  // empty: the tasks and PCs were read
     std::vector<fleet::FleetTask> tasks;
@@ -127,10 +137,7 @@ void MassMessagingController::start_fleet_read() {
     job.name = "读取群发队列";
     const auto read = std::make_shared<FleetRead>();
     job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), read](JobScope&) {
-        const FleetConfig& had = reader->config();
-        if (had.database != config.database || had.pc_name != config.pc_name ||
-            had.claim_timeout_seconds != config.claim_timeout_seconds || reader->password() != password)
-            reader->configure(config, password);
+        follow(*reader, config, password);
         try {
             reader->with_store([&](fleet::FleetStore& store) {
                 read->tasks = store.tasks();
@@ -199,11 +206,76 @@ void MassMessagingController::show_fleet_read(const FleetRead& read) {
                                        .arg(rows.size()));
 }
 
-void MassMessagingController::fleet_failed(const QString& title, const QString& doing, const std::exception& e) {
-    const QString why = QString::fromStdString(e.what());
+void MassMessagingController::fleet_failed(const QString& title, const QString& doing, const std::string& error) {
+    const QString why = QString::fromStdString(error.empty() ? std::string("未知错误") : error);
     log(QStringLiteral("❌ %1: %2").arg(doing, why));
     emit fleet_state_signal(true, QStringLiteral("❌ %1：%2").arg(doing, why));
     view()->show_warning(title, QStringLiteral("%1：\n%2").arg(doing, why));
+}
+
+bool MassMessagingController::start_fleet_request(const char* key, const QString& busy_text,
+                                                  std::function<void(fleet::FleetStore&)> work,
+                                                  std::function<void(const std::string& error)> done) {
+    if (fleet_request_) {
+        log(QStringLiteral("⚠️ 群发队列正在处理上一个操作，请等待其完成。"));
+        return false;
+    }
+    // A server that does not answer holds a request up to libpq's connect time-out: never this
+    // thread. The lane's one thread owns the connection the reads use.
+    Job job;
+    job.lane = Lane::Fleet;
+    job.key = key;
+    const auto error = std::make_shared<std::string>();
+    const auto worked = std::make_shared<bool>(false);
+    job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), work = std::move(work),
+                error, worked](JobScope&) {
+        follow(*reader, config, password);
+        try {
+            reader->with_store(work);
+            *worked = true;
+        } catch (const fleet::PgError& e) {
+            *error = e.what();
+        } catch (const std::exception& e) {
+            // A body that cannot be written (bad text) is a failure of the request as well.
+            *error = e.what();
+        }
+    };
+    job.finished = [this, error, worked, done = std::move(done)](bool ran) {
+        fleet_request_ = false;
+        if (!ran) {
+            emit fleet_request_signal(false, QStringLiteral("群发队列：操作已取消"));
+            return;
+        }
+        if (!*worked && error->empty()) *error = "未知错误";
+        done(*error);
+    };
+    fleet_request_ = runner_.submit(std::move(job));  // refused only while the window closes
+    if (fleet_request_) emit fleet_request_signal(true, busy_text);
+    return fleet_request_;
+}
+
+bool MassMessagingController::read_fleet_journal(
+    const std::string& pc, int limit, std::function<void(std::vector<fleet::FleetRow> rows, const std::string& error)> done) {
+    if (!fleet_mode()) return false;
+    Job job;
+    job.lane = Lane::Fleet;
+    job.key = "fleet-journal";
+    const auto rows = std::make_shared<std::vector<fleet::FleetRow>>();
+    const auto error = std::make_shared<std::string>();
+    job.work = [reader = fleet_reader_, config = fleet_->config(), password = fleet_->password(), pc, limit, rows,
+                error](JobScope&) {
+        follow(*reader, config, password);
+        try {
+            *rows = reader->with_store([&](fleet::FleetStore& store) { return store.recent(pc, limit); });
+        } catch (const std::exception& e) {
+            *error = e.what();
+            if (error->empty()) *error = "未知错误";
+        }
+    };
+    job.finished = [rows, error, done = std::move(done)](bool ran) {
+        done(std::move(*rows), ran ? *error : std::string("读取已取消"));
+    };
+    return runner_.submit(std::move(job));
 }
 
 void MassMessagingController::add_fleet_task(const std::vector<massmsg::ContactRecord>& contacts,
@@ -222,26 +294,33 @@ void MassMessagingController::add_fleet_task(const std::vector<massmsg::ContactR
                              QStringLiteral("群发队列中的任务须指定发送账号：请在『发送账号』中选择一个在线电脑报告的账号。"));
         return;
     }
-    massmsg::Task task = massmsg::make_task(0, contacts, messages, start_time.toStdString(), send_count, rest_time,
-                                            account.toStdString());
-    task.erase("ID");
     int hour = 0;
     int minute = 0;
     // The queue holds the task until its start time; the PC that claims it sends at once.
     const double wait = massmsg::parse_start_time(start_time.toStdString(), hour, minute)
                             ? massmsg::seconds_until_start(desktop_.clock().local_now(), hour, minute)
                             : 0;
-    try {
-        const std::int64_t id = fleet_->with_store([&](fleet::FleetStore& store) {
-            return store.add_task(account.toStdString(), task.dump(), static_cast<std::int64_t>(contacts.size()),
-                                  std::chrono::seconds(static_cast<std::int64_t>(wait)));
-        });
-        log(QStringLiteral("✅ 任务 ID %1 已加入群发队列（账号 %2）。").arg(id).arg(account));
-    } catch (const fleet::PgError& e) {
-        fleet_failed(QStringLiteral("加入队列失败"), QStringLiteral("任务未能加入群发队列"), e);
-        return;
-    }
-    refresh_fleet();
+    const auto id = std::make_shared<std::int64_t>(0);
+    const std::size_t total = contacts.size();
+    // The body of 100,000 recipients takes seconds to write: it is made on the job's thread.
+    auto work = [id, contacts, messages, start = start_time.toStdString(), send_count, rest_time,
+                 who = account.toStdString(), wait](fleet::FleetStore& store) {
+        massmsg::Task task = massmsg::make_task(0, contacts, messages, start, send_count, rest_time, who);
+        task.erase("ID");
+        *id = store.add_task(who, task.dump(), static_cast<std::int64_t>(contacts.size()),
+                             std::chrono::seconds(static_cast<std::int64_t>(wait)));
+    };
+    start_fleet_request("fleet-add", QStringLiteral("加入队列：正在写入群发队列（%1 个联系人）…").arg(total), std::move(work),
+                        [this, id, account](const std::string& error) {
+                            if (!error.empty()) {
+                                emit fleet_request_signal(false, QStringLiteral("加入队列：失败"));
+                                fleet_failed(QStringLiteral("加入队列失败"), QStringLiteral("任务未能加入群发队列"), error);
+                                return;
+                            }
+                            log(QStringLiteral("✅ 任务 ID %1 已加入群发队列（账号 %2）。").arg(*id).arg(account));
+                            emit fleet_request_signal(false, QStringLiteral("加入队列：任务 %1 已加入群发队列").arg(*id));
+                            refresh_fleet();
+                        });
 }
 
 void MassMessagingController::delete_fleet_tasks(const std::vector<std::int64_t>& ids) {
@@ -249,44 +328,56 @@ void MassMessagingController::delete_fleet_tasks(const std::vector<std::int64_t>
         log(QStringLiteral("没有选择任务！"));
         return;
     }
-    std::vector<std::int64_t> gone;
-    try {
-        gone = fleet_->with_store([&](fleet::FleetStore& store) { return store.delete_tasks(ids); });
-    } catch (const fleet::PgError& e) {
-        fleet_failed(QStringLiteral("删除失败"), QStringLiteral("任务未能从群发队列删除"), e);
-        return;
-    }
-    log(QStringLiteral("已删除 %1 个任务").arg(gone.size()));
-    QStringList spared;
-    for (const std::int64_t id : ids) {
-        if (std::find(gone.begin(), gone.end(), id) != gone.end()) continue;
-        QString holder;
-        for (const QVariantMap& row : fleet_rows_)
-            if (row.value(QStringLiteral("ID")).toLongLong() == id) holder = row.value(QStringLiteral("holder")).toString();
-        spared << (holder.isEmpty() ? QStringLiteral("任务 %1").arg(id) : QStringLiteral("任务 %1（%2 正在执行）").arg(id).arg(holder));
-    }
-    refresh_fleet();
-    if (!spared.isEmpty()) {
-        const QString text = QStringLiteral("%1未删除：正在发送的任务不能删除，请等其完成或在该电脑上停止后再删除。")
-                                 .arg(spared.join(QStringLiteral("、")));
-        log(QStringLiteral("⚠️ ") + text);
-        view()->show_warning(QStringLiteral("部分任务未删除"), text);
-    }
+    const auto gone = std::make_shared<std::vector<std::int64_t>>();
+    start_fleet_request(
+        "fleet-delete", QStringLiteral("删除：正在从群发队列删除 %1 个任务…").arg(ids.size()),
+        [gone, ids](fleet::FleetStore& store) { *gone = store.delete_tasks(ids); },
+        [this, gone, ids](const std::string& error) {
+            if (!error.empty()) {
+                emit fleet_request_signal(false, QStringLiteral("删除：失败"));
+                fleet_failed(QStringLiteral("删除失败"), QStringLiteral("任务未能从群发队列删除"), error);
+                return;
+            }
+            log(QStringLiteral("已删除 %1 个任务").arg(gone->size()));
+            emit fleet_request_signal(false, QStringLiteral("删除：已删除 %1 个任务").arg(gone->size()));
+            QStringList spared;
+            for (const std::int64_t id : ids) {
+                if (std::find(gone->begin(), gone->end(), id) != gone->end()) continue;
+                QString holder;
+                for (const QVariantMap& row : fleet_rows_)
+                    if (row.value(QStringLiteral("ID")).toLongLong() == id)
+                        holder = row.value(QStringLiteral("holder")).toString();
+                spared << (holder.isEmpty() ? QStringLiteral("任务 %1").arg(id)
+                                            : QStringLiteral("任务 %1（%2 正在执行）").arg(id).arg(holder));
+            }
+            refresh_fleet();
+            if (!spared.isEmpty()) {
+                const QString text = QStringLiteral("%1未删除：正在发送的任务不能删除，请等其完成或在该电脑上停止后再删除。")
+                                         .arg(spared.join(QStringLiteral("、")));
+                log(QStringLiteral("⚠️ ") + text);
+                view()->show_warning(QStringLiteral("部分任务未删除"), text);
+            }
+        });
 }
 
 void MassMessagingController::delete_finished_fleet_tasks() {
-    std::int64_t removed = 0;
-    try {
-        removed = fleet_->with_store([](fleet::FleetStore& store) { return store.delete_finished(); });
-    } catch (const fleet::PgError& e) {
-        fleet_failed(QStringLiteral("清理失败"), QStringLiteral("群发队列未能清理"), e);
-        return;
-    }
-    if (removed == 0)
-        log(QStringLiteral("ℹ️ 没有可删除的已完成/已取消任务。"));
-    else
-        log(QStringLiteral("🗑️ 已删除 %1 个已完成/已取消的任务。").arg(removed));
-    refresh_fleet();
+    const auto removed = std::make_shared<std::int64_t>(0);
+    start_fleet_request(
+        "fleet-clean", QStringLiteral("清理：正在清理群发队列…"),
+        [removed](fleet::FleetStore& store) { *removed = store.delete_finished(); },
+        [this, removed](const std::string& error) {
+            if (!error.empty()) {
+                emit fleet_request_signal(false, QStringLiteral("清理：失败"));
+                fleet_failed(QStringLiteral("清理失败"), QStringLiteral("群发队列未能清理"), error);
+                return;
+            }
+            if (*removed == 0)
+                log(QStringLiteral("ℹ️ 没有可删除的已完成/已取消任务。"));
+            else
+                log(QStringLiteral("🗑️ 已删除 %1 个已完成/已取消的任务。").arg(*removed));
+            emit fleet_request_signal(false, QStringLiteral("清理：已删除 %1 个任务").arg(*removed));
+            refresh_fleet();
+        });
 }
 
 massmsg::MassMessagingEvents MassMessagingController::events() {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controller/desktop_runner.h"
@@ -24,6 +25,11 @@
 #include "utils/journal/journal.h"
 #include "utils/massmsg/chat_bridge.h"
 #include "utils/massmsg/mass_messaging.h"
+
+namespace korvane::fleet {
+class FleetStore;
+struct FleetRow;
+}
 
 namespace korvane::controller {
 
@@ -69,6 +75,13 @@ public:
     bool loading_contacts() const { return loading_contacts_; }
     // Every read of the shared queue asked for so far has been shown (tests wait for it).
     bool fleet_read_settled() const { return !fleet_reading_ && fleet_shown_ == fleet_asked_; }
+    // The shared journal's newest rows (`pc` empty: every PC's), read on the fleet lane and
+    // handed to `done` on this thread with the failure's text ("" when read). False when the
+    // fleet is off or a read of it is queued already.
+    bool read_fleet_journal(const std::string& pc, int limit,
+                            std::function<void(std::vector<fleet::FleetRow> rows, const std::string& error)> done);
+    // 加入队列, 删除 or 清理 works on the shared queue (one at a time; the tab's buttons wait).
+    bool fleet_request_running() const { return fleet_request_; }
 
 public slots:
     // The workbook is read off this thread (contacts_loading_signal before and after); a
@@ -129,6 +142,9 @@ signals:
     void contacts_loading_signal(bool busy, const QString& text);
     // The shared queue is being read (true) or what was read is shown (false).
     void fleet_reading_signal(bool busy);
+    // 加入队列, 删除 or 清理 works on the shared queue (true) or has shown its result (false);
+    // `text` says so for the status bar.
+    void fleet_request_signal(bool busy, const QString& text);
 
 private:
     massmsg::MassMessagingEvents events();
@@ -145,7 +161,12 @@ private:
     struct FleetRead;
     void show_fleet_read(const FleetRead& read);
     // A request on the shared queue failed: said in the log, the tab and a box.
-    void fleet_failed(const QString& title, const QString& doing, const std::exception& e);
+    void fleet_failed(const QString& title, const QString& doing, const std::string& why);
+    // Runs `work` on the shared queue as a job of the fleet lane, on the reads' connection;
+    // `done` gets, on this thread, the failure ("" when it worked). False (said in the log)
+    // while another request runs.
+    bool start_fleet_request(const char* key, const QString& busy_text,
+                             std::function<void(fleet::FleetStore&)> work, std::function<void(const std::string& error)> done);
     // A run's flow context on its job's thread: lines and status reach this thread.
     flow::FlowContext run_context(JobScope& scope);
     // The run's body on its job's thread.
@@ -169,6 +190,7 @@ private:
     std::shared_ptr<FleetQueue> fleet_reader_;
     bool fleet_reading_ = false;
     bool fleet_read_again_ = false;
+    bool fleet_request_ = false;  // a request of the tab is queued or running
     std::uint64_t fleet_asked_ = 0;  // reads asked for
     std::uint64_t fleet_shown_ = 0;  // the newest read shown: the count asked when it began
     std::uint64_t fleet_settings_ = 0;  // how often the fleet's settings were applied

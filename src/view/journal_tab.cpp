@@ -1,5 +1,6 @@
 #include "view/journal_tab.h"
 #include "view/flow_layout.h"
+#include "view/job_sign.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -114,6 +116,8 @@ JournalTab::JournalTab(journal::Journal* journal, QString export_folder, std::fu
     paging->addWidget(first_page_button);
     paging->addWidget(previous_page_button);
     paging->addWidget(page_label);
+    fleet_sign = new JobSign("journal_fleet_sign");
+    paging->addWidget(fleet_sign);
     paging->addWidget(next_page_button);
     paging->addStretch(1);
     paging->addWidget(export_button);
@@ -233,13 +237,44 @@ void JournalTab::show_fleet_page(bool whole_fleet) {
     enable_local_controls(false);
     journal_table->setColumnCount(kHeaders.size() + 1);
     journal_table->setHorizontalHeaderLabels(QStringList(kHeaders) << QStringLiteral("电脑"));
-    std::vector<fleet::FleetRow> rows;
-    try {
-        rows = fleet_.rows(whole_fleet ? std::string() : fleet_.pc().toStdString(), kPageRows);
-    } catch (const std::exception& e) {
+    // One read at a time; a scope chosen meanwhile is read when it ends.
+    if (fleet_reading_) {
+        fleet_again_ = true;
+        query_button->setEnabled(false);
+        return;
+    }
+    QPointer<JournalTab> self(this);
+    fleet_reading_ = fleet_.read(whole_fleet ? std::string() : fleet_.pc().toStdString(), kPageRows,
+                                 [self, whole_fleet](std::vector<fleet::FleetRow> rows, const std::string& error) {
+                                     if (self) self->show_fleet_rows(whole_fleet, rows, error);
+                                 });
+    if (!fleet_reading_) return;
+    query_button->setEnabled(false);
+    fleet_sign->begin(QStringLiteral("正在读取群发队列记录…"));
+    if (fleet_.status) fleet_.status(QStringLiteral("运行记录：正在读取群发队列记录…"));
+}
+
+void JournalTab::show_fleet_rows(bool whole_fleet, const std::vector<fleet::FleetRow>& rows, const std::string& error) {
+    fleet_reading_ = false;
+    fleet_sign->end();
+    const QString scope = scope_combo->currentData().toString();
+    // The operator went back to this PC's journal meanwhile: it is on screen already.
+    if (scope == kLocalScope || !fleet_.enabled || !fleet_.enabled()) {
+        fleet_again_ = false;
+        if (fleet_.status) fleet_.status(QString());
+        return;
+    }
+    if (fleet_again_ || whole_fleet != (scope == kFleetAllScope)) {
+        fleet_again_ = false;
+        show_fleet_page(scope == kFleetAllScope);
+        return;
+    }
+    query_button->setEnabled(true);
+    if (!error.empty()) {
         journal_table->setRowCount(0);
-        page_label->setText(QStringLiteral("❌ 群发队列数据库不可用：%1").arg(q(e.what()).section('\n', 0, 0)));
-        page_label->setToolTip(q(e.what()));
+        page_label->setText(QStringLiteral("❌ 群发队列数据库不可用：%1").arg(q(error).section('\n', 0, 0)));
+        page_label->setToolTip(q(error));
+        if (fleet_.status) fleet_.status(QStringLiteral("运行记录：群发队列数据库不可用"));
         return;
     }
     journal_table->setRowCount(static_cast<int>(rows.size()));
@@ -252,6 +287,7 @@ void JournalTab::show_fleet_page(bool whole_fleet) {
     page_label->setToolTip(QString());
     page_label->setText(whole_fleet ? QStringLiteral("群发队列全部电脑最新 %1 条").arg(rows.size())
                                     : QStringLiteral("群发队列本机 %1 最新 %2 条").arg(fleet_.pc()).arg(rows.size()));
+    if (fleet_.status) fleet_.status(QStringLiteral("运行记录：已读取群发队列记录 %1 条").arg(rows.size()));
 }
 
 void JournalTab::show_page() {

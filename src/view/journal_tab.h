@@ -23,6 +23,8 @@ class QTableWidget;
 
 namespace korvane::view {
 
+class JobSign;
+
 class JournalTab : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +38,12 @@ public:
     struct FleetRows {
         std::function<bool()> enabled;
         std::function<QString()> pc;  // this PC's name
-        // Newest first; `pc` empty: every PC's. Throws on failure (its text is shown).
-        std::function<std::vector<fleet::FleetRow>(const std::string& pc, int limit)> rows;
+        // Reads the newest rows off the window's thread (`pc` empty: every PC's) and hands them,
+        // or the failure's text, to `done` on the window's thread. False when it could not start.
+        using Done = std::function<void(std::vector<fleet::FleetRow> rows, const std::string& error)>;
+        std::function<bool(const std::string& pc, int limit, Done done)> read;
+        // What the tab is doing, for the status bar.
+        std::function<void(const QString&)> status;
     };
     void set_fleet_rows(FleetRows source);
     // What the scope box offers: this PC's own journal, and with a fleet its shared rows.
@@ -70,6 +76,10 @@ public:
     QPushButton* next_page_button;
     QLabel* page_label;
     QPushButton* export_button;
+    // Shown while the shared journal's rows are read.
+    JobSign* fleet_sign;
+    // A read of the shared journal is under way.
+    bool reading_fleet() const { return fleet_reading_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -78,6 +88,7 @@ private:
     void show_page();
     // The shared journal's newest rows for the scope chosen.
     void show_fleet_page(bool whole_fleet);
+    void show_fleet_rows(bool whole_fleet, const std::vector<fleet::FleetRow>& rows, const std::string& error);
     // The local journal's filters and paging apply to it only.
     void enable_local_controls(bool on);
 
@@ -89,6 +100,8 @@ private:
     // Where each page shown so far began; the last is the page on screen.
     std::vector<std::optional<journal::Cursor>> starts_;
     std::vector<journal::Row> rows_;
+    bool fleet_reading_ = false;
+    bool fleet_again_ = false;  // the scope changed while a read ran: read once more
 };
 
 }  // namespace korvane::view

@@ -91,6 +91,8 @@ MassMessageTab::MassMessageTab(QWidget* parent) : QWidget(parent) {
     contacts_sign->place_after(this, load_contacts_button);
     fleet_sign = new JobSign("fleet_read_sign", false);
     fleet_sign->place_after(this, fleet_status_label);
+    fleet_request_sign = new JobSign("fleet_request_sign", false);
+    fleet_request_sign->place_after(this, fleet_sign);
     flow_row(ui.paging_row, {{load_contacts_button, contacts_sign},
                              {ui.page_size_label, page_size_input, ui.page_size_unit_label},
                              {first_page_button, previous_page_button, page_info_label},
@@ -393,6 +395,7 @@ void MassMessageTab::attach(controller::MassMessagingController& controller) {
     connect(&controller, &C::fleet_accounts_signal, this, &MassMessageTab::set_fleet_accounts);
     connect(&controller, &C::contacts_loading_signal, this, [this](bool busy) { show_contacts_loading(busy); });
     connect(&controller, &C::fleet_reading_signal, this, &MassMessageTab::show_fleet_reading);
+    connect(&controller, &C::fleet_request_signal, this, &MassMessageTab::show_fleet_request);
     connect(filter_button, &QPushButton::clicked, this, &MassMessageTab::trigger_combined_filter);
     for (QComboBox* box : {label_filter, group_filter, permission_filter, source_filter})
         connect(box, &QComboBox::currentTextChanged, this, &MassMessageTab::trigger_combined_filter);
@@ -433,6 +436,15 @@ void MassMessageTab::show_fleet_reading(bool busy) {
         fleet_sign->begin(QStringLiteral("正在读取群发队列…"), kSlowReadMs);
     else
         fleet_sign->end();
+}
+
+void MassMessageTab::show_fleet_request(bool busy, const QString& text) {
+    // One request on the shared queue at a time: the three buttons wait for it together.
+    for (QPushButton* b : {add_task_button, delete_tasks_button, clean_tasks_button}) b->setEnabled(!busy);
+    if (busy)
+        fleet_request_sign->begin(text);
+    else
+        fleet_request_sign->end();
 }
 
 void MassMessageTab::trigger_combined_filter() {

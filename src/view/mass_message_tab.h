@@ -78,6 +78,8 @@ public:
     // Shown while 加载通讯录 reads its workbook, and while a read of the shared queue is slow.
     JobSign* contacts_sign;
     JobSign* fleet_sign;
+    // Shown while 加入队列, 删除 or 清理 works on the shared queue.
+    JobSign* fleet_request_sign;
 
 public slots:
     void update_filter_dropdowns(const QMap<QString, QStringList>& options);
@@ -104,6 +106,8 @@ public slots:
     void show_contacts_loading(bool busy);
     // A read of the shared queue is under way or has ended.
     void show_fleet_reading(bool busy);
+    // 加入队列, 删除 or 清理 works on the shared queue (its buttons wait) or has ended.
+    void show_fleet_request(bool busy, const QString& text);
 
     // Control handlers.
     void trigger_combined_filter();

@@ -118,6 +118,7 @@ WeixinView::WeixinView(controller::WeixinController& controller, MessageLogFile*
             });
     connect(&mass, &M::task_file_status_signal, this, [this](const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::contacts_loading_signal, this, [this](bool, const QString& text) { run_status_bar->show_action(text); });
+    connect(&mass, &M::fleet_request_signal, this, [this](bool, const QString& text) { run_status_bar->show_action(text); });
     connect(&mass, &M::update_task_list_signal, this,
             [this](const QList<QVariantMap>& tasks) { mass_message_tab->populate_task_list_table(tasks); });
 
@@ -157,10 +158,10 @@ void WeixinView::init_ui() {
     tab_widget->addTab(journal_tab, QStringLiteral("运行记录"));
     journal_tab->set_fleet_rows({[this] { return controller_.fleet().enabled(); },
                                  [this] { return QString::fromStdString(controller_.fleet().pc_name()); },
-                                 [this](const std::string& pc, int limit) {
-                                     return controller_.fleet().with_store(
-                                         [&](fleet::FleetStore& store) { return store.recent(pc, limit); });
-                                 }});
+                                 [this](const std::string& pc, int limit, JournalTab::FleetRows::Done done) {
+                                     return controller_.mass_messaging().read_fleet_journal(pc, limit, std::move(done));
+                                 },
+                                 [this](const QString& text) { run_status_bar->show_action(text); }});
     connect(mass_message_tab->task_list_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (const QTableWidgetItem* id = mass_message_tab->task_list_table->item(row, 1)) {
             journal_tab->show_task(id->text().toLongLong());

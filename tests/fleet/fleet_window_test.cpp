@@ -54,9 +54,12 @@ protected:
         tab = view->mass_message_tab;
         ASSERT_TRUE(shown());
     }
-    // Runs the event loop until every read of the shared queue asked for is shown.
+    // Runs the event loop until the tab's request on the shared queue and every read asked for
+    // are shown.
     bool shown() {
-        return wait_until([this] { return controller->mass_messaging().fleet_read_settled(); });
+        return wait_until([this] {
+            return !controller->mass_messaging().fleet_request_running() && controller->mass_messaging().fleet_read_settled();
+        });
     }
     // Looks at the shared queue now rather than at the next tick of the tab's timer.
     void look() {
@@ -85,6 +88,7 @@ protected:
         tab->send_account_combo->setCurrentIndex(tab->send_account_combo->findData(account));
         tab->start_time_edit->setText(start);
         tab->add_task_button->click();
+        ASSERT_TRUE(shown());
     }
     bool has_line_starting(const std::string& prefix) const {
         const auto all = lines();
@@ -102,7 +106,9 @@ protected:
         return r;
     }
     // The 电脑 and 对象 cells of the journal table.
-    std::vector<std::pair<QString, QString>> journal_rows() const {
+    // The shared journal's rows once the tab's read of them is shown.
+    std::vector<std::pair<QString, QString>> journal_rows() {
+        EXPECT_TRUE(wait_until([this] { return !view->journal_tab->reading_fleet(); }));
         std::vector<std::pair<QString, QString>> out;
         QTableWidget* t = view->journal_tab->journal_table;
         for (int r = 0; r < t->rowCount(); ++r) out.emplace_back(t->item(r, 9)->text(), t->item(r, 3)->text());
@@ -178,6 +184,7 @@ TEST_F(FleetWindowTest, QueueDeleteAndCleanActOnTheSharedQueue) {
     tab->task_list_table->item(1, 0)->setCheckState(Qt::Checked);
     tab->delete_tasks_button->click();
     EXPECT_EQ(questions.last(), "删除任务|确定删除选中的 2 个任务吗？删除后无法恢复。");
+    ASSERT_TRUE(shown());
     ASSERT_EQ(pc_b->tasks().size(), 1u);
     EXPECT_EQ(pc_b->tasks()[0].id, tasks[0].id);
     EXPECT_TRUE(has_line("已删除 1 个任务"));
@@ -190,6 +197,7 @@ TEST_F(FleetWindowTest, QueueDeleteAndCleanActOnTheSharedQueue) {
     look();
     tab->clean_tasks_button->click();
     EXPECT_EQ(questions.last(), "清理任务|确定清理 1 个已完成/已取消的任务吗？清理后无法恢复。");
+    ASSERT_TRUE(shown());
     EXPECT_TRUE(pc_b->tasks().empty());
     EXPECT_TRUE(has_line("🗑️ 已删除 1 个已完成/已取消的任务。"));
     ASSERT_TRUE(shown());
@@ -258,10 +266,12 @@ TEST_P(FleetFailureTest, AFailingServerShowsOnTheTab) {
     EXPECT_TRUE(boxes.last().startsWith("加入队列失败|任务未能加入群发队列：")) << boxes.last().toStdString();
     EXPECT_TRUE(view->operator_notice->shows_failure());
     tab->clean_tasks_button->click();
+    ASSERT_TRUE(shown());
     EXPECT_TRUE(boxes.last().startsWith("清理失败|群发队列未能清理：")) << boxes.last().toStdString();
 
     view->tab_widget->setCurrentWidget(view->journal_tab);
     view->journal_tab->scope_combo->setCurrentIndex(2);
+    ASSERT_TRUE(wait_until([&] { return !view->journal_tab->reading_fleet(); }));
     EXPECT_TRUE(view->journal_tab->page_label->text().startsWith("❌ 群发队列数据库不可用"));
     EXPECT_EQ(view->journal_tab->journal_table->rowCount(), 0);
     EXPECT_TRUE(pc_b->tasks().empty());

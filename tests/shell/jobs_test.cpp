@@ -3,8 +3,12 @@
 // what it does, the button waits and nothing of the result is shown yet; once let go, the
 // result is shown and the sign goes.
 
+#include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,6 +24,7 @@
 #include "utils/moments/moments_database.h"
 #include "view/general_tab.h"
 #include "view/job_sign.h"
+#include "view/journal_tab.h"
 #include "view/mass_message_tab.h"
 #include "view/moments_table.h"
 #include "view/operator_notice.h"
@@ -74,6 +79,20 @@ struct JobCase {
     // The job's result is on the tab.
     std::function<bool(JobsTest&)> shown;
 };
+
+// The fleet on a server that refuses at once (nothing listens on port 1), its first read shown.
+void refusing_fleet(JobsTest& t) {
+    controller::FleetConfig config;
+    config.database = "host=127.0.0.1 port=1 dbname=korvane connect_timeout=2";
+    config.pc_name = "pc-win";
+    t.controller->fleet().configure(config, "");
+    t.controller->mass_messaging().fleet_changed();
+    ASSERT_TRUE(t.wait_until([&] { return t.controller->mass_messaging().fleet_read_settled(); }));
+}
+
+bool has_box_starting(const JobsTest& t, const QString& prefix) {
+    return std::any_of(t.boxes.begin(), t.boxes.end(), [&](const QString& b) { return b.startsWith(prefix); });
+}
 
 const JobCase kJobs[] = {
     {"Contacts", "加载通讯录 of 100,000 contacts", "load-contacts",
@@ -137,6 +156,47 @@ const JobCase kJobs[] = {
      [](JobsTest& t) {
          return t.view->mass_message_tab->fleet_state().startsWith("❌ 群发队列数据库不可用") &&
                 t.controller->mass_messaging().fleet_read_settled();
+     }},
+    {"FleetAdd", "加入队列 on the fleet's queue whose server refuses", "fleet-add",
+     [](JobsTest& t) {
+         refusing_fleet(t);
+         ASSERT_TRUE(t.refresh_instances());
+         t.view->general_tab->contacts_file_path_edit->setText(KORVANE_SOURCE_DIR "/demo/通讯录.xlsx");
+         ASSERT_TRUE(t.load_contacts());
+         t.view->general_tab->group_message_content_edit->setText(KORVANE_SOURCE_DIR "/demo/群发消息.csv");
+         view::MassMessageTab* tab = t.view->mass_message_tab;
+         tab->load_message_content_button->click();
+         tab->contacts_table_widget->item(0, 0)->setCheckState(Qt::Checked);
+         tab->contacts_table_widget->item(1, 0)->setCheckState(Qt::Checked);
+         tab->message_content_table->item(0, 0)->setCheckState(Qt::Checked);
+         tab->send_account_combo->setCurrentIndex(tab->send_account_combo->findData("wxid_korvane_demo2"));
+         tab->start_time_edit->setText("09:00");
+     },
+     [](JobsTest& t) { t.view->mass_message_tab->add_task_button->click(); },
+     [](JobsTest& t) { return t.view->mass_message_tab->fleet_request_sign; },
+     [](JobsTest& t) { return t.view->mass_message_tab->add_task_button; }, "加入队列：正在写入群发队列（2 个联系人）…",
+     [](JobsTest& t) {
+         return has_box_starting(t, "加入队列失败|任务未能加入群发队列：") &&
+                t.view->mass_message_tab->fleet_state().startsWith("❌ 任务未能加入群发队列：") &&
+                t.view->run_status_bar->action_text() == "加入队列：失败";
+     }},
+    {"FleetClean", "清理 of the fleet's queue whose server refuses", "fleet-clean", refusing_fleet,
+     [](JobsTest& t) { t.view->mass_message_tab->clean_tasks_button->click(); },
+     [](JobsTest& t) { return t.view->mass_message_tab->fleet_request_sign; },
+     [](JobsTest& t) { return t.view->mass_message_tab->clean_tasks_button; }, "清理：正在清理群发队列…",
+     [](JobsTest& t) {
+         return has_box_starting(t, "清理失败|群发队列未能清理：") &&
+                t.view->mass_message_tab->fleet_state().startsWith("❌ 群发队列未能清理：") &&
+                t.view->run_status_bar->action_text() == "清理：失败";
+     }},
+    {"FleetJournal", "运行记录's rows of the whole fleet whose server refuses", "fleet-journal", refusing_fleet,
+     [](JobsTest& t) { t.view->journal_tab->scope_combo->setCurrentIndex(2); },
+     [](JobsTest& t) { return t.view->journal_tab->fleet_sign; },
+     [](JobsTest& t) { return t.view->journal_tab->query_button; }, "运行记录：正在读取群发队列记录…",
+     [](JobsTest& t) {
+         return t.view->journal_tab->page_label->text().startsWith("❌ 群发队列数据库不可用") &&
+                t.view->journal_tab->journal_table->columnCount() == 10 &&
+                t.view->run_status_bar->action_text() == "运行记录：群发队列数据库不可用";
      }},
 };
 
@@ -217,9 +277,16 @@ TEST_F(JobsTest, AJobWhoseWorkThrowsSaysItBrokeOffWhereTheOperatorLooks) {
     EXPECT_EQ(view->general_tab->table->rowCount(), 2);
 }
 
+std::vector<const JobCase*> job_pointers() {
+    std::vector<const JobCase*> out;
+    for (const JobCase& c : kJobs) out.push_back(&c);
+    return out;
+}
+const std::vector<const JobCase*> kJobPointers = job_pointers();
+
 std::string job_name(const ::testing::TestParamInfo<const JobCase*>& info) { return info.param->id; }
 
-INSTANTIATE_TEST_SUITE_P(Window, JobsTest, ::testing::Values(&kJobs[0], &kJobs[1], &kJobs[2], &kJobs[3]), job_name);
+INSTANTIATE_TEST_SUITE_P(Window, JobsTest, ::testing::ValuesIn(kJobPointers), job_name);
 
 }  // namespace
 }  // namespace korvane::testing
