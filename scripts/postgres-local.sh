@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL server in a folder of its own, for trying a fleet on one machine and
 # for the tests. It listens on a unix socket inside the folder (and on 127.0.0.1 when a port is
-# given) and trusts local connections, so it is for this machine only.
+# given) and trusts local connections, so it is for this machine only. It takes 200 connections:
+# the fleet bench runs 40 PCs of two connections each beside its own.
 #   scripts/postgres-local.sh start DIR [PORT]   creates the cluster when DIR has none, starts it
 #                                                and prints KORVANE_FLEET_DB=<connection string>
 #   scripts/postgres-local.sh stop DIR
@@ -33,7 +34,7 @@ case "$command" in
     fi
     listen="''"; [ -z "$port" ] || listen=127.0.0.1
     "${as_owner[@]}" "$bin/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 30 \
-      -o "-k $dir -c listen_addresses=$listen -p ${port:-5432} -c fsync=on" start >/dev/null ||
+      -o "-k $dir -c listen_addresses=$listen -p ${port:-5432} -c fsync=on -c max_connections=200" start >/dev/null ||
       { echo "postgres-local: the server did not start, see $dir/server.log" >&2; exit 5; }
     "${as_owner[@]}" "$bin/psql" -h "$dir" -p "${port:-5432}" -U korvane -d postgres -tAc \
       "SELECT 1 FROM pg_database WHERE datname = 'korvane'" | grep -q 1 ||
