@@ -6,12 +6,14 @@
 #include <set>
 
 #include "chat_scenario.h"
+#include "virtual_seconds.h"
 #include "python_oracle.h"
 #include "sim/contacts/contacts_page.h"
 #include "sim/contacts/manager_window.h"
 #include "utils/formats/csv.h"
 #include "utils/formats/file_io.h"
 #include "utils/formats/xlsx.h"
+#include "utils/contacts/contacts_view.h"
 #include "utils/contacts/contacts_workbook.h"
 #include "utils/operations/operations_run.h"
 
@@ -108,6 +110,27 @@ TEST_F(ContactsExportE2e, FirstRunCreatesBothWorkbooksAndExportsEveryContactOnce
     EXPECT_TRUE(console_has("从断点处继续需预翻页数: 2"));
     EXPECT_TRUE(console_has(" 联系人030 已导出，跳过"));
     EXPECT_EQ(names(rows(raw_)), numbered_names(1, 30));
+}
+
+// At the end of the list a Page Down moves nothing; the list's scroll position shows it at its end,
+// so the screens read again to be sure of the end do not each wait out the page's 2 s, at the
+// slowest pace too.
+TEST_F(ContactsExportE2e, TheScreensAtTheEndDoNotWaitForAPage) {
+    ScopedReactionPace at(sim::ReactionPace::Kind::Slowest);
+    SimClient& client = client_with(30);
+    std::vector<std::pair<std::string, double>> said;
+    flow_context.console_sink = [&](const std::string& line) { said.emplace_back(line, clock.steady_seconds()); };
+    EXPECT_TRUE(run(client, "list"));
+
+    const auto when = [&](const std::string& part) {
+        for (const auto& [line, t] : said)
+            if (line.find(part) != std::string::npos) return t;
+        ADD_FAILURE() << "no line with " << part;
+        return 0.0;
+    };
+    const double first_repeat = when("翻页重复次数：1");
+    EXPECT_LT(virtual_span(first_repeat, when("✅ 到底，已无新联系人，导出完成")), contacts::kPageTimeout);
+    EXPECT_EQ(names(rows(dedup_)), numbered_names(1, 30));
 }
 
 TEST_F(ContactsExportE2e, AnEmptyListLeavesTheHeaderRowOnly) {
