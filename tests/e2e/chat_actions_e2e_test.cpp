@@ -1,6 +1,8 @@
 // The chat actions against a simulated client: opening chats by search, inviting into
 // groups, forwarding a message.
 
+#include <algorithm>
+
 #include "chat_scenario.h"
 
 namespace korvane::testing {
@@ -191,6 +193,8 @@ TEST_F(ChatActionsE2e, AtTheSlowestPaceEachActionMovesOnOnceTheClientHasReacted)
 
     SCOPED_TRACE(log_text());
     EXPECT_EQ(seen, (std::vector<std::string>{"no results", "dialog gone", "newest: [文件] 报价单.pdf"}));
+    // Results still coming after a group is typed are not a missing view.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "❌ SearchContactView 控件未找到"), 0);
     EXPECT_EQ(sent_texts(*client->chat("群A")), std::vector<std::string>{"你好"});
     EXPECT_EQ(sent_texts(*client->chat("群B")), std::vector<std::string>{"你好"});
 }

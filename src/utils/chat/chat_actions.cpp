@@ -23,6 +23,9 @@ using platform::ControlType;
 namespace {
 constexpr double kPoll = 0.5;
 constexpr int kGroupBoxTries = 10;    // a forward target's check box, looked for every kPoll
+// The 1 s once waited after typing a forward target: results missing within it are the client
+// still searching, not a missing view, and are not reported.
+constexpr double kGroupResultsSettle = 1.0;
 constexpr double kTransferPoll = 2.0;
 // The search results: the two waits of 2 s they once had, after typing and after reading.
 constexpr double kSearchResultsTimeout = 4.0;
@@ -292,6 +295,7 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
         log("👣 转发到群『" + g + "』");
         // The attempts below look for the group's check box as the results come.
         search.set_text_value(g);
+        const double typed_at = ctx_.clock().steady_seconds();
 
         bool stopped = false;
         const std::optional<UiElement> box =
@@ -301,7 +305,8 @@ std::optional<bool> ChatActions::forward_message(const std::vector<std::string>&
                     const auto view = automation::find_control_by_class_stoppable(&dialog, kSearchContactViewClass, "",
                                                                                   ctx_.stop_flag, sink, 3.0, 2);
                     if (!view) {
-                        log("❌ SearchContactView 控件未找到");
+                        if (ctx_.clock().steady_seconds() - typed_at >= kGroupResultsSettle)
+                            log("❌ SearchContactView 控件未找到");
                         return std::nullopt;
                     }
                     const UiElement candidate = view->find_first(ControlType::CheckBox, by_name(g));
